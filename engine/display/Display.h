@@ -1,0 +1,472 @@
+#pragma once
+// The display tree and its renderer.
+//
+// Ownership: a display object is owned by its parent group (shared_ptr in the
+// group's child list). Game code may keep shared_ptr or weak_ptr handles; an
+// object taken out of the tree with removeSelf() is inert (removed() is true,
+// it draws nothing and takes no touches) but stays valid while someone holds
+// it. Tweens, timers and callbacks hold weak_ptr, so a gone target is a no-op.
+//
+// Coordinates are content units of the 1280 x 800 design canvas.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Window;
+struct SDL_Surface;
+
+namespace engine {
+
+class Group;
+class Display;
+struct TouchEvent;
+
+struct Color {
+    float r = 1, g = 1, b = 1, a = 1;
+};
+
+enum class BlendMode { Normal, Add, Multiply, Screen };
+
+struct Bounds {
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    bool contains(double x, double y) const { return x >= xMin && x <= xMax && y >= yMin && y <= yMax; }
+};
+
+// 2D affine transform: x' = a*x + c*y + tx, y' = b*x + d*y + ty.
+struct Transform {
+    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+    Transform operator*(const Transform& o) const;  // this after o
+    void apply(double x, double y, double& ox, double& oy) const;
+    Transform inverse() const;
+};
+
+// A GPU (or software renderer) texture. Created on the current Display.
+class Texture {
+public:
+    ~Texture();
+    int width() const { return w_; }    // base (design) pixels
+    int height() const { return h_; }
+    SDL_Texture* sdl() const { return tex_; }
+    // Scale of the pixels to base pixels (2 for an "@HD" variant).
+    double pixelScale() const { return pixelScale_; }
+
+    // Loads a picture (PNG/JPEG) from an absolute path. Takes the "@HD"
+    // variant (name@HD.png) when the content scale is 2 or more and it exists.
+    // Returns nullptr and prints a console line on failure.
+    static std::shared_ptr<Texture> load(const std::string& path);
+    static std::shared_ptr<Texture> fromSurface(SDL_Surface* s, double pixelScale = 1.0);
+
+private:
+    friend class Display;
+    SDL_Texture* tex_ = nullptr;
+    int w_ = 0, h_ = 0;
+    double pixelScale_ = 1.0;
+};
+
+// One packed rectangle of an atlas; trimmed frames carry their source canvas.
+struct SheetFrame {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool trimmed = false;
+    int sourceX = 0, sourceY = 0, sourceWidth = 0, sourceHeight = 0;
+};
+
+// An atlas: one texture and its frames (indexed from 1, as the game counts).
+class ImageSheet {
+public:
+    static std::shared_ptr<ImageSheet> create(std::shared_ptr<Texture> tex, std::vector<SheetFrame> frames);
+    // Loads the atlas picture from a path; nullptr on failure.
+    static std::shared_ptr<ImageSheet> load(const std::string& path, std::vector<SheetFrame> frames);
+    const std::shared_ptr<Texture>& texture() const { return tex_; }
+    int frameCount() const { return static_cast<int>(frames_.size()); }
+    const SheetFrame* frame(int index1) const;  // nullptr when out of range
+private:
+    std::shared_ptr<Texture> tex_;
+    std::vector<SheetFrame> frames_;
+};
+
+// Base of everything in the tree.
+class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
+public:
+    virtual ~DisplayObject();
+
+    // -- transform and look --
+    double x = 0, y = 0;
+    double rotation = 0;          // degrees, clockwise
+    double xScale = 1, yScale = 1;
+    double alpha = 1;
+    bool isVisible = true;
+    // Invisible (alpha 0 or isVisible false) objects take touches only when set.
+    bool isHitTestable = false;
+    double anchorX = 0.5, anchorY = 0.5;
+    BlendMode blendMode = BlendMode::Normal;
+    Color fill{1, 1, 1, 1};       // tint for images, colour for shapes and texts
+    std::string name;             // for debugging and the driver
+
+    // Natural size in local units (before scaling). Setting width/height
+    // scales images to that size; shapes resize.
+    virtual double width() const { return 0; }
+    virtual double height() const { return 0; }
+    virtual void setWidth(double) {}
+    virtual void setHeight(double) {}
+
+    // Number properties by name, for tweens and the driver: x, y, rotation,
+    // alpha, xScale, yScale, width, height, anchorX, anchorY; subclasses add
+    // their own (e.g. a text's "size"). Returns false / nullopt when unknown.
+    virtual bool setProperty(std::string_view prop, double v);
+    virtual std::optional<double> property(std::string_view prop) const;
+
+    // -- tree --
+    Group* parent() const { return parent_; }
+    // Takes the object out of its parent. Safe during a touch dispatch.
+    void removeSelf();
+    bool removed() const { return removed_; }
+    void toFront();
+    void toBack();
+
+    // -- geometry --
+    // Local transform (position, rotation, scale); anchors are applied by
+    // the object's own local bounds.
+    Transform localTransform() const;
+    // Transform from local to content (design canvas) coordinates.
+    Transform contentTransform() const;
+    // Local rectangle of the object's own drawing, before transform.
+    virtual Bounds localBounds() const;
+    Bounds contentBounds() const;
+    void localToContent(double lx, double ly, double& cx, double& cy) const;
+    void contentToLocal(double cx, double cy, double& lx, double& ly) const;
+    // Whether the object and every ancestor are in the stage, visible.
+    bool onStage() const;
+
+    // -- touch --
+    // A touch listener returns true to consume the touch.
+    using TouchListener = std::function<bool(const TouchEvent&)>;
+    void addTouchListener(TouchListener fn);
+    void clearTouchListeners();
+    bool hasTouchListeners() const { return !touchListeners_.empty(); }
+    // Called by the input layer; runs the listeners (through the error
+    // boundary) and returns whether one consumed the event.
+    bool dispatchTouch(const TouchEvent& e);
+    // Whether a content point hits this object's own area (not children).
+    virtual bool hitTest(double cx, double cy) const;
+
+    // Rendering: emits this object's own geometry. Groups draw children.
+    virtual void draw(class RenderContext& rc, const Transform& parentT, double parentAlpha) const;
+
+protected:
+    DisplayObject() = default;
+    friend class Group;
+    Group* parent_ = nullptr;
+    bool removed_ = false;
+    std::vector<TouchListener> touchListeners_;
+    // Offset of the anchor point in local units, from localBounds().
+    void anchorOffset(double& ox, double& oy) const;
+};
+
+using ObjectPtr = std::shared_ptr<DisplayObject>;
+using ObjectRef = std::weak_ptr<DisplayObject>;
+
+class Group : public DisplayObject {
+public:
+    static std::shared_ptr<Group> create(Group* parent = nullptr);
+
+    // Children in drawing order (first drawn first, so last is on top).
+    const std::vector<ObjectPtr>& children() const { return children_; }
+    int numChildren() const { return static_cast<int>(children_.size()); }
+    // Inserts (or moves) obj at index (0-based; clamped), or on top.
+    void insert(ObjectPtr obj);
+    void insert(int index, ObjectPtr obj);
+    void remove(DisplayObject* obj);
+    void removeAll();
+    int indexOf(const DisplayObject* obj) const;
+
+    // When true the group's children are placed relative to its anchor
+    // (anchorX/anchorY over the children's bounds). Off by default: the
+    // group's origin is its position.
+    bool anchorChildren = false;
+
+    // Clip the group's drawing and hits to a content-space rectangle given in
+    // the group's local units (the scroll view and some puzzles).
+    std::optional<Bounds> mask;
+
+    Bounds localBounds() const override;
+    bool hitTest(double, double) const override { return false; }
+    void draw(RenderContext& rc, const Transform& parentT, double parentAlpha) const override;
+
+    // Make an object of type T (constructed with args) as the top child.
+    template <class T, class... A>
+    std::shared_ptr<T> add(A&&... args) {
+        auto o = T::create(std::forward<A>(args)...);
+        insert(o);
+        return o;
+    }
+
+protected:
+    Group() = default;
+    std::vector<ObjectPtr> children_;
+};
+
+// A picture from a file or from a frame of an atlas.
+class Image : public DisplayObject {
+public:
+    // From a file at its natural size (or at w x h when given). nullptr and
+    // a console line when the picture cannot be loaded.
+    static std::shared_ptr<Image> create(const std::string& path);
+    static std::shared_ptr<Image> create(const std::string& path, double w, double h);
+    static std::shared_ptr<Image> create(std::shared_ptr<Texture> tex, double w, double h);
+    // From a sheet frame (1-based index), at the size given or the packed
+    // rectangle's size. Placed by the trimmed-frame rule: the object stands
+    // as its whole source canvas, the rectangle's pixels drawn at
+    // -(sourceWidth/2, sourceHeight/2) + (sourceX, sourceY) from the centre.
+    static std::shared_ptr<Image> create(std::shared_ptr<ImageSheet> sheet, int frameIndex);
+    static std::shared_ptr<Image> create(std::shared_ptr<ImageSheet> sheet, int frameIndex, double w, double h);
+
+    double width() const override { return w_; }
+    double height() const override { return h_; }
+    void setWidth(double w) override;
+    void setHeight(double h) override;
+    Bounds localBounds() const override;
+    bool hitTest(double cx, double cy) const override;
+    void draw(RenderContext& rc, const Transform& parentT, double parentAlpha) const override;
+
+    const std::shared_ptr<ImageSheet>& sheet() const { return sheet_; }
+    int frameIndex() const { return frameIndex_; }
+    const std::shared_ptr<Texture>& texture() const { return tex_; }
+
+protected:
+    Image() = default;
+    std::shared_ptr<Texture> tex_;
+    std::shared_ptr<ImageSheet> sheet_;
+    int frameIndex_ = 0;
+    double w_ = 0, h_ = 0;        // shown size of the picture's pixels
+    // Canvas (for trimmed frames) that anchors and bounds refer to.
+    double canvasW_ = 0, canvasH_ = 0, offX_ = 0, offY_ = 0;
+};
+
+// A sprite plays named frame sequences from a sheet.
+struct SpriteSequence {
+    std::string name;
+    std::vector<int> frames;      // 1-based sheet frame indices
+    double time = 1000;           // ms for the whole sequence
+    int loopCount = 0;            // 0 = for ever
+};
+
+class Sprite : public Image {
+public:
+    static std::shared_ptr<Sprite> create(std::shared_ptr<ImageSheet> sheet, std::vector<SpriteSequence> seqs);
+    void setSequence(const std::string& name);
+    void play();
+    void pause();
+    void setFrame(int indexInSequence);  // 1-based
+    int frame() const { return frameInSeq_; }
+    bool isPlaying() const { return playing_; }
+    const std::string& sequence() const { return seq_; }
+    // Called every frame by the display (advances with the loop clock).
+    void update(double nowMs);
+
+protected:
+    Sprite() = default;
+    std::vector<SpriteSequence> seqs_;
+    std::string seq_;
+    int frameInSeq_ = 1;
+    bool playing_ = false;
+    double startMs_ = 0;
+    int loopsDone_ = 0;
+};
+
+class Rect : public DisplayObject {
+public:
+    static std::shared_ptr<Rect> create(double x, double y, double w, double h, double cornerRadius = 0);
+    double width() const override { return w_; }
+    double height() const override { return h_; }
+    void setWidth(double w) override { w_ = w; }
+    void setHeight(double h) override { h_ = h; }
+    Bounds localBounds() const override;
+    void draw(RenderContext& rc, const Transform& parentT, double parentAlpha) const override;
+    Color stroke{0, 0, 0, 0};
+    double strokeWidth = 0;
+    double cornerRadius = 0;
+protected:
+    Rect() = default;
+    double w_ = 0, h_ = 0;
+};
+
+class Circle : public DisplayObject {
+public:
+    static std::shared_ptr<Circle> create(double x, double y, double radius);
+    double width() const override { return 2 * r_; }
+    double height() const override { return 2 * r_; }
+    Bounds localBounds() const override;
+    bool hitTest(double cx, double cy) const override;
+    void draw(RenderContext& rc, const Transform& parentT, double parentAlpha) const override;
+    double radius() const { return r_; }
+    void setRadius(double r) { r_ = r; }
+    Color stroke{0, 0, 0, 0};
+    double strokeWidth = 0;
+protected:
+    Circle() = default;
+    double r_ = 0;
+};
+
+class Line : public DisplayObject {
+public:
+    static std::shared_ptr<Line> create(double x1, double y1, double x2, double y2);
+    void append(double x, double y);
+    Bounds localBounds() const override;
+    void draw(RenderContext& rc, const Transform& parentT, double parentAlpha) const override;
+    double strokeWidth = 1;       // the line's colour is `fill`
+protected:
+    Line() = default;
+    std::vector<std::array<double, 2>> pts_;
+};
+
+enum class TextAlign { Left, Center, Right };
+
+struct TextOptions {
+    std::string text;
+    std::string font;             // "" = the system font; else a font name
+    bool bold = false;
+    double size = 20;
+    double width = 0;             // 0 = one line, natural width; else wrap
+    double height = 0;            // 0 = automatic
+    TextAlign align = TextAlign::Left;
+};
+
+class Text : public DisplayObject {
+public:
+    static std::shared_ptr<Text> create(const TextOptions& o);
+    void setText(const std::string& t);
+    const std::string& text() const { return opt_.text; }
+    void setSize(double s);
+    double size() const { return opt_.size; }
+    double width() const override;
+    double height() const override;
+    bool setProperty(std::string_view prop, double v) override;
+    std::optional<double> property(std::string_view prop) const override;
+    Bounds localBounds() const override;
+    void draw(RenderContext& rc, const Transform& parentT, double parentAlpha) const override;
+    const TextOptions& options() const { return opt_; }
+
+    // Registers a TTF file under a font name ("Trinigan FG", ...). The
+    // system font is registered under "" at display start.
+    static void registerFont(const std::string& name, const std::string& path);
+protected:
+    Text() = default;
+    void layout() const;
+    TextOptions opt_;
+    mutable bool dirty_ = true;
+    mutable std::shared_ptr<Texture> tex_;
+    mutable double tw_ = 0, th_ = 0;
+};
+
+// Batched drawing: collects textured and coloured triangles and sends them
+// with SDL_RenderGeometry, flushing when texture or blend mode changes.
+class RenderContext {
+public:
+    explicit RenderContext(SDL_Renderer* r);
+    ~RenderContext();
+    // Quad of texture pixels (u0..u1, v0..v1 in texture pixels) onto 4
+    // content-space corners (tl, tr, br, bl). tex may be nullptr (solid).
+    void quad(SDL_Texture* tex, int texW, int texH, const double u[4], const double v[4],
+              const double xs[4], const double ys[4], const Color& c, BlendMode mode);
+    void triangles(SDL_Texture* tex, const float* xy, const float* uv, int nverts, const Color& c, BlendMode mode);
+    void pushClip(const Bounds& contentRect);
+    void popClip();
+    void flush();
+    // Content-to-pixel mapping set by the display.
+    void setViewTransform(double scale, double offX, double offY);
+    SDL_Renderer* sdl() const { return r_; }
+    uint64_t drawCalls() const { return calls_; }
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    SDL_Renderer* r_;
+    uint64_t calls_ = 0;
+};
+
+// Window or headless surface, the stage, the view globals.
+struct DisplayOptions {
+    bool headless = false;        // software renderer on a 1280 x 800 surface
+    int windowWidth = 1280, windowHeight = 800;
+    std::string title = "Vesper Hall";
+    double contentScale = 1;      // 2+ takes the "@HD" pictures
+    std::string systemFontPath;   // TTF used for the system font
+};
+
+class Display {
+public:
+    static constexpr double kDesignW = 1280, kDesignH = 800;
+
+    explicit Display(const DisplayOptions& o);
+    ~Display();
+    static Display& current();
+    static bool exists();
+
+    Group& stage() { return *stage_; }
+    std::shared_ptr<Group> stagePtr() { return stage_; }
+    SDL_Renderer* renderer() const { return renderer_; }
+    bool headless() const { return headless_; }
+    double contentScale() const { return contentScale_; }
+
+    // Visible area of the design canvas under the "zoomEven" rule (fill the
+    // window, crop the excess, centred).
+    double viewOriginX() const { return viewX_; }
+    double viewOriginY() const { return viewY_; }
+    double viewW() const { return viewW_; }
+    double viewH() const { return viewH_; }
+    // Recomputes the view after a window resize (or for tests).
+    void setWindowSize(int w, int h);
+    // Window pixels to design units (for mouse and touch input).
+    void windowToContent(double wx, double wy, double& cx, double& cy) const;
+
+    // Clears and draws the whole tree; presents on a window.
+    void render();
+    // Draws and writes a PNG of the 1280 x 800 output. False on failure.
+    bool screenshot(const std::string& path);
+    // Whether "screen" blending is real or the fallback (see README).
+    bool hasScreenBlend() const { return screenBlend_; }
+    int screenBlendMode() const { return screenBlendMode_; }  // SDL_BlendMode value
+
+    // Called every frame before drawing: sprites advance here.
+    void registerSprite(std::weak_ptr<Sprite> s);
+    void updateSprites(double nowMs);
+
+    // Extra drawing hooks run after the tree (e.g. nothing) — and custom
+    // batched drawers that live inside a group (particles) draw through
+    // CustomDraw objects placed in the tree.
+private:
+    std::shared_ptr<Group> stage_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Surface* surface_ = nullptr;
+    bool headless_ = false;
+    double contentScale_ = 1;
+    double viewX_ = 0, viewY_ = 0, viewW_ = kDesignW, viewH_ = kDesignH;
+    double scale_ = 1, offX_ = 0, offY_ = 0;
+    int winW_ = 1280, winH_ = 800;
+    bool screenBlend_ = false;
+    int screenBlendMode_ = 0;
+    std::vector<std::weak_ptr<Sprite>> sprites_;
+    Display* previous_ = nullptr;
+};
+
+// An object whose drawing is supplied by a function: the particle system
+// puts one in an emitter's layer so its particles stack with the layer.
+class CustomDraw : public DisplayObject {
+public:
+    using DrawFn = std::function<void(RenderContext& rc, const Transform& t, double alpha)>;
+    static std::shared_ptr<CustomDraw> create(DrawFn fn);
+    void draw(RenderContext& rc, const Transform& parentT, double parentAlpha) const override;
+    bool hitTest(double, double) const override { return false; }
+protected:
+    CustomDraw() = default;
+    DrawFn fn_;
+};
+
+}  // namespace engine

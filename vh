@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# One entry point for players and developers:
+#   ./vh play [game args...]   set up, build the game and its resources, start it in a window
+#   ./vh test                  set up, build with sanitizers, run every test
+#   ./vh bench [filter]        build the benchmarks and run them
+set -euo pipefail
+cd "$(dirname "$0")"
+ROOT=$PWD
+JOBS=$(nproc)
+
+cmd=${1:-play}
+shift || true
+
+configure() { # dir buildtype sanitize
+  local dir=$1 type=$2 san=$3
+  if [ ! -f "$dir/build.ninja" ]; then
+    cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DVH_SANITIZE="$san" >/dev/null
+  fi
+}
+
+case "$cmd" in
+  play)
+    "$ROOT/setup.sh"
+    configure build/game RelWithDebInfo OFF
+    cmake --build build/game -j "$JOBS" --target vesperhall resources
+    exec build/game/app/vesperhall --resources build/game/resources "$@"
+    ;;
+  test)
+    "$ROOT/setup.sh"
+    configure build/test Debug ON
+    cmake --build build/test -j "$JOBS"
+    export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    ctest --test-dir build/test -j "$JOBS" --output-on-failure --timeout 600
+    ;;
+  bench)
+    "$ROOT/setup.sh"
+    configure build/bench Release OFF
+    cmake --build build/bench -j "$JOBS" --target vh_bench
+    export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+    exec build/bench/bench/vh_bench ${1:+--benchmark_filter="$1"}
+    ;;
+  *)
+    echo "usage: ./vh play|test|bench" >&2
+    exit 2
+    ;;
+esac
