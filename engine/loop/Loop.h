@@ -12,6 +12,8 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <typeindex>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -78,6 +80,26 @@ public:
     bool quitting() const { return quitting_; }
     int exitStatus() const { return exitStatus_; }
     uint64_t frameCount() const { return frames_; }
+
+    // ---- services -----------------------------------------------------
+    // One instance of T per loop, made on first use as T(*this) and destroyed
+    // with the loop, in reverse order of creation. Facilities (timers,
+    // tweens, input, scenes, audio, network...) live here, so a test that
+    // makes a fresh Loop gets a fresh engine.
+    template <class T>
+    T& service() {
+        for (auto& s : services_)
+            if (s.first == std::type_index(typeid(T))) return *static_cast<T*>(s.second.get());
+        auto p = std::shared_ptr<T>(new T(*this));
+        services_.emplace_back(std::type_index(typeid(T)), p);
+        return *p;
+    }
+    template <class T>
+    T* findService() {
+        for (auto& s : services_)
+            if (s.first == std::type_index(typeid(T))) return static_cast<T*>(s.second.get());
+        return nullptr;
+    }
 
     // ---- randomness ---------------------------------------------------
     Random& random() { return random_; }
@@ -182,6 +204,7 @@ private:
     bool echo_ = true;
     std::vector<std::string> console_;
 
+    std::vector<std::pair<std::type_index, std::shared_ptr<void>>> services_;
     Loop* previous_ = nullptr;
     bool filterInstalled_ = false;
 };
