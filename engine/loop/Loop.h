@@ -5,12 +5,14 @@
 //
 // The desktop game drives the clock from real time; tests and the headless
 // driver advance it by hand with step(), so timelines are checked exactly.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <typeindex>
 #include <utility>
@@ -74,8 +76,12 @@ public:
     // One frame that ends at now() + dtMs.
     void runFrame(Ms dtMs);
     // Desktop: run frames at 60 per second from the real clock until quit().
-    // Returns the process exit status.
+    // Returns the process exit status. A frame longer than kMaxFrameMs (the
+    // window dragged, a blocking call) advances the clock by kMaxFrameMs
+    // only, so game time never jumps.
     int run();
+    static constexpr Ms kFrameMs = 1000.0 / 60.0;
+    static constexpr Ms kMaxFrameMs = 100.0;
     void quit(int status = 0);
     bool quitting() const { return quitting_; }
     int exitStatus() const { return exitStatus_; }
@@ -136,6 +142,9 @@ public:
     ListenerId addSdlListener(std::function<void(const void* sdlEvent)> fn);
     void removeSdlListener(ListenerId id);
     void pumpSdl();
+    // Between an "applicationSuspend" and the next "applicationResume";
+    // run() advances no frames meanwhile.
+    bool suspended() const { return suspended_; }
 
     // ---- error boundary ----------------------------------------------
     // Every handler call goes through guard(): an exception that escapes
@@ -166,27 +175,39 @@ public:
     void print(const std::string& line);
     void setConsoleSilenced(bool s) { silenced_ = s; }
     bool consoleSilenced() const { return silenced_; }
-    // Lines printed since the last call to takeConsole() (kept even when
-    // silenced is false; the driver's "expect console" reads these).
+    // Lines printed since the last call to takeConsole() (kept also while
+    // silenced; the driver's "expect console" reads these). Only the last
+    // kConsoleKeep lines are kept.
+    static constexpr size_t kConsoleKeep = 20000;
     std::vector<std::string> takeConsole();
     const std::vector<std::string>& consoleLines() const { return console_; }
     void setConsoleEcho(bool e) { echo_ = e; }
 
 private:
-    struct Listener {
-        ListenerId id;
-        Phase phase;
-        std::function<void(Ms)> fn;
-    };
-    template <class T>
+    template <class Fn>
     struct Entry {
         ListenerId id;
-        T fn;
+        Fn fn;
     };
+    template <class Fn>
+    using EntryList = std::vector<std::shared_ptr<Entry<Fn>>>;
+    using FrameFn = std::function<void(Ms)>;
+    using SystemFn = std::function<void(const std::string&)>;
+    using SdlFn = std::function<void(const void*)>;
+    using ErrorFn = std::function<void(UnhandledError&)>;
+
+    template <class Fn>
+    static void removeFrom(EntryList<Fn>& list, ListenerId id);
+    template <class Fn>
+    static void compact(EntryList<Fn>& list);
+    void runFrameTo(Ms t);
+    void runPhase(Phase phase);
+    void handleAppEvent(uint32_t sdlType);
+    static int sdlEventFilter(void* self, void* event);
 
     Ms now_ = 0;
     uint64_t frames_ = 0;
-    bool quitting_ = false;
+    std::atomic<bool> quitting_{false};
     int exitStatus_ = 0;
     Random random_;
     ListenerId nextId_ = 1;
@@ -194,10 +215,14 @@ private:
     std::mutex queueMutex_;
     std::vector<std::function<void()>> queue_;
 
-    std::vector<Listener> frameListeners_;
-    std::vector<Entry<std::function<void(const std::string&)>>> systemListeners_;
-    std::vector<Entry<std::function<void(const void*)>>> sdlListeners_;
-    std::vector<Entry<std::function<void(UnhandledError&)>>> errorListeners_;
+    // One list per phase, each in order of registration. Entries are shared
+    // so that a listener removed (or a list grown) while it runs stays alive
+    // until its call returns.
+    EntryList<FrameFn> frameListeners_[3];
+    EntryList<SystemFn> systemListeners_;
+    EntryList<SdlFn> sdlListeners_;
+    EntryList<ErrorFn> errorListeners_;
+    int frameDepth_ = 0;
     std::optional<std::string> fatal_;
 
     bool silenced_ = false;
@@ -205,8 +230,10 @@ private:
     std::vector<std::string> console_;
 
     std::vector<std::pair<std::type_index, std::shared_ptr<void>>> services_;
-    Loop* previous_ = nullptr;
     bool filterInstalled_ = false;
+    bool sdlEventsInitialized_ = false;
+    bool suspended_ = false;
+    bool exitDispatched_ = false;
 };
 
 // Shorthands used all over the game.
