@@ -97,6 +97,7 @@ private:
     ListenerId listener_ = 0;
     TimerId nextId_ = 1;
     bool ticking_ = false;
+    bool needSweep_ = false;
     std::unordered_map<TimerId, Rec> timers_;
 };
 
