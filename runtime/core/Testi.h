@@ -1,0 +1,59 @@
+#pragma once
+// The text table: "testi.json" = {"RECORDS": [TextRecord, ...]}. The text id
+// of a record is its 1-based position. Every reader takes the player's copy
+// in the documents folder when it exists and decodes, else the shipped one.
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "runtime/core/Globals.h"
+
+namespace vh {
+
+struct TextRecord {
+    // One text per language code that the record carries (en it fr ja de es
+    // ru kr sv nl pt zh, and any other key holding a text).
+    std::map<std::string, std::string> texts;
+    double durata = 0;   // seconds the text stays on screen
+
+    // The text in that language, or "" when the record has none.
+    const std::string& text(std::string_view lang) const;
+    bool has(std::string_view lang) const;
+
+    // Tolerant decoding: keys whose value is not a text are left out; a
+    // `durata` that is not a number is 0.
+    static TextRecord fromJson(const nlohmann::json& j);
+    nlohmann::json toJson() const;
+};
+
+// The text table in use (loaded at start-up, reloaded by the database
+// layer's update step and by the options screen).
+inline std::vector<TextRecord> testiJSON;
+
+// The file name of the text table in both folders.
+inline constexpr const char* kTestiFile = "testi.json";
+
+// The decoded text table: the documents copy when it exists and decodes, else
+// the shipped one; nothing when neither decodes.
+std::optional<nlohmann::json> loadTestiFile();
+
+// The sorted list of installed language codes: the keys of the first record
+// that carry a text and are keys of `lingueCodici`.
+std::vector<std::string> getLingueInstallate();
+
+// The RECORDS list of the text table; the language argument is not used
+// (every record holds every language).
+std::vector<TextRecord> getTestiLingua(std::string_view lang = {});
+
+// The record at that 1-based position of `testiJSON` ("12" and 12 are the
+// same id), or nothing.
+std::optional<TextRecord> getTesto(const NumId& textId);
+
+// Shorthand used by the HUD: the text of that id in `settings.lang`, or "".
+std::string testoLingua(const NumId& textId);
+
+}  // namespace vh

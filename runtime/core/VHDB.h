@@ -1,0 +1,174 @@
+#pragma once
+// The game database layer `VHDB`: the one connection to "Corvellan.sqlite"
+// and one method per query the game needs. One instance for the run
+// (vh::vhdb()), made by the start-up.
+//
+// The connection is on the player's copy in the documents folder when there
+// is one, else on the shipped copy in the resource folder (read only). Ids and
+// states are numbers: "010411" and 10411 name the same object. Every value
+// reaches the SQL as a bound parameter. Every call runs synchronously on the
+// loop and commits at once.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/files/Files.h"
+#include "runtime/core/Globals.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace vh {
+
+// A row of tab_frame.
+struct FrameRow {
+    int64_t id_frame = 0;
+    std::string grafica;                  // background picture name
+    std::optional<std::string> params;    // progress record as JSON text; absent = NULL
+    int64_t last_visit = 0;               // seconds since the epoch; 0 = never entered
+    std::string testo;                    // first-visit text id list
+    double volume = 1;                    // soundtrack attenuation 0..1
+    int64_t back = 0;                     // frame the back button leads to; 0 = none
+    std::string soundtrack;               // track names joined by ","
+};
+
+// A row of tab_stati (a tap rule). Empty texts mean none.
+struct StateRuleRow {
+    int64_t id_oggetto = 0;
+    int id_stato = 0;
+    std::string richiedeStato;            // "010411=1;010412=0"
+    std::string richiedeItem;             // "" none may be selected, "any", or an item key
+    std::string conTesto;
+    std::string conTestoEasy;
+    std::string conAudio;
+    double volume = 1;
+    std::string setStato;
+    std::string setItem;
+    std::optional<std::string> addPagine; // absent = NULL
+    std::string vaiFrame;
+    // The look of the state, when the rule table carries it.
+    std::string grafica;
+    double X = 0, Y = 0, W = 0, H = 0;
+};
+
+// One row of the object query: an object of tab_oggetti with one rule of its
+// current state (or none), and the look of its current state.
+struct ObjectRow {
+    int64_t id_oggetto = 0;               // always from tab_oggetti
+    int id_stato = 0;                     // always from tab_oggetti
+    int64_t id_frame = 0;
+    std::string grafica;                  // sheet frame name of its sprite; "" = none
+    double X = 0, Y = 0, W = 0, H = 0;    // hotspot rectangle on the canvas
+    bool hasRule = false;                 // false: the rule columns are empty
+    StateRuleRow rule;
+};
+
+// A row of tab_inventario.
+struct InventoryRow {
+    std::string grafica;                  // item key
+    int presente = 0;
+    int posizione = 0;
+    std::string testo_pickup;
+    std::string testo_inventario;
+};
+
+// A row of tab_libro.
+struct BookPageRow {
+    int64_t id = 0;
+    int64_t id_pagina = 0;
+};
+
+class VHDB {
+public:
+    static constexpr const char* kDbFile = "Corvellan.sqlite";
+
+    // Opens the player's copy when it exists, else the shipped copy, and
+    // registers the listener that closes the connection on "applicationExit".
+    VHDB();
+    ~VHDB();
+    VHDB(const VHDB&) = delete;
+    VHDB& operator=(const VHDB&) = delete;
+
+    // ---- game lifecycle --------------------------------------------------
+    // Applies a pending update bundle ("temp_update.sql") and text table
+    // ("temp_updateTesti.json") from the temporary folder.
+    void updateIfNeeded();
+    // Makes the player's copy when it is missing and moves the connection to
+    // it, then updateIfNeeded(). False (and the connection kept where it was)
+    // when the copy cannot be made or opened.
+    bool createUserDataIfNeeded();
+    // Replaces the player's copy by a fresh copy of the shipped file, replays
+    // "update.sql", saves the settings. False when the fresh copy cannot be
+    // made: the connection then stays on a working database.
+    bool resetData();
+
+    // ---- clue book -------------------------------------------------------------
+    // Adds a page (a page added twice has two rows); without a page id prints
+    // "VHDB: Pagina non presente " and adds nothing.
+    void addBookPage(std::optional<NumId> pageId);
+    std::vector<BookPageRow> getBookPage();
+
+    // ---- raw statement ---------------------------------------------------------
+    // Runs a statement of an update bundle; its outcome is not reported.
+    // (Only bundle statements come here: game values never go through it.)
+    void query(const std::string& sql);
+
+    // ---- frames ------------------------------------------------------------------
+    std::optional<FrameRow> getFrame(const NumId& frameId);
+    void setLastVisit(const NumId& frameId);
+    void setFrameParams(const NumId& frameId, const nlohmann::json& record);
+    // The frame entered last; 0 when none was ever entered.
+    int64_t getLastFrame();
+
+    // ---- objects and rules -----------------------------------------------------
+    // The frame's objects, each with the rules of its current state (one row
+    // per rule, one row without rule when there is none); by object id, then
+    // in the rule table's storage order.
+    std::vector<ObjectRow> getOggetti(const NumId& frameId);
+    // The rules of the current states of the frame's objects, in the rule
+    // table's storage order.
+    std::vector<StateRuleRow> getStati(const NumId& frameId);
+    void setOggettoStato(const NumId& objectId, const NumId& state);
+    std::optional<int> getOggettoStato(const NumId& objectId);
+
+    // ---- inventory ----------------------------------------------------------------
+    // The items in the bag by position.
+    std::vector<InventoryRow> getInventario();
+    // Puts the item into the bag, last (the first item of an empty bag gets 2).
+    void addItem(std::string_view itemKey);
+    void removeItem(std::string_view itemKey);
+
+    // ---- connection -------------------------------------------------------------
+    bool isOpen() const { return db_ != nullptr; }
+    // Whether the connection is on the player's copy (else the shipped one).
+    bool onPlayerCopy() const { return onPlayerCopy_; }
+    // Closes the connection (the exit listener does this).
+    void close();
+
+private:
+    struct Stmt;
+    struct Cache;
+    bool openDefault();
+    bool openPath(const std::string& path, bool readOnly);
+    bool openPlayerCopy();
+    void prepareSchema();
+    sqlite3_stmt* stmt(int which);
+    void runBundle(const nlohmann::json& bundle);
+    void reportOpenFailed(std::string_view name, engine::Folder folder);
+
+    sqlite3* db_ = nullptr;
+    bool onPlayerCopy_ = false;
+    bool lookInRules_ = true;     // where grafica, X, Y, W, H live
+    std::unique_ptr<Cache> cache_;
+    uint64_t exitListener_ = 0;
+};
+
+// The database layer of this run.
+VHDB& vhdb();
+
+}  // namespace vh
