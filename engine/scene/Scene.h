@@ -31,11 +31,12 @@
 
 namespace engine {
 
+// The same event reaches every step of one change, old and new scene alike.
 struct SceneEvent {
     // The parameters handed to gotoScene (an empty object when none).
     nlohmann::json params = nlohmann::json::object();
-    std::string sceneName;      // the scene receiving the event
-    std::string previousName;   // the scene shown before ("" for the first)
+    std::string fromScene;  // the scene being left ("" for the first change)
+    std::string toScene;    // the scene being entered
 };
 
 class Scene {
@@ -119,10 +120,10 @@ private:
     SceneFactory findFactory(const std::string& name) const;
     void schedule();
     void runNext();
-    void start(Request req);
+    bool start(Request& req);
     void finish();
     void attachRoot();
-    void call(Scene* s, void (Scene::*step)(const SceneEvent&), const SceneEvent& e);
+    void call(Scene* s, void (Scene::*step)(const SceneEvent&));
 
     Loop& loop_;
     ListenerId listener_ = 0;
@@ -137,7 +138,7 @@ private:
     std::unique_ptr<Scene> current_;
     std::unique_ptr<Scene> old_;
     std::string currentName_, previousName_;
-    SceneEvent newEvent_, oldEvent_;
+    SceneEvent event_;
     Effect effect_ = Effect::None;
     Ms effectStart_ = 0, effectTime_ = 0;
 };

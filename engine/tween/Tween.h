@@ -186,22 +186,25 @@ private:
     using RecPtr = std::unique_ptr<Rec>;
 
     TweenId add(ObjectRef target, std::vector<TweenProp> props, TweenOptions options, bool isFrom);
-    bool beginRec(Rec& r, const ObjectPtr& obj);
-    // Applies the value for time `now`; true when the tween has ended.
-    bool applyRec(Rec& r, const ObjectPtr& obj, Ms now);
+    void beginRec(Rec& r, const ObjectPtr& obj);
+    // Applies the values for time `now`; at the end sets the final values,
+    // ends the tween and calls onComplete.
+    void applyRec(Rec& r, const ObjectPtr& obj, Ms now);
     void kill(Rec& r);
     bool cancelRec(Rec& r);
     bool pauseRec(Rec& r);
     bool resumeRec(Rec& r);
     template <class Pred, class Op>
     int forEachLive(Pred pred, Op op);
-    void sweep();
+    void tickLists(Ms now);
+    void sweepIfIdle();
     static bool targetGone(const Rec& r, ObjectPtr& out);
 
     Loop& loop_;
     ListenerId listener_ = 0;
     TweenId nextId_ = 1;
-    bool ticking_ = false;
+    int busy_ = 0;            // inside tick() or a cancel/pause walk
+    bool needSweep_ = false;  // ended records wait in the lists
     // Tweens waiting for their delay in creation order, and running tweens in
     // the order they began.
     std::vector<RecPtr> waiting_;
