@@ -86,11 +86,12 @@ public:
     bool available() const { return available_; }
     // Identifiers unlocked so far, in the order of unlocking, as stored.
     std::vector<std::string> unlocked() const;
-    bool achievementsShown() const { return overlay_ != nullptr || shownHeadless_; }
+    bool achievementsShown() const { return shown_; }
     int achievementsShownCount() const { return shownCount_; }
     void dismissAchievements();
 
 private:
+    friend class Device;
     void post(GameNetworkListener fn, GameNetworkEvent e);
     nlohmann::json loadStore() const;
     Loop& loop_;
@@ -99,8 +100,8 @@ private:
     bool started_ = false;
     bool loggedIn_ = false;
     bool available_ = true;
-    std::shared_ptr<Group> overlay_;
-    bool shownHeadless_ = false;
+    std::weak_ptr<Group> overlay_;  // owned by the stage
+    bool shown_ = false;
     int shownCount_ = 0;
 };
 
