@@ -320,7 +320,8 @@ nlohmann::json GameNetwork::loadStore() const {
 
 std::vector<std::string> GameNetwork::unlocked() const {
     std::vector<std::string> out;
-    for (auto& v : loadStore()["unlocked"])
+    const nlohmann::json store = loadStore();
+    for (auto& v : store["unlocked"])
         if (v.is_string()) out.push_back(v.get<std::string>());
     return out;
 }
