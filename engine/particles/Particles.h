@@ -189,7 +189,7 @@ public:
 
     // Starts emitting (its attachments from their beginning), or stops
     // (particles already born live out). Starting a running emitter changes
-    // nothing.
+    // nothing; stopping an unknown one is a quiet no-op (false).
     bool start(const std::string& name);
     bool stop(const std::string& name);
     bool isRunning(const std::string& name) const;
@@ -223,7 +223,8 @@ public:
     // ---- inspection -----------------------------------------------------
     size_t count() const;
     size_t count(const std::string& emitter) const;
-    // Living particles of one emitter (or of all when empty), in birth order.
+    // Living particles of one emitter (or of all when empty), batch by
+    // batch: in birth order within each group.
     std::vector<ParticleInfo> particles(const std::string& emitter = {}) const;
     // Number of batches drawing in a group.
     size_t batchCount(const Group* group) const;

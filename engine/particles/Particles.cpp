@@ -1,0 +1,763 @@
+#include "engine/particles/Particles.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "engine/files/Files.h"
+
+namespace engine {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kCanvasW = 1280, kCanvasH = 800;
+constexpr double kGravity = 980;          // units per second squared, for weight 1
+constexpr double kMinScale = 0.001;       // a shrinking particle dies below this
+constexpr double kBirthScaleFloor = 0.0001;
+constexpr double kPathStart = 8;          // the path starts this far right of the emitter
+
+inline double rad(double deg) { return deg * (kPi / 180.0); }
+inline double deg(double r) { return r * (180.0 / kPi); }
+inline double clamp01(double v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+inline double clampColor(double v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+
+// Unit vector of a direction: 0 up, clockwise (y points down).
+inline void direction(double degrees, double& dx, double& dy) {
+    const double r = rad(degrees);
+    dx = std::sin(r);
+    dy = -std::cos(r);
+}
+
+struct TypeRec {
+    std::string name;
+    ParticleType def;
+};
+
+struct Attachment {
+    TypeRec* type = nullptr;
+    double rate = 0;
+    Ms duration = 0;
+    Ms delay = 0;
+    Ms elapsed = 0;     // particle-clock time since the emitter started
+    double acc = 0;     // births owed, in particles
+    bool done = false;  // a non-looping attachment whose duration has run out
+};
+
+struct EmitterRec {
+    uint32_t id = 0;
+    std::string name;
+    std::shared_ptr<Group> group;
+    double scale = 1;
+    bool loop = true;
+    bool running = false;
+    std::vector<PathSegment> path;
+    bool pathFollowsRotation = true;
+    std::vector<Attachment> attachments;
+};
+
+struct Particle {
+    const TypeRec* type = nullptr;
+    uint32_t emitter = 0;
+    uint32_t picture = 0;     // index into the picture table
+    double x = 0, y = 0;      // in the drawing group's coordinates
+    double vx = 0, vy = 0;    // units per second
+    double speed = 0;         // random motion: speed along the heading
+    double heading = 0;       // random motion: degrees
+    double fallV = 0;         // random motion: velocity gained from weight
+    double nextTurn = 0;      // random motion: age of the next turn
+    bool turned = false;      // random motion: the first turn was made
+    double rotation = 0;
+    double alpha = 1;
+    double scale = 1;
+    double emScale = 1;       // emitter scale at birth
+    double emAlpha = 1;       // emitter alpha at birth
+    double age = 0;
+    double r = 255, g = 255, b = 255;
+};
+
+// Pictures by resource name, loaded on the display that draws them.
+struct PictureTable {
+    std::vector<std::string> names;
+    std::unordered_map<std::string, uint32_t> ids;
+    std::vector<std::shared_ptr<Texture>> textures;
+    std::vector<char> tried;
+    const Display* owner = nullptr;
+
+    uint32_t intern(const std::string& name) {
+        auto it = ids.find(name);
+        if (it != ids.end()) return it->second;
+        const auto id = static_cast<uint32_t>(names.size());
+        names.push_back(name);
+        textures.emplace_back();
+        tried.push_back(0);
+        ids.emplace(name, id);
+        return id;
+    }
+
+    void releaseTextures() {
+        for (auto& t : textures) t.reset();
+        std::fill(tried.begin(), tried.end(), 0);
+        owner = nullptr;
+    }
+
+    Texture* texture(uint32_t id) {
+        if (id >= names.size() || !Display::exists()) return nullptr;
+        const Display* d = &Display::current();
+        if (d != owner) {
+            releaseTextures();
+            owner = d;
+        }
+        if (!tried[id]) {
+            tried[id] = 1;
+            if (Loop::exists()) {
+                if (auto path = files().path(Folder::Resource, names[id])) textures[id] = Texture::load(*path);
+            }
+        }
+        return textures[id].get();
+    }
+};
+
+struct BatchData {
+    std::vector<Particle> particles;
+};
+
+// Particles drawn by one CustomDraw object in one group, in birth order.
+struct Batch {
+    std::shared_ptr<BatchData> data = std::make_shared<BatchData>();
+    std::shared_ptr<CustomDraw> object;  // nullptr: particles with nowhere to draw
+    std::weak_ptr<Group> group;
+    const Group* groupRaw = nullptr;
+};
+
+void drawBatch(RenderContext& rc, const Transform& t, double parentAlpha, const BatchData& data,
+               PictureTable& pictures) {
+    for (const Particle& p : data.particles) {
+        const ParticleType& def = p.type->def;
+        const double a = parentAlpha * clamp01(p.emAlpha) * clamp01(p.alpha);
+        if (a <= 0) continue;
+        Texture* tex = pictures.texture(p.picture);
+        if (!tex || !tex->sdl()) continue;
+        const double s = p.emScale * p.scale;
+        const double w = def.width * s, h = def.height * s;
+        const double px = def.pivotX * s, py = def.pivotY * s;
+        const double lx[4] = {-w / 2 - px, w / 2 - px, w / 2 - px, -w / 2 - px};
+        const double ly[4] = {-h / 2 - py, -h / 2 - py, h / 2 - py, h / 2 - py};
+        const double c = std::cos(rad(p.rotation)), sn = std::sin(rad(p.rotation));
+        double xs[4], ys[4];
+        for (int k = 0; k < 4; ++k) {
+            const double x = p.x + lx[k] * c - ly[k] * sn;
+            const double y = p.y + lx[k] * sn + ly[k] * c;
+            t.apply(x, y, xs[k], ys[k]);
+        }
+        const double tw = tex->width() * tex->pixelScale(), th = tex->height() * tex->pixelScale();
+        const double u[4] = {0, tw, tw, 0};
+        const double v[4] = {0, 0, th, th};
+        const Color col{static_cast<float>(clamp01(p.r)), static_cast<float>(clamp01(p.g)),
+                        static_cast<float>(clamp01(p.b)), static_cast<float>(a)};
+        rc.quad(tex->sdl(), static_cast<int>(tw), static_cast<int>(th), u, v, xs, ys, col, def.blendMode);
+    }
+}
+
+// Active emission time of an attachment between t0 and t1 of its elapsed
+// time: the windows [delay, delay + duration), repeated when looping.
+double activeUntil(Ms t, Ms delay, Ms duration, bool loop) {
+    if (duration <= 0 || t <= 0) return 0;
+    if (!loop) return std::clamp(t - delay, 0.0, duration);
+    const Ms cycle = delay + duration;
+    const double k = std::floor(t / cycle);
+    return k * duration + std::clamp(t - k * cycle - delay, 0.0, duration);
+}
+
+}  // namespace
+
+struct Particles::Impl {
+    Loop& loop;
+    std::unordered_map<std::string, std::unique_ptr<TypeRec>> types;
+    std::vector<std::unique_ptr<EmitterRec>> emitters;  // creation order
+    std::unordered_map<std::string, EmitterRec*> emitterByName;
+    uint32_t nextEmitterId = 1;
+    std::vector<std::unique_ptr<Batch>> batches;        // creation order
+    std::unordered_map<const Group*, Batch*> lastBatch;  // the newest batch of each group
+    std::shared_ptr<PictureTable> pictures = std::make_shared<PictureTable>();
+
+    explicit Impl(Loop& l) : loop(l) {}
+
+    EmitterRec* emitter(const std::string& name, const char* what) {
+        auto it = emitterByName.find(name);
+        if (it == emitterByName.end()) {
+            print(std::string("particles: ") + what + ": no emitter named \"" + name + "\"");
+            return nullptr;
+        }
+        return it->second;
+    }
+    const EmitterRec* findEmitter(const std::string& name) const {
+        auto it = emitterByName.find(name);
+        return it == emitterByName.end() ? nullptr : it->second;
+    }
+
+    // Takes a batch's object out of its group, if it is still there.
+    static void detach(Batch& b) {
+        b.data->particles.clear();
+        if (!b.object) return;
+        if (auto g = b.group.lock()) {
+            if (b.object->parent() == g.get()) b.object->removeSelf();
+        }
+    }
+
+    void clearBatches() {
+        for (auto& b : batches) detach(*b);
+        batches.clear();
+        lastBatch.clear();
+    }
+
+    void dropEmptyBatches() {
+        auto keep = batches.begin();
+        for (auto it = batches.begin(); it != batches.end(); ++it) {
+            Batch& b = **it;
+            if (b.data->particles.empty()) {
+                auto lb = lastBatch.find(b.groupRaw);
+                if (lb != lastBatch.end() && lb->second == &b) lastBatch.erase(lb);
+                detach(b);
+                continue;
+            }
+            if (keep != it) *keep = std::move(*it);
+            ++keep;
+        }
+        batches.erase(keep, batches.end());
+    }
+
+    // The batch that a particle born now into group g joins: the group's
+    // newest batch while nothing has been put on top of it, else a new one.
+    Batch* batchFor(Group* g) {
+        auto it = lastBatch.find(g);
+        if (it != lastBatch.end()) {
+            Batch* b = it->second;
+            if (!g) return b;
+            if (b->group.lock().get() == g && b->object && !b->object->removed() && b->object->parent() == g &&
+                !g->children().empty() && g->children().back().get() == b->object.get())
+                return b;
+        }
+        auto nb = std::make_unique<Batch>();
+        nb->groupRaw = g;
+        if (g) {
+            nb->group = std::static_pointer_cast<Group>(g->shared_from_this());
+            auto data = nb->data;
+            auto pics = pictures;
+            nb->object = CustomDraw::create([data, pics](RenderContext& rc, const Transform& t, double alpha) {
+                drawBatch(rc, t, alpha, *data, *pics);
+            });
+            nb->object->name = "particles";
+            g->insert(nb->object);
+        }
+        Batch* raw = nb.get();
+        batches.push_back(std::move(nb));
+        lastBatch[g] = raw;
+        return raw;
+    }
+
+    void birth(EmitterRec& e, const TypeRec& tr) {
+        const ParticleType& t = tr.def;
+        Random& rng = loop.random();
+        Group* holder = e.group->parent();
+        const double ex = e.group->x, ey = e.group->y, rot = e.group->rotation;
+
+        // Base point and emission direction, in the holder's coordinates.
+        double bx = ex, by = ey, dir = rot;
+        if (!e.path.empty()) {
+            const int n = static_cast<int>(e.path.size());
+            const int k = n > 1 ? rng.range(0, n - 1) : 0;
+            double sx = ex + kPathStart * std::cos(rad(rot)), sy = ey + kPathStart * std::sin(rad(rot));
+            for (int i = 0; i < k; ++i) {
+                const double a = rad(e.path[i].angle + rot);
+                sx += e.path[i].length * std::cos(a);
+                sy += e.path[i].length * std::sin(a);
+            }
+            const double a = rad(e.path[k].angle + rot);
+            const double f = rng.uniform() * e.path[k].length;
+            bx = sx + f * std::cos(a);
+            by = sy + f * std::sin(a);
+            if (!e.pathFollowsRotation) dir = rot + e.path[k].angle;
+        }
+
+        // Emission shape.
+        const double r = t.radius * e.scale;
+        switch (t.shape) {
+        case EmissionShape::Point:
+            break;
+        case EmissionShape::Line: {
+            const double u = (rng.uniform() * 2 - 1) * r;  // across the direction
+            bx += u * std::cos(rad(dir));
+            by += u * std::sin(rad(dir));
+            break;
+        }
+        case EmissionShape::Circle: {
+            const double a = rng.uniform() * 2 * kPi;
+            bx += r * std::cos(a);
+            by += r * std::sin(a);
+            break;
+        }
+        case EmissionShape::Disc: {
+            const double a = rng.uniform() * 2 * kPi;
+            const double d = rng.uniform() * r;
+            bx += d * std::cos(a);
+            by += d * std::sin(a);
+            break;
+        }
+        }
+
+        Particle p;
+        p.type = &tr;
+        p.emitter = e.id;
+        double heading = dir + (rng.uniform() - 0.5) * t.directionVariation;
+        if (t.towardEmitter) {
+            const double dx = ex - bx, dy = ey - by;
+            if (dx != 0 || dy != 0) heading = deg(std::atan2(dx, -dy)) + (heading - dir);
+        }
+        p.speed = t.speed + rng.uniform() * t.speedVariation;
+        p.alpha = t.alpha + rng.uniform() * t.alphaVariation;
+        p.scale = t.scale + rng.uniform() * t.scaleVariation;
+        if (p.scale <= 0) p.scale = kBirthScaleFloor;
+        const int rv = static_cast<int>(t.rotationVariation);
+        p.rotation = t.rotation + (rv >= 1 ? rng.range(1, rv) : 0);
+        if (t.towardEmitter) p.rotation += heading;
+        else if (t.followEmitterRotation) p.rotation += rot;
+        if (!t.pictures.empty()) {
+            const int n = static_cast<int>(t.pictures.size());
+            p.picture = pictures->intern(t.pictures[n > 1 ? rng.range(0, n - 1) : 0]);
+        } else {
+            p.picture = UINT32_MAX;
+        }
+        p.r = t.color.r;
+        p.g = t.color.g;
+        p.b = t.color.b;
+        p.emScale = e.scale;
+        p.emAlpha = e.group->alpha;
+        double dx, dy;
+        direction(heading, dx, dy);
+        p.vx = dx * p.speed;
+        p.vy = dy * p.speed;
+        p.heading = p.rotation;
+
+        // The group it is drawn in, and the point in that group's units.
+        Group* drawIn = holder;
+        if (auto dp = t.drawParent.lock()) drawIn = dp.get();
+        if (!drawIn && Display::exists()) drawIn = &Display::current().stage();
+        if (drawIn != holder) {
+            double cx = bx, cy = by;
+            if (holder) holder->localToContent(bx, by, cx, cy);
+            if (drawIn) drawIn->contentToLocal(cx, cy, bx, by);
+            else bx = cx, by = cy;
+        }
+        p.x = bx;
+        p.y = by;
+        batchFor(drawIn)->data->particles.push_back(p);
+    }
+
+    // One step of a living particle; false when it dies.
+    static bool stepParticle(Particle& p, double dt, Random& rng, const Transform* toContent) {
+        const ParticleType& t = p.type->def;
+        p.age += dt;
+        if (p.age >= t.lifeTime) return false;
+        const double s = dt / 1000.0;
+
+        if (t.randomMotionMode != 0) {
+            if (!p.turned || p.age >= p.nextTurn) {
+                p.heading += (rng.uniform() - 0.5) * t.randomMotionAmount;
+                const double interval = std::max(0.0, t.randomMotionInterval);
+                p.nextTurn = (p.turned ? p.nextTurn : p.age) + interval;
+                if (p.nextTurn <= p.age) p.nextTurn = p.age + interval;
+                p.turned = true;
+            }
+            double dx, dy;
+            direction(p.heading, dx, dy);
+            p.vx = dx * p.speed;
+            p.vy = dy * p.speed + p.fallV;
+        }
+
+        const double mx = p.vx * s * p.emScale, my = p.vy * s * p.emScale;
+        p.x += mx;
+        p.y += my;
+        if (t.speedChange != 0) {
+            const double f = std::max(0.0, 1 + t.speedChange * s);
+            p.vx *= f;
+            p.vy *= f;
+            p.speed *= f;
+            p.fallV *= f;
+        }
+        if (t.weight != 0) {
+            const double dv = t.weight * kGravity * s;
+            p.vy += dv;
+            p.fallV += dv;
+        }
+
+        const double before = p.scale;
+        if (t.shrink != 0 && p.age >= t.shrinkDelay) p.scale += t.shrink * s;
+        else p.scale += t.grow * s;
+        if (t.maxScale && p.scale > *t.maxScale) p.scale = *t.maxScale;
+        if (p.scale < kMinScale && p.scale < before) return false;
+
+        if (t.facesMotion) {
+            if (mx != 0 || my != 0) p.rotation = deg(std::atan2(mx, -my));
+        } else {
+            p.rotation += t.spin * s;
+        }
+
+        if (t.fadeOut == 0 || p.age < t.fadeOutDelay) p.alpha += t.fadeIn * s;
+        else p.alpha += t.fadeOut * s;
+        if (p.alpha > 1) p.alpha = 1;
+        if (p.alpha < 0) return false;
+
+        if (t.colorChange.r != 0) p.r = clampColor(p.r + t.colorChange.r * s);
+        if (t.colorChange.g != 0) p.g = clampColor(p.g + t.colorChange.g * s);
+        if (t.colorChange.b != 0) p.b = clampColor(p.b + t.colorChange.b * s);
+
+        if (t.killOutside) {
+            double cx = p.x, cy = p.y;
+            if (toContent) toContent->apply(p.x, p.y, cx, cy);
+            if (cx < 0 || cx > kCanvasW || cy < 0 || cy > kCanvasH) return false;
+        }
+        return true;
+    }
+
+    void stepParticles(double dt) {
+        Random& rng = loop.random();
+        for (auto& bp : batches) {
+            Batch& b = *bp;
+            auto& ps = b.data->particles;
+            if (ps.empty()) continue;
+            Transform toContent;
+            const Transform* tc = nullptr;
+            if (b.object) {
+                auto g = b.group.lock();
+                if (!g || b.object->removed()) {  // the group went away with its particles
+                    ps.clear();
+                    continue;
+                }
+                toContent = g->contentTransform();
+                tc = &toContent;
+            }
+            size_t w = 0;
+            for (size_t i = 0; i < ps.size(); ++i) {
+                if (!stepParticle(ps[i], dt, rng, tc)) continue;
+                if (w != i) ps[w] = ps[i];
+                ++w;
+            }
+            ps.resize(w);
+        }
+    }
+
+    void emit(double dt) {
+        for (size_t ei = 0; ei < emitters.size(); ++ei) {
+            EmitterRec& e = *emitters[ei];
+            if (!e.running) continue;
+            bool any = false;
+            for (size_t ai = 0; ai < e.attachments.size(); ++ai) {
+                Attachment& a = e.attachments[ai];
+                if (a.done) continue;
+                const Ms t0 = a.elapsed, t1 = a.elapsed + dt;
+                a.elapsed = t1;
+                const double active = activeUntil(t1, a.delay, a.duration, e.loop) -
+                                      activeUntil(t0, a.delay, a.duration, e.loop);
+                a.acc += std::max(0.0, a.rate) * active / 1000.0;
+                const double whole = std::floor(a.acc + 1e-9);
+                a.acc = std::max(0.0, a.acc - whole);
+                for (int n = static_cast<int>(whole); n > 0; --n) birth(e, *a.type);
+                if (!e.loop && t1 >= a.delay + a.duration) a.done = true;
+                if (!a.done) any = true;
+            }
+            if (!any && !e.attachments.empty()) e.running = false;
+        }
+    }
+
+    void killEmitterParticles(uint32_t id) {
+        for (auto& b : batches) {
+            auto& ps = b->data->particles;
+            ps.erase(std::remove_if(ps.begin(), ps.end(), [id](const Particle& p) { return p.emitter == id; }),
+                     ps.end());
+        }
+        dropEmptyBatches();
+    }
+
+    ParticleInfo info(const Particle& p, const Batch& b) const {
+        ParticleInfo i;
+        for (auto& e : emitters)
+            if (e->id == p.emitter) i.emitter = e->name;
+        i.type = p.type->name;
+        i.x = p.x;
+        i.y = p.y;
+        i.vx = p.vx;
+        i.vy = p.vy;
+        i.age = p.age;
+        i.alpha = p.alpha;
+        i.drawnAlpha = clamp01(p.emAlpha) * clamp01(p.alpha);
+        i.scale = p.scale;
+        i.drawnScale = p.emScale * p.scale;
+        i.rotation = p.rotation;
+        i.emitterScale = p.emScale;
+        i.color = {p.r, p.g, p.b};
+        if (p.picture < pictures->names.size()) i.picture = pictures->names[p.picture];
+        i.drawGroup = b.groupRaw;
+        return i;
+    }
+};
+
+// ---------------------------------------------------------------------------
+
+Particles::Particles(Loop& loop) : loop_(loop), impl_(std::make_unique<Impl>(loop)) {
+    clockBase_ = loop_.now();
+    lastStep_ = 0;
+}
+
+Particles::~Particles() {
+    stopUpdates();
+    impl_->clearBatches();
+    for (auto& e : impl_->emitters)
+        if (e->group) e->group->removeSelf();
+}
+
+bool Particles::defineType(const std::string& name, const ParticleType& def) {
+    if (impl_->types.count(name)) {
+        print("particles: a particle type named \"" + name + "\" already exists");
+        return false;
+    }
+    auto rec = std::make_unique<TypeRec>();
+    rec->name = name;
+    rec->def = def;
+    impl_->types.emplace(name, std::move(rec));
+    return true;
+}
+
+bool Particles::hasType(const std::string& name) const { return impl_->types.count(name) != 0; }
+
+ParticleType* Particles::type(const std::string& name) {
+    auto it = impl_->types.find(name);
+    return it == impl_->types.end() ? nullptr : &it->second->def;
+}
+
+bool Particles::createEmitter(const std::string& name, double x, double y, double rotation, bool loop) {
+    if (impl_->emitterByName.count(name)) {
+        print("particles: an emitter named \"" + name + "\" already exists");
+        return false;
+    }
+    auto e = std::make_unique<EmitterRec>();
+    e->id = impl_->nextEmitterId++;
+    e->name = name;
+    e->group = Group::create();
+    e->group->name = "emitter " + name;
+    e->group->x = x;
+    e->group->y = y;
+    e->group->rotation = rotation;
+    e->loop = loop;
+    impl_->emitterByName[name] = e.get();
+    impl_->emitters.push_back(std::move(e));
+    return true;
+}
+
+bool Particles::hasEmitter(const std::string& name) const { return impl_->findEmitter(name) != nullptr; }
+
+std::shared_ptr<Group> Particles::emitterGroup(const std::string& name) const {
+    const EmitterRec* e = impl_->findEmitter(name);
+    return e ? e->group : nullptr;
+}
+
+bool Particles::setEmitterScale(const std::string& name, double scale) {
+    EmitterRec* e = impl_->emitter(name, "scale");
+    if (!e) return false;
+    e->scale = scale;
+    return true;
+}
+
+std::optional<double> Particles::emitterScale(const std::string& name) const {
+    const EmitterRec* e = impl_->findEmitter(name);
+    if (!e) return std::nullopt;
+    return e->scale;
+}
+
+bool Particles::setEmissionPath(const std::string& name, std::vector<PathSegment> segments, bool followRotation) {
+    EmitterRec* e = impl_->emitter(name, "emission path");
+    if (!e) return false;
+    e->path = std::move(segments);
+    e->pathFollowsRotation = followRotation;
+    return true;
+}
+
+bool Particles::attach(const std::string& emitter, const std::string& type, double rate, Ms durationMs,
+                       Ms delayMs) {
+    EmitterRec* e = impl_->emitter(emitter, "attach");
+    if (!e) return false;
+    auto it = impl_->types.find(type);
+    if (it == impl_->types.end()) {
+        print("particles: attach: no particle type named \"" + type + "\"");
+        return false;
+    }
+    Attachment a;
+    a.type = it->second.get();
+    a.rate = rate;
+    a.duration = durationMs;
+    a.delay = delayMs;
+    e->attachments.push_back(a);
+    return true;
+}
+
+bool Particles::setRate(const std::string& emitter, const std::string& type, double rate) {
+    EmitterRec* e = impl_->emitter(emitter, "rate");
+    if (!e) return false;
+    bool found = false;
+    for (auto& a : e->attachments) {
+        if (a.type->name == type) {
+            a.rate = rate;
+            found = true;
+        }
+    }
+    if (!found) print("particles: rate: \"" + type + "\" is not attached to \"" + emitter + "\"");
+    return found;
+}
+
+std::optional<double> Particles::rate(const std::string& emitter, const std::string& type) const {
+    const EmitterRec* e = impl_->findEmitter(emitter);
+    if (!e) return std::nullopt;
+    for (auto& a : e->attachments)
+        if (a.type->name == type) return a.rate;
+    return std::nullopt;
+}
+
+bool Particles::start(const std::string& name) {
+    EmitterRec* e = impl_->emitter(name, "start");
+    if (!e) return false;
+    if (e->running) return true;
+    e->running = true;
+    for (auto& a : e->attachments) {
+        a.elapsed = 0;
+        a.acc = 0;
+        a.done = false;
+    }
+    return true;
+}
+
+bool Particles::stop(const std::string& name) {
+    // Stopping an emitter that is not there is a quiet no-op: frames stop
+    // emitters from timers that may outlive them.
+    auto it = impl_->emitterByName.find(name);
+    if (it == impl_->emitterByName.end()) return false;
+    it->second->running = false;
+    return true;
+}
+
+bool Particles::isRunning(const std::string& name) const {
+    const EmitterRec* e = impl_->findEmitter(name);
+    return e && e->running;
+}
+
+bool Particles::clearParticles(const std::string& name) {
+    EmitterRec* e = impl_->emitter(name, "clear");
+    if (!e) return false;
+    impl_->killEmitterParticles(e->id);
+    return true;
+}
+
+bool Particles::removeEmitter(const std::string& name) {
+    EmitterRec* e = impl_->emitter(name, "remove");
+    if (!e) return false;
+    impl_->killEmitterParticles(e->id);
+    if (e->group) e->group->removeSelf();
+    impl_->emitterByName.erase(name);
+    auto& v = impl_->emitters;
+    v.erase(std::remove_if(v.begin(), v.end(), [e](const std::unique_ptr<EmitterRec>& x) { return x.get() == e; }),
+            v.end());
+    return true;
+}
+
+void Particles::clear() {
+    impl_->clearBatches();
+    for (auto& e : impl_->emitters)
+        if (e->group) e->group->removeSelf();
+    impl_->emitters.clear();
+    impl_->emitterByName.clear();
+    impl_->types.clear();
+    impl_->pictures->releaseTextures();
+    frozen_ = false;
+    frozenTotal_ = 0;
+    frozenAt_ = 0;
+    clockBase_ = loop_.now();
+    lastStep_ = 0;
+}
+
+void Particles::startUpdates() {
+    if (listener_) return;
+    lastStep_ = clock();
+    listener_ = loop_.addFrameListener([this](Ms) { update(); }, Loop::Phase::Pre);
+}
+
+void Particles::stopUpdates() {
+    if (!listener_) return;
+    loop_.removeFrameListener(listener_);
+    listener_ = 0;
+}
+
+Ms Particles::clock() const {
+    Ms t = loop_.now() - clockBase_ - frozenTotal_;
+    if (frozen_) t -= loop_.now() - frozenAt_;
+    return t;
+}
+
+void Particles::update() {
+    if (frozen_) return;
+    const Ms c = clock();
+    const Ms dt = c - lastStep_;
+    lastStep_ = c;
+    advance(dt);
+}
+
+void Particles::advance(Ms dtMs) {
+    if (frozen_) return;
+    if (!(dtMs > 0)) dtMs = 1;  // a step of 0 counts as 1
+    impl_->stepParticles(dtMs);
+    impl_->dropEmptyBatches();
+    impl_->emit(dtMs);
+}
+
+void Particles::freeze() {
+    if (frozen_) return;
+    frozen_ = true;
+    frozenAt_ = loop_.now();
+}
+
+void Particles::wake() {
+    if (!frozen_) return;
+    frozen_ = false;
+    frozenTotal_ += loop_.now() - frozenAt_;
+}
+
+size_t Particles::count() const {
+    size_t n = 0;
+    for (auto& b : impl_->batches) n += b->data->particles.size();
+    return n;
+}
+
+size_t Particles::count(const std::string& emitter) const {
+    const EmitterRec* e = impl_->findEmitter(emitter);
+    if (!e) return 0;
+    size_t n = 0;
+    for (auto& b : impl_->batches)
+        for (auto& p : b->data->particles) n += p.emitter == e->id;
+    return n;
+}
+
+std::vector<ParticleInfo> Particles::particles(const std::string& emitter) const {
+    const EmitterRec* e = emitter.empty() ? nullptr : impl_->findEmitter(emitter);
+    std::vector<ParticleInfo> out;
+    if (!emitter.empty() && !e) return out;
+    for (auto& b : impl_->batches)
+        for (auto& p : b->data->particles)
+            if (!e || p.emitter == e->id) out.push_back(impl_->info(p, *b));
+    return out;
+}
+
+size_t Particles::batchCount(const Group* group) const {
+    size_t n = 0;
+    for (auto& b : impl_->batches) n += b->groupRaw == group && !b->data->particles.empty();
+    return n;
+}
+
+}  // namespace engine
