@@ -68,7 +68,7 @@ struct PlayOptions {
     int channel = 0;   // 1..32; 0: the lowest free channel above the reserved ones
     int loops = 0;     // 0: once; n: n more times; -1: for ever
     Ms fadeInMs = 0;   // the channel's volume rises from 0 over this time
-    std::function<void(const AudioCompletion&)> onComplete;
+    std::function<void(const AudioCompletion&)> onComplete = nullptr;
 };
 
 class Audio {
