@@ -21,11 +21,13 @@ struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Window;
 struct SDL_Surface;
+typedef struct _TTF_Font TTF_Font;
 
 namespace engine {
 
 class Group;
 class Display;
+class Loop;
 struct TouchEvent;
 
 struct Color {
@@ -54,6 +56,9 @@ public:
     int width() const { return w_; }    // base (design) pixels
     int height() const { return h_; }
     SDL_Texture* sdl() const { return tex_; }
+    // Size of the texture in its own pixels (width() * pixelScale()).
+    int pixelWidth() const { return pw_; }
+    int pixelHeight() const { return ph_; }
     // Scale of the pixels to base pixels (2 for an "@HD" variant).
     double pixelScale() const { return pixelScale_; }
 
@@ -61,12 +66,20 @@ public:
     // variant (name@HD.png) when the content scale is 2 or more and it exists.
     // Returns nullptr and prints a console line on failure.
     static std::shared_ptr<Texture> load(const std::string& path);
+    // Makes a texture of a copy of the surface's pixels (the caller keeps
+    // the surface). nullptr without a Display.
     static std::shared_ptr<Texture> fromSurface(SDL_Surface* s, double pixelScale = 1.0);
+
+    Texture() = default;
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
 
 private:
     friend class Display;
     SDL_Texture* tex_ = nullptr;
+    Display* owner_ = nullptr;    // the display whose renderer holds tex_
     int w_ = 0, h_ = 0;
+    int pw_ = 0, ph_ = 0;
     double pixelScale_ = 1.0;
 };
 
@@ -141,8 +154,15 @@ public:
     Bounds contentBounds() const;
     void localToContent(double lx, double ly, double& cx, double& cy) const;
     void contentToLocal(double cx, double cy, double& lx, double& ly) const;
-    // Whether the object and every ancestor are in the stage, visible.
+    // Whether the object and every ancestor are in the stage, visible
+    // (isVisible; alpha is not looked at).
     bool onStage() const;
+    // Whether the object hangs in the current display's stage, through
+    // parents none of which was removed (visibility not looked at).
+    bool inStage() const;
+    // Alpha multiplied down from the stage; 0 when the object or an
+    // ancestor has isVisible false, or the object is out of the stage.
+    double effectiveAlpha() const;
 
     // -- touch --
     // A touch listener returns true to consume the touch.
@@ -165,8 +185,16 @@ protected:
     Group* parent_ = nullptr;
     bool removed_ = false;
     std::vector<TouchListener> touchListeners_;
-    // Offset of the anchor point in local units, from localBounds().
+    // Offset of the anchor point in local units, from anchorBox().
     void anchorOffset(double& ox, double& oy) const;
+    // The box that anchorX/anchorY refer to; localBounds() unless the object
+    // says otherwise (a trimmed sheet image: its whole source canvas; a
+    // line or a group without anchorChildren: its origin).
+    virtual Bounds anchorBox() const { return localBounds(); }
+    // Where local coordinates (localToContent/contentToLocal) have their
+    // origin, in the geometry units of localBounds(): the anchor point for
+    // drawn objects, the children's origin for groups.
+    virtual void localOrigin(double& ox, double& oy) const { anchorOffset(ox, oy); }
 };
 
 using ObjectPtr = std::shared_ptr<DisplayObject>;
@@ -179,9 +207,12 @@ public:
     // Children in drawing order (first drawn first, so last is on top).
     const std::vector<ObjectPtr>& children() const { return children_; }
     int numChildren() const { return static_cast<int>(children_.size()); }
-    // Inserts (or moves) obj at index (0-based; clamped), or on top.
+    // Inserts (or moves) obj at index (0-based; clamped), or on top. An
+    // object that was removed stays out (removal is final), and a group
+    // cannot be put inside itself; both print a console line.
     void insert(ObjectPtr obj);
     void insert(int index, ObjectPtr obj);
+    // Removes a child (as its removeSelf()); removeAll removes every child.
     void remove(DisplayObject* obj);
     void removeAll();
     int indexOf(const DisplayObject* obj) const;
@@ -207,8 +238,12 @@ public:
         return o;
     }
 
+    ~Group() override;
+
 protected:
     Group() = default;
+    Bounds anchorBox() const override;
+    void localOrigin(double& ox, double& oy) const override { ox = oy = 0; }
     std::vector<ObjectPtr> children_;
 };
 
@@ -241,6 +276,9 @@ public:
 
 protected:
     Image() = default;
+    Bounds anchorBox() const override;
+    // Sets the picture to a sheet frame at w x h (the canvas scales along).
+    void setSheetFrame(int frameIndex, double w, double h);
     std::shared_ptr<Texture> tex_;
     std::shared_ptr<ImageSheet> sheet_;
     int frameIndex_ = 0;
@@ -272,6 +310,8 @@ public:
 
 protected:
     Sprite() = default;
+    const SpriteSequence* current() const;
+    void showFrame();
     std::vector<SpriteSequence> seqs_;
     std::string seq_;
     int frameInSeq_ = 1;
@@ -314,6 +354,9 @@ protected:
     double r_ = 0;
 };
 
+// A polyline. Its position is its first point; the points (also those
+// appended later) are given in the parent's units of the creation. Anchors
+// have no effect on a line.
 class Line : public DisplayObject {
 public:
     static std::shared_ptr<Line> create(double x1, double y1, double x2, double y2);
@@ -323,7 +366,9 @@ public:
     double strokeWidth = 1;       // the line's colour is `fill`
 protected:
     Line() = default;
-    std::vector<std::array<double, 2>> pts_;
+    Bounds anchorBox() const override { return {}; }
+    std::vector<std::array<double, 2>> pts_;  // relative to the first point
+    double x0_ = 0, y0_ = 0;      // the first point as created
 };
 
 enum class TextAlign { Left, Center, Right };
@@ -354,8 +399,12 @@ public:
     const TextOptions& options() const { return opt_; }
 
     // Registers a TTF file under a font name ("Trinigan FG", ...). The
-    // system font is registered under "" at display start.
+    // system font is registered under "" at display start. Bold text takes
+    // the file's "-Bold" sibling (Name-Bold.ttf) when there is one, else
+    // the font's synthetic bold style.
     static void registerFont(const std::string& name, const std::string& path);
+    // Number of lines of the last layout (after wrapping).
+    int lineCount() const;
 protected:
     Text() = default;
     void layout() const;
@@ -363,6 +412,7 @@ protected:
     mutable bool dirty_ = true;
     mutable std::shared_ptr<Texture> tex_;
     mutable double tw_ = 0, th_ = 0;
+    mutable int lines_ = 0;
 };
 
 // Batched drawing: collects textured and coloured triangles and sends them
@@ -373,9 +423,14 @@ public:
     ~RenderContext();
     // Quad of texture pixels (u0..u1, v0..v1 in texture pixels) onto 4
     // content-space corners (tl, tr, br, bl). tex may be nullptr (solid).
+    // c is the final colour (tint and alpha already multiplied in).
     void quad(SDL_Texture* tex, int texW, int texH, const double u[4], const double v[4],
               const double xs[4], const double ys[4], const Color& c, BlendMode mode);
+    // A list of triangles (nverts a multiple of 3): xy in content units,
+    // uv normalised to 0..1 (ignored, may be nullptr, when tex is nullptr).
     void triangles(SDL_Texture* tex, const float* xy, const float* uv, int nverts, const Color& c, BlendMode mode);
+    // Clips the drawing to a content rectangle (intersected with the clip
+    // in force); popClip restores the one before.
     void pushClip(const Bounds& contentRect);
     void popClip();
     void flush();
@@ -383,6 +438,13 @@ public:
     void setViewTransform(double scale, double offX, double offY);
     SDL_Renderer* sdl() const { return r_; }
     uint64_t drawCalls() const { return calls_; }
+    // The SDL blend mode that stands for "screen" (a custom mode where the
+    // renderer has them, else "add"); taken from the current display.
+    void setScreenBlendMode(int sdlBlendMode);
+    // A 1 x 1 white texture that solid geometry is drawn with (tinted by
+    // the vertex colour), so blend modes act alike on shapes and pictures.
+    // Without one, solid geometry goes untextured.
+    void setSolidTexture(SDL_Texture* white);
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
@@ -396,7 +458,10 @@ struct DisplayOptions {
     int windowWidth = 1280, windowHeight = 800;
     std::string title = "Vesper Hall";
     double contentScale = 1;      // 2+ takes the "@HD" pictures
-    std::string systemFontPath;   // TTF used for the system font
+    std::string systemFontPath;   // TTF used for the system font ("" = DejaVu Sans)
+    // Render at every loop frame. Absent: on for a window, off headless,
+    // where render() and screenshot() draw when asked.
+    std::optional<bool> renderEveryFrame;
 };
 
 class Display {
@@ -424,11 +489,22 @@ public:
     void setWindowSize(int w, int h);
     // Window pixels to design units (for mouse and touch input).
     void windowToContent(double wx, double wy, double& cx, double& cy) const;
+    // The window size (in window coordinates) the view was computed for.
+    int windowWidth() const { return winW_; }
+    int windowHeight() const { return winH_; }
 
     // Clears and draws the whole tree; presents on a window.
     void render();
     // Draws and writes a PNG of the 1280 x 800 output. False on failure.
     bool screenshot(const std::string& path);
+    // Draws and returns a copy of the output (RGBA32); the caller frees it
+    // with SDL_FreeSurface. nullptr on failure.
+    SDL_Surface* capture();
+    // Whether the Render-phase frame listener draws every frame.
+    bool renderEveryFrame() const { return renderEveryFrame_; }
+    void setRenderEveryFrame(bool on) { renderEveryFrame_ = on; }
+    // Draw calls of the last render (for the benchmarks and the meter).
+    uint64_t lastDrawCalls() const { return lastDrawCalls_; }
     // Whether "screen" blending is real or the fallback (see README).
     bool hasScreenBlend() const { return screenBlend_; }
     int screenBlendMode() const { return screenBlendMode_; }  // SDL_BlendMode value
@@ -437,10 +513,22 @@ public:
     void registerSprite(std::weak_ptr<Sprite> s);
     void updateSprites(double nowMs);
 
-    // Extra drawing hooks run after the tree (e.g. nothing) — and custom
-    // batched drawers that live inside a group (particles) draw through
-    // CustomDraw objects placed in the tree.
+    // Custom batched drawers that live inside a group (particles) draw
+    // through CustomDraw objects placed in the tree.
+
+    // Font handle for a registered font name at a pixel size (cached for
+    // the display's life). nullptr and a console line when unavailable.
+    TTF_Font* font(const std::string& name, bool bold, int pixelSize);
+
+    Display(const Display&) = delete;
+    Display& operator=(const Display&) = delete;
+
 private:
+    friend class Texture;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    void drawFrame();
+    void computeView(int w, int h);
     std::shared_ptr<Group> stage_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -454,6 +542,8 @@ private:
     int screenBlendMode_ = 0;
     std::vector<std::weak_ptr<Sprite>> sprites_;
     Display* previous_ = nullptr;
+    bool renderEveryFrame_ = false;
+    uint64_t lastDrawCalls_ = 0;
 };
 
 // An object whose drawing is supplied by a function: the particle system

@@ -1,0 +1,247 @@
+// The display: window or headless surface, view rule, rendering, sprites.
+//
+// The 1280 x 800 design canvas fills the window and the excess is cropped,
+// centred ("zoomEven"): scale = max(winW / 1280, winH / 800). The visible
+// part of the canvas is (viewOriginX, viewOriginY, viewW, viewH).
+//
+// Headless, the output is a 1280 x 800 RGBA surface drawn by SDL's software
+// renderer, showing the whole design canvas; setWindowSize() then only
+// changes the view figures and windowToContent(), as a device of that size
+// would see them.
+//
+// Blend mode "screen": a custom SDL blend mode (source by its alpha, plus
+// destination by one minus the source colour) where the renderer has custom
+// modes. SDL's software renderer has none, so there (and so in every
+// headless run and golden picture) "screen" falls back to "add", which
+// brightens the same way but saturates sooner. hasScreenBlend() tells which.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+
+#include "engine/display/DisplayInternal.h"
+
+namespace engine {
+
+namespace {
+Display* gCurrent = nullptr;
+const char* kDefaultSystemFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+}  // namespace
+
+Display::Display(const DisplayOptions& o) : impl_(std::make_unique<Impl>()) {
+    headless_ = o.headless;
+    contentScale_ = o.contentScale > 0 ? o.contentScale : 1;
+    if (headless_) {
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(kDesignW), static_cast<int>(kDesignH), 32,
+                                                  SDL_PIXELFORMAT_RGBA32);
+        if (!surface_) throw Error(std::string("display: cannot create the headless surface: ") + SDL_GetError());
+        renderer_ = SDL_CreateSoftwareRenderer(surface_);
+        if (!renderer_) {
+            SDL_FreeSurface(surface_);
+            throw Error(std::string("display: cannot create the software renderer: ") + SDL_GetError());
+        }
+        computeView(static_cast<int>(kDesignW), static_cast<int>(kDesignH));
+    } else {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            throw Error(std::string("display: cannot start video: ") + SDL_GetError());
+        impl_->videoInit = true;
+        window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.windowWidth,
+                                   o.windowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!window_) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            throw Error(std::string("display: cannot open the window: ") + SDL_GetError());
+        }
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer_) {
+            SDL_DestroyWindow(window_);
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            throw Error(std::string("display: cannot create a renderer: ") + SDL_GetError());
+        }
+        int w = o.windowWidth, h = o.windowHeight;
+        SDL_GetWindowSize(window_, &w, &h);
+        computeView(w, h);
+    }
+
+    if (TTF_Init() == 0) impl_->ttfInit = true;
+    else print(std::string("display: cannot start the font library: ") + TTF_GetError());
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+
+    previous_ = gCurrent;
+    gCurrent = this;
+
+    // "screen" where the renderer can compose it, else "add".
+    SDL_BlendMode screen = SDL_ComposeCustomBlendMode(
+        SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDFACTOR_ONE_MINUS_SRC_COLOR, SDL_BLENDOPERATION_ADD,
+        SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
+    SDL_Surface* px = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32);
+    if (px) {
+        SDL_FillRect(px, nullptr, SDL_MapRGBA(px->format, 255, 255, 255, 255));
+        impl_->white = Texture::fromSurface(px, 1);
+        SDL_FreeSurface(px);
+    }
+    screenBlend_ = impl_->white && SDL_SetTextureBlendMode(impl_->white->sdl(), screen) == 0;
+    screenBlendMode_ = screenBlend_ ? static_cast<int>(screen) : static_cast<int>(SDL_BLENDMODE_ADD);
+    if (impl_->white) SDL_SetTextureBlendMode(impl_->white->sdl(), SDL_BLENDMODE_BLEND);
+
+    Text::registerFont("", o.systemFontPath.empty() ? kDefaultSystemFont : o.systemFontPath);
+
+    stage_ = Group::create();
+    renderEveryFrame_ = o.renderEveryFrame.value_or(!headless_);
+
+    if (Loop::exists()) {
+        Loop& loop = Loop::current();
+        impl_->loop = &loop;
+        impl_->frameListener = loop.addFrameListener(
+            [this](Ms now) {
+                updateSprites(now);
+                if (renderEveryFrame_) render();
+            },
+            Loop::Phase::Render);
+        if (!headless_) {
+            impl_->sdlListener = loop.addSdlListener([this](const void* p) {
+                const SDL_Event& e = *static_cast<const SDL_Event*>(p);
+                if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED &&
+                    window_ && e.window.windowID == SDL_GetWindowID(window_))
+                    computeView(e.window.data1, e.window.data2);
+            });
+        }
+    }
+}
+
+Display::~Display() {
+    if (impl_->loop && Loop::exists() && &Loop::current() == impl_->loop) {
+        if (impl_->frameListener) impl_->loop->removeFrameListener(impl_->frameListener);
+        if (impl_->sdlListener) impl_->loop->removeSdlListener(impl_->sdlListener);
+    }
+    sprites_.clear();
+    stage_.reset();
+    impl_->white.reset();
+    // Textures still held elsewhere lose their pixels with the renderer.
+    for (Texture* t : impl_->textures) {
+        SDL_DestroyTexture(t->tex_);
+        t->tex_ = nullptr;
+        t->owner_ = nullptr;
+    }
+    impl_->textures.clear();
+    for (auto& f : impl_->fonts) TTF_CloseFont(f.second);
+    impl_->fonts.clear();
+    if (impl_->ttfInit) TTF_Quit();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (impl_->videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+
+    if (gCurrent == this) {
+        gCurrent = previous_;
+    } else {
+        for (Display* d = gCurrent; d; d = d->previous_) {
+            if (d->previous_ == this) {
+                d->previous_ = previous_;
+                break;
+            }
+        }
+    }
+}
+
+Display& Display::current() {
+    if (!gCurrent) throw Error("display: no display exists");
+    return *gCurrent;
+}
+
+bool Display::exists() { return gCurrent != nullptr; }
+
+void Display::computeView(int w, int h) {
+    if (w <= 0 || h <= 0) return;
+    winW_ = w;
+    winH_ = h;
+    scale_ = std::max(w / kDesignW, h / kDesignH);
+    viewW_ = w / scale_;
+    viewH_ = h / scale_;
+    viewX_ = (kDesignW - viewW_) / 2;
+    viewY_ = (kDesignH - viewH_) / 2;
+    offX_ = -viewX_ * scale_;
+    offY_ = -viewY_ * scale_;
+}
+
+void Display::setWindowSize(int w, int h) { computeView(w, h); }
+
+void Display::windowToContent(double wx, double wy, double& cx, double& cy) const {
+    cx = wx / scale_ + viewX_;
+    cy = wy / scale_ + viewY_;
+}
+
+void Display::drawFrame() {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+
+    double s = 1, ox = 0, oy = 0;
+    if (!headless_) {
+        // The renderer's output may have more pixels than the window has
+        // points (high-density screens): the same rule on its own size.
+        int pw = winW_, ph = winH_;
+        SDL_GetRendererOutputSize(renderer_, &pw, &ph);
+        s = std::max(pw / kDesignW, ph / kDesignH);
+        ox = (pw - kDesignW * s) / 2;
+        oy = (ph - kDesignH * s) / 2;
+    }
+    RenderContext rc(renderer_);
+    rc.setViewTransform(s, ox, oy);
+    rc.setScreenBlendMode(screenBlendMode_);
+    if (impl_->white) rc.setSolidTexture(impl_->white->sdl());
+    stage_->draw(rc, Transform{}, 1.0);
+    rc.flush();
+    lastDrawCalls_ = rc.drawCalls();
+    SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void Display::render() {
+    drawFrame();
+    if (headless_)
+        SDL_RenderFlush(renderer_);
+    else
+        SDL_RenderPresent(renderer_);
+}
+
+SDL_Surface* Display::capture() {
+    drawFrame();
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return nullptr;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return nullptr;
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) != 0) {
+        SDL_FreeSurface(s);
+        return nullptr;
+    }
+    return s;
+}
+
+bool Display::screenshot(const std::string& path) {
+    SDL_Surface* s = capture();
+    if (!s) {
+        print(std::string("display: cannot read the output: ") + SDL_GetError());
+        return false;
+    }
+    bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+    if (!ok) print("display: cannot write " + path + ": " + IMG_GetError());
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+void Display::registerSprite(std::weak_ptr<Sprite> s) { sprites_.push_back(std::move(s)); }
+
+void Display::updateSprites(double nowMs) {
+    size_t out = 0;
+    for (size_t i = 0; i < sprites_.size(); ++i) {
+        if (auto sp = sprites_[i].lock()) {
+            if (!sp->removed()) sp->update(nowMs);
+            sprites_[out++] = sprites_[i];
+        }
+    }
+    sprites_.resize(out);
+}
+
+}  // namespace engine

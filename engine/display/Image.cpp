@@ -1,0 +1,343 @@
+// Textures, atlases, images and sprites.
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "engine/display/DisplayInternal.h"
+
+namespace engine {
+
+namespace {
+
+// "dir/name.png" -> "dir/name@HD.png" (the high-resolution variant).
+std::string hdVariant(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + "@HD";
+    return path.substr(0, dot) + "@HD" + path.substr(dot);
+}
+
+double loopNow() { return Loop::exists() ? Loop::current().now() : 0.0; }
+
+// Time one picture of a sequence stays, in ms.
+double frameDuration(const SpriteSequence& s) {
+    double d = s.time / static_cast<double>(s.frames.size());
+    return d > 0 ? d : 1000.0 / 30.0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Texture
+
+Texture::~Texture() {
+    if (tex_) {
+        if (owner_) owner_->impl_->textures.erase(this);
+        SDL_DestroyTexture(tex_);
+    }
+}
+
+std::shared_ptr<Texture> Texture::load(const std::string& path) {
+    if (!Display::exists()) {
+        print("display: no display to load the picture " + path);
+        return nullptr;
+    }
+    SDL_Surface* s = nullptr;
+    double scale = 1;
+    if (Display::current().contentScale() >= 2) {
+        std::string hd = hdVariant(path);
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(hd, ec)) {
+            s = IMG_Load(hd.c_str());
+            if (s) scale = 2;
+        }
+    }
+    if (!s) s = IMG_Load(path.c_str());
+    if (!s) {
+        print("display: cannot load the picture " + path + ": " + IMG_GetError());
+        return nullptr;
+    }
+    auto t = fromSurface(s, scale);
+    SDL_FreeSurface(s);
+    if (!t) print("display: cannot make a texture of " + path);
+    return t;
+}
+
+std::shared_ptr<Texture> Texture::fromSurface(SDL_Surface* s, double pixelScale) {
+    if (!s || !Display::exists()) return nullptr;
+    Display& d = Display::current();
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(d.renderer(), s);
+    if (!tex) {
+        print(std::string("display: cannot create a texture: ") + SDL_GetError());
+        return nullptr;
+    }
+    if (!d.headless()) SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+    if (pixelScale <= 0) pixelScale = 1;
+    auto t = std::make_shared<Texture>();
+    t->tex_ = tex;
+    t->owner_ = &d;
+    t->pw_ = s->w;
+    t->ph_ = s->h;
+    t->pixelScale_ = pixelScale;
+    t->w_ = static_cast<int>(std::lround(s->w / pixelScale));
+    t->h_ = static_cast<int>(std::lround(s->h / pixelScale));
+    d.impl_->textures.insert(t.get());
+    return t;
+}
+
+// ---------------------------------------------------------------------------
+// ImageSheet
+
+std::shared_ptr<ImageSheet> ImageSheet::create(std::shared_ptr<Texture> tex, std::vector<SheetFrame> frames) {
+    if (!tex) return nullptr;
+    auto s = std::make_shared<ImageSheet>();
+    s->tex_ = std::move(tex);
+    s->frames_ = std::move(frames);
+    return s;
+}
+
+std::shared_ptr<ImageSheet> ImageSheet::load(const std::string& path, std::vector<SheetFrame> frames) {
+    auto tex = Texture::load(path);
+    if (!tex) return nullptr;
+    return create(std::move(tex), std::move(frames));
+}
+
+const SheetFrame* ImageSheet::frame(int index1) const {
+    if (index1 < 1 || index1 > static_cast<int>(frames_.size())) return nullptr;
+    return &frames_[index1 - 1];
+}
+
+// ---------------------------------------------------------------------------
+// Image
+
+std::shared_ptr<Image> Image::create(const std::string& path) {
+    auto tex = Texture::load(path);
+    if (!tex) return nullptr;
+    double w = tex->width(), h = tex->height();
+    return create(std::move(tex), w, h);
+}
+
+std::shared_ptr<Image> Image::create(const std::string& path, double w, double h) {
+    auto tex = Texture::load(path);
+    if (!tex) return nullptr;
+    return create(std::move(tex), w, h);
+}
+
+std::shared_ptr<Image> Image::create(std::shared_ptr<Texture> tex, double w, double h) {
+    if (!tex) {
+        print("display: an image needs a texture");
+        return nullptr;
+    }
+    auto img = std::shared_ptr<Image>(new Image());
+    img->tex_ = std::move(tex);
+    img->w_ = img->canvasW_ = w;
+    img->h_ = img->canvasH_ = h;
+    return img;
+}
+
+std::shared_ptr<Image> Image::create(std::shared_ptr<ImageSheet> sheet, int frameIndex) {
+    if (!sheet || !sheet->frame(frameIndex)) {
+        print("display: no sheet frame " + std::to_string(frameIndex));
+        return nullptr;
+    }
+    const SheetFrame* f = sheet->frame(frameIndex);
+    return create(std::move(sheet), frameIndex, f->width, f->height);
+}
+
+std::shared_ptr<Image> Image::create(std::shared_ptr<ImageSheet> sheet, int frameIndex, double w, double h) {
+    if (!sheet || !sheet->frame(frameIndex)) {
+        print("display: no sheet frame " + std::to_string(frameIndex));
+        return nullptr;
+    }
+    auto img = std::shared_ptr<Image>(new Image());
+    img->tex_ = sheet->texture();
+    img->sheet_ = std::move(sheet);
+    img->setSheetFrame(frameIndex, w, h);
+    return img;
+}
+
+void Image::setSheetFrame(int frameIndex, double w, double h) {
+    const SheetFrame* f = sheet_ ? sheet_->frame(frameIndex) : nullptr;
+    if (!f) return;
+    frameIndex_ = frameIndex;
+    w_ = w;
+    h_ = h;
+    if (f->trimmed) {
+        // The object stands as its whole source canvas; a size other than
+        // the rectangle's scales the canvas along with the picture.
+        double sx = f->width > 0 ? w / f->width : 1;
+        double sy = f->height > 0 ? h / f->height : 1;
+        canvasW_ = f->sourceWidth * sx;
+        canvasH_ = f->sourceHeight * sy;
+        offX_ = f->sourceX * sx;
+        offY_ = f->sourceY * sy;
+    } else {
+        canvasW_ = w;
+        canvasH_ = h;
+        offX_ = offY_ = 0;
+    }
+}
+
+void Image::setWidth(double w) {
+    if (sheet_)
+        setSheetFrame(frameIndex_, w, h_);
+    else
+        w_ = canvasW_ = w;
+}
+
+void Image::setHeight(double h) {
+    if (sheet_)
+        setSheetFrame(frameIndex_, w_, h);
+    else
+        h_ = canvasH_ = h;
+}
+
+Bounds Image::localBounds() const { return Bounds{offX_, offY_, offX_ + w_, offY_ + h_}; }
+
+Bounds Image::anchorBox() const { return Bounds{0, 0, canvasW_, canvasH_}; }
+
+bool Image::hitTest(double cx, double cy) const { return DisplayObject::hitTest(cx, cy); }
+
+void Image::draw(RenderContext& rc, const Transform& parentT, double parentAlpha) const {
+    if (!isVisible || !tex_ || !tex_->sdl()) return;
+    double a = parentAlpha * std::clamp(alpha, 0.0, 1.0) * fill.a;
+    if (a <= 0) return;
+    Transform t = parentT * localTransform();
+    double xs[4], ys[4];
+    double x0 = offX_, y0 = offY_, x1 = offX_ + w_, y1 = offY_ + h_;
+    t.apply(x0, y0, xs[0], ys[0]);
+    t.apply(x1, y0, xs[1], ys[1]);
+    t.apply(x1, y1, xs[2], ys[2]);
+    t.apply(x0, y1, xs[3], ys[3]);
+    double ps = tex_->pixelScale();
+    double u0 = 0, v0 = 0, u1 = tex_->pixelWidth(), v1 = tex_->pixelHeight();
+    if (sheet_) {
+        const SheetFrame* f = sheet_->frame(frameIndex_);
+        if (!f) return;
+        u0 = f->x * ps;
+        v0 = f->y * ps;
+        u1 = (f->x + f->width) * ps;
+        v1 = (f->y + f->height) * ps;
+    }
+    const double u[4] = {u0, u1, u1, u0}, v[4] = {v0, v0, v1, v1};
+    Color c{fill.r, fill.g, fill.b, static_cast<float>(a)};
+    rc.quad(tex_->sdl(), tex_->pixelWidth(), tex_->pixelHeight(), u, v, xs, ys, c, blendMode);
+}
+
+// ---------------------------------------------------------------------------
+// Sprite
+
+std::shared_ptr<Sprite> Sprite::create(std::shared_ptr<ImageSheet> sheet, std::vector<SpriteSequence> seqs) {
+    if (!sheet) {
+        print("display: a sprite needs a sheet");
+        return nullptr;
+    }
+    if (seqs.empty()) {
+        SpriteSequence all;
+        all.name = "default";
+        for (int i = 1; i <= sheet->frameCount(); ++i) all.frames.push_back(i);
+        seqs.push_back(std::move(all));
+    }
+    for (auto& s : seqs) {
+        if (s.frames.empty()) {
+            print("display: sprite sequence '" + s.name + "' has no frames");
+            return nullptr;
+        }
+        for (int f : s.frames) {
+            if (!sheet->frame(f)) {
+                print("display: sprite sequence '" + s.name + "' names no sheet frame " + std::to_string(f));
+                return nullptr;
+            }
+        }
+    }
+    auto sp = std::shared_ptr<Sprite>(new Sprite());
+    sp->tex_ = sheet->texture();
+    sp->sheet_ = std::move(sheet);
+    sp->seqs_ = std::move(seqs);
+    sp->seq_ = sp->seqs_.front().name;
+    sp->showFrame();
+    if (Display::exists()) Display::current().registerSprite(sp);
+    return sp;
+}
+
+const SpriteSequence* Sprite::current() const {
+    for (auto& s : seqs_)
+        if (s.name == seq_) return &s;
+    return seqs_.empty() ? nullptr : &seqs_.front();
+}
+
+void Sprite::showFrame() {
+    const SpriteSequence* s = current();
+    if (!s) return;
+    int i = std::clamp(frameInSeq_, 1, static_cast<int>(s->frames.size()));
+    int idx = s->frames[i - 1];
+    if (idx == frameIndex_ && w_ > 0) return;
+    const SheetFrame* f = sheet_->frame(idx);
+    if (f) setSheetFrame(idx, f->width, f->height);
+}
+
+void Sprite::setSequence(const std::string& name) {
+    bool found = false;
+    for (auto& s : seqs_) found = found || s.name == name;
+    if (!found) {
+        print("display: sprite has no sequence '" + name + "'");
+        return;
+    }
+    seq_ = name;
+    frameInSeq_ = 1;
+    loopsDone_ = 0;
+    playing_ = false;
+    showFrame();
+}
+
+void Sprite::play() {
+    const SpriteSequence* s = current();
+    if (!s || playing_) return;
+    int n = static_cast<int>(s->frames.size());
+    if (s->loopCount > 0 && loopsDone_ >= s->loopCount) {  // ended: start over
+        loopsDone_ = 0;
+        frameInSeq_ = 1;
+        showFrame();
+    }
+    startMs_ = loopNow() - (static_cast<double>(loopsDone_) * n + (frameInSeq_ - 1)) * frameDuration(*s);
+    playing_ = true;
+}
+
+void Sprite::pause() {
+    if (!playing_) return;
+    update(loopNow());
+    playing_ = false;
+}
+
+void Sprite::setFrame(int indexInSequence) {
+    const SpriteSequence* s = current();
+    if (!s) return;
+    int n = static_cast<int>(s->frames.size());
+    frameInSeq_ = std::clamp(indexInSequence, 1, n);
+    showFrame();
+    if (playing_) startMs_ = loopNow() - (static_cast<double>(loopsDone_) * n + (frameInSeq_ - 1)) * frameDuration(*s);
+}
+
+void Sprite::update(double nowMs) {
+    if (!playing_) return;
+    const SpriteSequence* s = current();
+    if (!s) return;
+    int n = static_cast<int>(s->frames.size());
+    double elapsed = std::max(0.0, nowMs - startMs_);
+    long long k = static_cast<long long>(std::floor(elapsed / frameDuration(*s) + 1e-9));
+    long long loops = k / n;
+    if (s->loopCount > 0 && loops >= s->loopCount) {
+        frameInSeq_ = n;
+        loopsDone_ = s->loopCount;
+        playing_ = false;
+    } else {
+        frameInSeq_ = static_cast<int>(k % n) + 1;
+        loopsDone_ = static_cast<int>(loops);
+    }
+    showFrame();
+}
+
+}  // namespace engine

@@ -1,0 +1,177 @@
+// Batched drawing through SDL_RenderGeometry.
+//
+// Geometry is collected while the texture, the blend mode and the clip stay
+// the same, and sent in one SDL_RenderGeometry call when one of them changes
+// (or at flush()). Solid shapes use a 1 x 1 white texture, so a picture and a
+// rectangle in a row of the same blend mode still cost two calls at most.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/display/Display.h"
+
+namespace engine {
+
+struct RenderContext::Impl {
+    std::vector<SDL_Vertex> verts;
+    std::vector<int> indices;
+    SDL_Texture* tex = nullptr;
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    SDL_BlendMode screen = SDL_BLENDMODE_ADD;
+    SDL_Texture* white = nullptr;
+    double scale = 1, offX = 0, offY = 0;
+    struct Clip {
+        SDL_Rect rect;
+    };
+    std::vector<Clip> clips;
+
+    SDL_BlendMode sdlMode(BlendMode m) const {
+        switch (m) {
+            case BlendMode::Add: return SDL_BLENDMODE_ADD;
+            case BlendMode::Multiply: return SDL_BLENDMODE_MUL;
+            case BlendMode::Screen: return screen;
+            case BlendMode::Normal: break;
+        }
+        return SDL_BLENDMODE_BLEND;
+    }
+    bool clippedAway() const { return !clips.empty() && (clips.back().rect.w <= 0 || clips.back().rect.h <= 0); }
+};
+
+namespace {
+
+Uint8 channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+SDL_Color toSdl(const Color& c) { return SDL_Color{channel(c.r), channel(c.g), channel(c.b), channel(c.a)}; }
+
+}  // namespace
+
+RenderContext::RenderContext(SDL_Renderer* r) : impl_(std::make_unique<Impl>()), r_(r) {
+    impl_->verts.reserve(4096);
+    impl_->indices.reserve(6144);
+}
+
+RenderContext::~RenderContext() { flush(); }
+
+void RenderContext::setViewTransform(double scale, double offX, double offY) {
+    flush();
+    impl_->scale = scale;
+    impl_->offX = offX;
+    impl_->offY = offY;
+}
+
+void RenderContext::setScreenBlendMode(int m) { impl_->screen = static_cast<SDL_BlendMode>(m); }
+
+void RenderContext::setSolidTexture(SDL_Texture* white) { impl_->white = white; }
+
+void RenderContext::quad(SDL_Texture* tex, int texW, int texH, const double u[4], const double v[4],
+                         const double xs[4], const double ys[4], const Color& c, BlendMode mode) {
+    Impl& m = *impl_;
+    if (c.a <= 0 || m.clippedAway()) return;
+    static const double kU[4] = {0, 1, 1, 0}, kV[4] = {0, 0, 1, 1};
+    if (!tex && m.white) {
+        tex = m.white;
+        texW = texH = 1;
+        u = kU;
+        v = kV;
+    }
+    SDL_BlendMode bm = m.sdlMode(mode);
+    if (tex != m.tex || bm != m.mode) {
+        flush();
+        m.tex = tex;
+        m.mode = bm;
+    }
+    SDL_Color col = toSdl(c);
+    int base = static_cast<int>(m.verts.size());
+    double iw = tex && texW > 0 ? 1.0 / texW : 0, ih = tex && texH > 0 ? 1.0 / texH : 0;
+    for (int i = 0; i < 4; ++i) {
+        SDL_Vertex vx;
+        vx.position.x = static_cast<float>(xs[i] * m.scale + m.offX);
+        vx.position.y = static_cast<float>(ys[i] * m.scale + m.offY);
+        vx.color = col;
+        vx.tex_coord.x = tex ? static_cast<float>(u[i] * iw) : 0.0f;
+        vx.tex_coord.y = tex ? static_cast<float>(v[i] * ih) : 0.0f;
+        m.verts.push_back(vx);
+    }
+    const int q[6] = {0, 1, 2, 0, 2, 3};
+    for (int k : q) m.indices.push_back(base + k);
+}
+
+void RenderContext::triangles(SDL_Texture* tex, const float* xy, const float* uv, int nverts, const Color& c,
+                              BlendMode mode) {
+    Impl& m = *impl_;
+    if (nverts < 3 || c.a <= 0 || m.clippedAway()) return;
+    bool solid = !tex;
+    if (solid && m.white) tex = m.white;
+    SDL_BlendMode bm = m.sdlMode(mode);
+    if (tex != m.tex || bm != m.mode) {
+        flush();
+        m.tex = tex;
+        m.mode = bm;
+    }
+    SDL_Color col = toSdl(c);
+    int base = static_cast<int>(m.verts.size());
+    int n = nverts - nverts % 3;
+    for (int i = 0; i < n; ++i) {
+        SDL_Vertex vx;
+        vx.position.x = static_cast<float>(xy[2 * i] * m.scale + m.offX);
+        vx.position.y = static_cast<float>(xy[2 * i + 1] * m.scale + m.offY);
+        vx.color = col;
+        if (solid) {
+            vx.tex_coord = SDL_FPoint{0.5f, 0.5f};
+        } else {
+            vx.tex_coord = SDL_FPoint{uv[2 * i], uv[2 * i + 1]};
+        }
+        m.verts.push_back(vx);
+        m.indices.push_back(base + i);
+    }
+}
+
+void RenderContext::pushClip(const Bounds& b) {
+    flush();
+    Impl& m = *impl_;
+    int x0 = static_cast<int>(std::lround(b.xMin * m.scale + m.offX));
+    int y0 = static_cast<int>(std::lround(b.yMin * m.scale + m.offY));
+    int x1 = static_cast<int>(std::lround(b.xMax * m.scale + m.offX));
+    int y1 = static_cast<int>(std::lround(b.yMax * m.scale + m.offY));
+    if (!m.clips.empty()) {
+        const SDL_Rect& p = m.clips.back().rect;
+        x0 = std::max(x0, p.x);
+        y0 = std::max(y0, p.y);
+        x1 = std::min(x1, p.x + p.w);
+        y1 = std::min(y1, p.y + p.h);
+    }
+    SDL_Rect r{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    m.clips.push_back({r});
+    if (r.w > 0 && r.h > 0) SDL_RenderSetClipRect(r_, &r);
+}
+
+void RenderContext::popClip() {
+    flush();
+    Impl& m = *impl_;
+    if (m.clips.empty()) return;
+    m.clips.pop_back();
+    // Find the clip in force below (skipping empty ones, which draw nothing).
+    if (m.clips.empty()) {
+        SDL_RenderSetClipRect(r_, nullptr);
+    } else if (m.clips.back().rect.w > 0 && m.clips.back().rect.h > 0) {
+        SDL_RenderSetClipRect(r_, &m.clips.back().rect);
+    }
+}
+
+void RenderContext::flush() {
+    Impl& m = *impl_;
+    if (m.indices.empty()) return;
+    if (m.tex)
+        SDL_SetTextureBlendMode(m.tex, m.mode);
+    else
+        SDL_SetRenderDrawBlendMode(r_, m.mode);
+    SDL_RenderGeometry(r_, m.tex, m.verts.data(), static_cast<int>(m.verts.size()), m.indices.data(),
+                       static_cast<int>(m.indices.size()));
+    ++calls_;
+    m.verts.clear();
+    m.indices.clear();
+}
+
+}  // namespace engine
