@@ -1,0 +1,41 @@
+#pragma once
+// Driver scripts: one command a line, words separated by blanks.
+//
+//   # a comment (from "#" outside quotes to the end of the line)
+//   tap 640 400
+//   expect text "Two words"      (quotes keep blanks; \" and \\ inside)
+//
+// Blank lines and comment-only lines are kept out of the list.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vh::app {
+
+struct ScriptLine {
+    int number = 0;                  // 1-based line number in the file
+    std::string text;                // the line as written, trimmed
+    std::vector<std::string> words;  // the line split into words
+};
+
+struct Script {
+    std::string path;                // as given, for messages
+    std::vector<ScriptLine> lines;
+};
+
+// Splits one line into words. Nothing, with the reason in *error, when a
+// quote is not closed.
+std::optional<std::vector<std::string>> splitWords(const std::string& line, std::string* error = nullptr);
+
+struct ScriptError {
+    int line = 0;                    // 0 when the file itself could not be read
+    std::string text;                // the offending line
+    std::string message;
+};
+
+// Parses script text. Stops at the first malformed line.
+std::optional<Script> parseScript(const std::string& path, const std::string& content, ScriptError* error);
+// Reads and parses a file.
+std::optional<Script> loadScript(const std::string& path, ScriptError* error);
+
+}  // namespace vh::app
