@@ -47,7 +47,7 @@ inline const std::map<std::string, std::string>& lingueCodiciDefault() {
     };
     return m;
 }
-inline std::map<std::string, std::string> lingueCodici;
+inline std::map<std::string, std::string> lingueCodici = lingueCodiciDefault();
 // Installed language codes, ascending byte order (getLingueInstallate()).
 inline std::vector<std::string> lingueDB;
 

@@ -50,7 +50,7 @@ public:
 
     VHDB& db() { return *db_; }
     GameUI& ui() { return *ui_; }
-    BuildSettings& buildSettings() { return buildSettings_; }
+    BuildSettings& buildSettings() { return vh::buildSettings(); }
 
     // Hooks for services that come with later modules: each runs at its
     // place in the start-up, when set before vh::startup() is called (see
@@ -59,7 +59,6 @@ public:
 private:
     friend std::unique_ptr<Runtime> startup(const StartupOptions&);
     Runtime();
-    BuildSettings buildSettings_;
     std::unique_ptr<VHDB> db_;
     std::unique_ptr<GameUI> ui_;
     uint64_t systemListener_ = 0;

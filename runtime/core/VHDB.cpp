@@ -1,0 +1,565 @@
+#include "runtime/core/VHDB.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "engine/loop/Loop.h"
+#include "runtime/core/Funzioni.h"
+#include "runtime/core/Settings.h"
+#include "runtime/core/Testi.h"
+
+namespace vh {
+
+namespace {
+
+constexpr const char* kTempUpdate = "temp_update.sql";
+constexpr const char* kTempTesti = "temp_updateTesti.json";
+constexpr const char* kUpdateReplay = "update.sql";
+
+enum StmtId {
+    kGetFrame,
+    kSetLastVisit,
+    kSetFrameParams,
+    kGetLastFrame,
+    kGetOggetti,
+    kGetStati,
+    kGetInventario,
+    kMaxPosizione,
+    kAddItem,
+    kRemoveItem,
+    kSetStato,
+    kGetStato,
+    kAddBookPage,
+    kGetBookPage,
+    kStmtCount
+};
+
+// The rule columns, in the order the readers below take them.
+constexpr const char* kRuleCols =
+    "s.id_oggetto, s.id_stato, s.richiedeStato, s.richiedeItem, s.conTesto, s.conTestoEasy, s.conAudio, "
+    "s.volume, s.setStato, s.setItem, s.addPagine, s.vaiFrame";
+constexpr int kRuleColCount = 12;
+
+std::string text(sqlite3_stmt* s, int col) {
+    const unsigned char* t = sqlite3_column_text(s, col);
+    return t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(s, col)))
+             : std::string();
+}
+
+std::optional<std::string> optText(sqlite3_stmt* s, int col) {
+    if (sqlite3_column_type(s, col) == SQLITE_NULL) return std::nullopt;
+    return text(s, col);
+}
+
+double number(sqlite3_stmt* s, int col, double whenNull) {
+    if (sqlite3_column_type(s, col) == SQLITE_NULL) return whenNull;
+    return sqlite3_column_double(s, col);
+}
+
+int64_t integer(sqlite3_stmt* s, int col) { return sqlite3_column_int64(s, col); }
+
+// Reads the rule columns starting at `col`.
+void readRule(sqlite3_stmt* s, int col, StateRuleRow& r) {
+    r.id_oggetto = integer(s, col + 0);
+    r.id_stato = static_cast<int>(integer(s, col + 1));
+    r.richiedeStato = text(s, col + 2);
+    r.richiedeItem = text(s, col + 3);
+    r.conTesto = text(s, col + 4);
+    r.conTestoEasy = text(s, col + 5);
+    r.conAudio = text(s, col + 6);
+    r.volume = number(s, col + 7, 1);
+    r.setStato = text(s, col + 8);
+    r.setItem = text(s, col + 9);
+    r.addPagine = optText(s, col + 10);
+    r.vaiFrame = text(s, col + 11);
+}
+
+void readLook(sqlite3_stmt* s, int col, std::string& grafica, double& X, double& Y, double& W, double& H) {
+    grafica = text(s, col);
+    X = number(s, col + 1, 0);
+    Y = number(s, col + 2, 0);
+    W = number(s, col + 3, 0);
+    H = number(s, col + 4, 0);
+}
+
+int64_t nowSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
+
+// The number of a bundle: a number or decimal text.
+std::optional<double> bundleNumber(const nlohmann::json& b) {
+    if (!b.is_object() || !b.contains("currentUpdate")) return std::nullopt;
+    const auto& v = b["currentUpdate"];
+    if (v.is_number()) return v.get<double>();
+    if (v.is_string()) {
+        try {
+            const std::string s = v.get<std::string>();
+            size_t used = 0;
+            double d = std::stod(s, &used);
+            if (used == s.size()) return d;
+        } catch (...) {
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+struct VHDB::Cache {
+    sqlite3_stmt* stmts[kStmtCount] = {};
+    int64_t lastVisitedThisRun = 0;
+};
+
+VHDB::VHDB() : cache_(std::make_unique<Cache>()) {
+    openDefault();
+    exitListener_ = engine::loop().addSystemListener([this](const std::string& type) {
+        if (type == "applicationExit") close();
+    });
+}
+
+VHDB::~VHDB() {
+    if (exitListener_ && engine::Loop::exists()) engine::loop().removeSystemListener(exitListener_);
+    close();
+}
+
+// ---- connection ----------------------------------------------------------
+
+void VHDB::close() {
+    for (auto& s : cache_->stmts) {
+        if (s) sqlite3_finalize(s);
+        s = nullptr;
+    }
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+    onPlayerCopy_ = false;
+}
+
+bool VHDB::openPath(const std::string& path, bool readOnly) {
+    sqlite3* db = nullptr;
+    int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        engine::print("VHDB: cannot open " + path + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+        if (db) sqlite3_close_v2(db);
+        return false;
+    }
+    // A file that is not a database fails on its first read: check now, so a
+    // failed open keeps the connection that works.
+    if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        engine::print("VHDB: " + path + " is not a database: " + sqlite3_errmsg(db));
+        sqlite3_close_v2(db);
+        return false;
+    }
+    close();
+    db_ = db;
+    onPlayerCopy_ = !readOnly;
+    prepareSchema();
+    return true;
+}
+
+bool VHDB::openPlayerCopy() {
+    auto p = engine::files().path(engine::Folder::Documents, kDbFile);
+    return p && openPath(*p, false);
+}
+
+bool VHDB::openDefault() {
+    if (fileExists(kDbFile, engine::Folder::Documents) && openPlayerCopy()) return true;
+    auto p = engine::files().path(engine::Folder::Resource, kDbFile);
+    return p && openPath(*p, true);
+}
+
+void VHDB::prepareSchema() {
+    // Where the look of a state lives: the object table or the rule table.
+    lookInRules_ = true;
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT name FROM pragma_table_info('tab_oggetti')", -1, &s, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(s) == SQLITE_ROW)
+            if (text(s, 0) == "grafica") lookInRules_ = false;
+    }
+    sqlite3_finalize(s);
+
+    if (onPlayerCopy_) {
+        // Lookups by id must not scan the tables: the indexes are made on the
+        // player's copy when missing (they add no meaning to the schema).
+        // Commits without waiting for the disk at each write: the journal
+        // keeps every write atomic.
+        sqlite3_exec(db_,
+                     "PRAGMA journal_mode=WAL;"
+                     "PRAGMA synchronous=NORMAL;"
+                     "CREATE INDEX IF NOT EXISTS vh_oggetti_frame ON tab_oggetti(id_frame);"
+                     "CREATE INDEX IF NOT EXISTS vh_oggetti_id ON tab_oggetti(id_oggetto);"
+                     "CREATE INDEX IF NOT EXISTS vh_stati_oggetto ON tab_stati(id_oggetto, id_stato);"
+                     "CREATE INDEX IF NOT EXISTS vh_frame_id ON tab_frame(id_frame);"
+                     "CREATE INDEX IF NOT EXISTS vh_inventario_grafica ON tab_inventario(grafica);",
+                     nullptr, nullptr, nullptr);
+    }
+}
+
+sqlite3_stmt* VHDB::stmt(int which) {
+    if (!db_) return nullptr;
+    sqlite3_stmt*& s = cache_->stmts[which];
+    if (s) {
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+        return s;
+    }
+    std::string look = lookInRules_ ? "s.grafica, s.X, s.Y, s.W, s.H" : "o.grafica, o.X, o.Y, o.W, o.H";
+    std::string sql;
+    switch (which) {
+        case kGetFrame:
+            sql = "SELECT id_frame, grafica, params, last_visit, testo, volume, back, soundtrack "
+                  "FROM tab_frame WHERE id_frame = ?1 LIMIT 1";
+            break;
+        case kSetLastVisit: sql = "UPDATE tab_frame SET last_visit = ?1 WHERE id_frame = ?2"; break;
+        case kSetFrameParams: sql = "UPDATE tab_frame SET params = ?1 WHERE id_frame = ?2"; break;
+        case kGetLastFrame:
+            sql = "SELECT id_frame FROM tab_frame WHERE last_visit <> 0 AND last_visit = "
+                  "(SELECT MAX(last_visit) FROM tab_frame WHERE last_visit <> 0) ORDER BY rowid";
+            break;
+        case kGetOggetti:
+            sql = "SELECT o.id_oggetto, o.id_stato, o.id_frame, s.rowid IS NOT NULL, " + std::string(kRuleCols) +
+                  ", " + look +
+                  " FROM tab_oggetti o LEFT JOIN tab_stati s ON s.id_oggetto = o.id_oggetto AND s.id_stato = "
+                  "o.id_stato WHERE o.id_frame = ?1 ORDER BY o.id_oggetto, s.rowid";
+            break;
+        case kGetStati:
+            sql = "SELECT " + std::string(kRuleCols) + ", " +
+                  (lookInRules_ ? "s.grafica, s.X, s.Y, s.W, s.H" : "'', 0, 0, 0, 0") +
+                  " FROM (SELECT DISTINCT id_oggetto, id_stato FROM tab_oggetti WHERE id_frame = ?1) o "
+                  "JOIN tab_stati s ON s.id_oggetto = o.id_oggetto AND s.id_stato = o.id_stato ORDER BY s.rowid";
+            break;
+        case kGetInventario:
+            sql = "SELECT grafica, presente, posizione, testo_pickup, testo_inventario FROM tab_inventario "
+                  "WHERE presente = 1 ORDER BY posizione";
+            break;
+        case kMaxPosizione: sql = "SELECT MAX(posizione) FROM tab_inventario WHERE presente = 1"; break;
+        case kAddItem: sql = "UPDATE tab_inventario SET presente = 1, posizione = ?1 WHERE grafica = ?2"; break;
+        case kRemoveItem: sql = "UPDATE tab_inventario SET presente = 0, posizione = 0 WHERE grafica = ?1"; break;
+        case kSetStato: sql = "UPDATE tab_oggetti SET id_stato = ?1 WHERE id_oggetto = ?2"; break;
+        case kGetStato: sql = "SELECT id_stato FROM tab_oggetti WHERE id_oggetto = ?1 LIMIT 1"; break;
+        case kAddBookPage: sql = "INSERT INTO tab_libro (id_pagina) VALUES (?1)"; break;
+        case kGetBookPage: sql = "SELECT id, id_pagina FROM tab_libro ORDER BY id"; break;
+        default: return nullptr;
+    }
+    if (sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
+        engine::print(std::string("VHDB: ") + sqlite3_errmsg(db_));
+        sqlite3_finalize(s);
+        s = nullptr;
+    }
+    return s;
+}
+
+// ---- plain queries -----------------------------------------------------------
+
+void VHDB::query(const std::string& sql) {
+    if (!db_) return;
+    sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+}
+
+std::optional<FrameRow> VHDB::getFrame(const NumId& frameId) {
+    if (!frameId) return std::nullopt;
+    sqlite3_stmt* s = stmt(kGetFrame);
+    if (!s) return std::nullopt;
+    sqlite3_bind_int64(s, 1, *frameId.value());
+    std::optional<FrameRow> out;
+    if (sqlite3_step(s) == SQLITE_ROW) {
+        FrameRow r;
+        r.id_frame = integer(s, 0);
+        r.grafica = text(s, 1);
+        r.params = optText(s, 2);
+        r.last_visit = integer(s, 3);
+        r.testo = text(s, 4);
+        r.volume = number(s, 5, 1);
+        r.back = integer(s, 6);
+        r.soundtrack = text(s, 7);
+        out = std::move(r);
+    }
+    sqlite3_reset(s);
+    return out;
+}
+
+void VHDB::setLastVisit(const NumId& frameId) {
+    if (!frameId) return;
+    sqlite3_stmt* s = stmt(kSetLastVisit);
+    if (!s) return;
+    sqlite3_bind_int64(s, 1, nowSeconds());
+    sqlite3_bind_int64(s, 2, *frameId.value());
+    sqlite3_step(s);
+    sqlite3_reset(s);
+    cache_->lastVisitedThisRun = *frameId.value();
+}
+
+void VHDB::setFrameParams(const NumId& frameId, const nlohmann::json& record) {
+    if (!frameId) return;
+    sqlite3_stmt* s = stmt(kSetFrameParams);
+    if (!s) return;
+    std::string j = record.dump();
+    sqlite3_bind_text(s, 1, j.data(), static_cast<int>(j.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(s, 2, *frameId.value());
+    sqlite3_step(s);
+    sqlite3_reset(s);
+}
+
+int64_t VHDB::getLastFrame() {
+    sqlite3_stmt* s = stmt(kGetLastFrame);
+    if (!s) return 0;
+    // Of frames entered in the same second, the one this run entered last
+    // wins; else the first in table order.
+    int64_t first = 0;
+    bool any = false;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        int64_t id = integer(s, 0);
+        if (!any) first = id;
+        any = true;
+        if (id == cache_->lastVisitedThisRun) {
+            first = id;
+            break;
+        }
+    }
+    sqlite3_reset(s);
+    return first;
+}
+
+std::vector<ObjectRow> VHDB::getOggetti(const NumId& frameId) {
+    std::vector<ObjectRow> out;
+    if (!frameId) return out;
+    sqlite3_stmt* s = stmt(kGetOggetti);
+    if (!s) return out;
+    sqlite3_bind_int64(s, 1, *frameId.value());
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        ObjectRow r;
+        r.id_oggetto = integer(s, 0);
+        r.id_stato = static_cast<int>(integer(s, 1));
+        r.id_frame = integer(s, 2);
+        r.hasRule = sqlite3_column_int(s, 3) != 0;
+        if (r.hasRule) readRule(s, 4, r.rule);
+        readLook(s, 4 + kRuleColCount, r.grafica, r.X, r.Y, r.W, r.H);
+        if (r.hasRule && lookInRules_) {
+            r.rule.grafica = r.grafica;
+            r.rule.X = r.X;
+            r.rule.Y = r.Y;
+            r.rule.W = r.W;
+            r.rule.H = r.H;
+        }
+        out.push_back(std::move(r));
+    }
+    sqlite3_reset(s);
+    return out;
+}
+
+std::vector<StateRuleRow> VHDB::getStati(const NumId& frameId) {
+    std::vector<StateRuleRow> out;
+    if (!frameId) return out;
+    sqlite3_stmt* s = stmt(kGetStati);
+    if (!s) return out;
+    sqlite3_bind_int64(s, 1, *frameId.value());
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        StateRuleRow r;
+        readRule(s, 0, r);
+        readLook(s, kRuleColCount, r.grafica, r.X, r.Y, r.W, r.H);
+        out.push_back(std::move(r));
+    }
+    sqlite3_reset(s);
+    return out;
+}
+
+void VHDB::setOggettoStato(const NumId& objectId, const NumId& state) {
+    if (!objectId || !state) {
+        engine::print("VHDB: setOggettoStato needs an object id and a state as numbers");
+        return;
+    }
+    sqlite3_stmt* s = stmt(kSetStato);
+    if (!s) return;
+    sqlite3_bind_int64(s, 1, *state.value());
+    sqlite3_bind_int64(s, 2, *objectId.value());
+    sqlite3_step(s);
+    sqlite3_reset(s);
+}
+
+std::optional<int> VHDB::getOggettoStato(const NumId& objectId) {
+    if (!objectId) return std::nullopt;
+    sqlite3_stmt* s = stmt(kGetStato);
+    if (!s) return std::nullopt;
+    sqlite3_bind_int64(s, 1, *objectId.value());
+    std::optional<int> out;
+    if (sqlite3_step(s) == SQLITE_ROW && sqlite3_column_type(s, 0) != SQLITE_NULL)
+        out = static_cast<int>(integer(s, 0));
+    sqlite3_reset(s);
+    return out;
+}
+
+std::vector<InventoryRow> VHDB::getInventario() {
+    std::vector<InventoryRow> out;
+    sqlite3_stmt* s = stmt(kGetInventario);
+    if (!s) return out;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        InventoryRow r;
+        r.grafica = text(s, 0);
+        r.presente = static_cast<int>(integer(s, 1));
+        r.posizione = static_cast<int>(integer(s, 2));
+        r.testo_pickup = text(s, 3);
+        r.testo_inventario = text(s, 4);
+        out.push_back(std::move(r));
+    }
+    sqlite3_reset(s);
+    return out;
+}
+
+void VHDB::addItem(std::string_view itemKey) {
+    sqlite3_stmt* s = stmt(kMaxPosizione);
+    if (!s) return;
+    int64_t maxPos = 1;
+    if (sqlite3_step(s) == SQLITE_ROW && sqlite3_column_type(s, 0) != SQLITE_NULL) maxPos = integer(s, 0);
+    sqlite3_reset(s);
+    s = stmt(kAddItem);
+    if (!s) return;
+    sqlite3_bind_int64(s, 1, maxPos + 1);
+    sqlite3_bind_text(s, 2, itemKey.data(), static_cast<int>(itemKey.size()), SQLITE_TRANSIENT);
+    sqlite3_step(s);
+    sqlite3_reset(s);
+}
+
+void VHDB::removeItem(std::string_view itemKey) {
+    sqlite3_stmt* s = stmt(kRemoveItem);
+    if (!s) return;
+    sqlite3_bind_text(s, 1, itemKey.data(), static_cast<int>(itemKey.size()), SQLITE_TRANSIENT);
+    sqlite3_step(s);
+    sqlite3_reset(s);
+}
+
+void VHDB::addBookPage(std::optional<NumId> pageId) {
+    if (!pageId || !*pageId) {
+        engine::print("VHDB: Pagina non presente ");
+        return;
+    }
+    sqlite3_stmt* s = stmt(kAddBookPage);
+    if (!s) return;
+    sqlite3_bind_int64(s, 1, *pageId->value());
+    sqlite3_step(s);
+    sqlite3_reset(s);
+}
+
+std::vector<BookPageRow> VHDB::getBookPage() {
+    std::vector<BookPageRow> out;
+    sqlite3_stmt* s = stmt(kGetBookPage);
+    if (!s) return out;
+    while (sqlite3_step(s) == SQLITE_ROW) out.push_back(BookPageRow{integer(s, 0), integer(s, 1)});
+    sqlite3_reset(s);
+    return out;
+}
+
+// ---- game lifecycle ----------------------------------------------------------
+
+void VHDB::reportOpenFailed(std::string_view name, engine::Folder folder) {
+    std::string reason = std::string(name) + ": cannot be opened";
+    if (auto p = engine::files().path(folder, name)) {
+        struct stat st {};
+        if (::stat(p->c_str(), &st) != 0) reason = *p + ": " + std::strerror(errno);
+        else reason = *p + ": not a readable file";
+    }
+    engine::print("Reason open failed: " + reason);
+}
+
+void VHDB::runBundle(const nlohmann::json& bundle) {
+    if (!bundle.contains("query") || !bundle["query"].is_array()) return;
+    for (const auto& q : bundle["query"])
+        if (q.is_string()) query(q.get<std::string>());
+}
+
+void VHDB::updateIfNeeded() {
+    auto& files = engine::files();
+    const auto tmp = engine::Folder::Temporary, docs = engine::Folder::Documents;
+
+    // 1. The database update bundle.
+    if (auto raw = files.read(tmp, kTempUpdate)) {
+        nlohmann::json bundle = nlohmann::json::parse(*raw, nullptr, false);
+        auto n = bundle.is_discarded() ? std::nullopt : bundleNumber(bundle);
+        if (n && *n > settings.lastUpdate && fileExists(kDbFile, docs)) {
+            runBundle(bundle);
+            settings.lastUpdate = *n;
+            saveSettings();
+            copyFile(kTempUpdate, tmp, kUpdateReplay, docs);
+        }
+        files.remove(tmp, kTempUpdate);
+    } else {
+        reportOpenFailed(kTempUpdate, tmp);
+    }
+
+    // 2. The text table that comes with an update.
+    if (files.exists(tmp, kTempTesti)) {
+        engine::print("temp_updateTesti.json presente");
+        copyFile(kTempTesti, tmp, kTestiFile, docs);
+        settings.lastTestiUpdate = static_cast<double>(nowSeconds());
+        saveSettings();
+        lingueDB = getLingueInstallate();
+        testiJSON = getTestiLingua(settings.lang);
+        files.remove(tmp, kTempTesti);
+    } else {
+        engine::print("temp_updateTesti.json NON presente.");
+        std::string reason = "cannot be opened";
+        if (auto p = files.path(tmp, kTempTesti)) {
+            struct stat st {};
+            reason = *p + ": " + (::stat(p->c_str(), &st) != 0 ? std::strerror(errno) : "not a readable file");
+        }
+        engine::print(reason);
+        if (!fileExists(kTestiFile, docs)) copyFile(kTestiFile, engine::Folder::Resource, kTestiFile, docs);
+        lingueDB = getLingueInstallate();
+        testiJSON = getTestiLingua(settings.lang);
+    }
+}
+
+bool VHDB::createUserDataIfNeeded() {
+    const auto docs = engine::Folder::Documents;
+    bool made = false;
+    if (!fileExists(kDbFile, docs)) {
+        if (!copyFile(kDbFile, engine::Folder::Resource, kDbFile, docs)) {
+            engine::print("VHDB: the player's copy of the database cannot be made");
+            return false;
+        }
+        made = true;
+    }
+    if (!onPlayerCopy_ && !openPlayerCopy()) {
+        // The connection stays where it was. A copy made just now that does
+        // not open is removed, so that the next new game makes it again.
+        engine::print("VHDB: the player's copy of the database cannot be opened");
+        if (made) engine::files().remove(docs, kDbFile);
+        return false;
+    }
+    updateIfNeeded();
+    return true;
+}
+
+bool VHDB::resetData() {
+    auto& files = engine::files();
+    const auto docs = engine::Folder::Documents;
+    bool wasPlayerCopy = onPlayerCopy_;
+    close();
+    // A write-ahead log of the old copy must not be applied to the new one.
+    files.remove(docs, std::string(kDbFile) + "-wal");
+    files.remove(docs, std::string(kDbFile) + "-shm");
+    // The copy replaces the old file only once it is whole.
+    bool copied = copyFile(kDbFile, engine::Folder::Resource, kDbFile, docs);
+    if (!copied || !openPlayerCopy()) {
+        engine::print("VHDB: the database cannot be reset");
+        if (!openDefault() && wasPlayerCopy) engine::print("VHDB: no database can be opened");
+        return false;
+    }
+
+    settings.lastUpdate = 0;
+    if (auto raw = files.read(docs, kUpdateReplay)) {
+        nlohmann::json bundle = nlohmann::json::parse(*raw, nullptr, false);
+        auto n = bundle.is_discarded() ? std::nullopt : bundleNumber(bundle);
+        if (n && *n > 0) {
+            runBundle(bundle);
+            settings.lastUpdate = *n;
+        }
+    } else {
+        reportOpenFailed(kUpdateReplay, docs);
+    }
+    saveSettings();
+    return true;
+}
+
+}  // namespace vh
