@@ -1,0 +1,198 @@
+// The executables run on scripts, as ctest and the tools run them: exit
+// statuses, messages, screenshots and a golden picture.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "scenario/RunDriver.h"
+
+namespace {
+
+using scenario::RunResult;
+using scenario::TempDir;
+
+const std::string kScripts = std::string(VH_SOURCE_DIR) + "/tests/data/scenario";
+
+// Runs the test driver headless on the demo scenes, in its own folders.
+RunResult runDemo(const TempDir& dir, std::vector<std::string> extra) {
+    std::vector<std::string> args = {"--demo", "--headless", "--documents", dir.sub("documents"),
+                                     "--temp", dir.sub("temp"), "--screenshot-dir", dir.sub("shots")};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return scenario::runProgram(VH_DEMO_DRIVER, args, dir.path());
+}
+
+std::string writeScript(const TempDir& dir, const std::string& name, const std::string& text) {
+    std::string path = dir.path() + "/" + name;
+    scenario::writeWhole(path, text);
+    return path;
+}
+
+long fileSize(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
+}
+
+// Compares two pictures channel by channel. Pixels differing by more than
+// `tolerance` in some channel count as different; the pictures match when
+// at most `maxShare` of the pixels differ. On a mismatch the actual picture
+// and a difference picture are left in the build folder.
+::testing::AssertionResult matchesGolden(const std::string& actualPath, const std::string& goldenName,
+                                         int tolerance = 24, double maxShare = 0.005) {
+    const std::string goldenPath = kScripts + "/golden/" + goldenName + ".png";
+    if (const char* upd = std::getenv("VH_UPDATE_GOLDEN"); upd && *upd == '1') {
+        scenario::writeWhole(goldenPath, scenario::readWhole(actualPath));
+        return ::testing::AssertionSuccess() << "golden updated";
+    }
+    SDL_Surface* a0 = IMG_Load(actualPath.c_str());
+    SDL_Surface* g0 = IMG_Load(goldenPath.c_str());
+    if (!a0 || !g0) {
+        if (a0) SDL_FreeSurface(a0);
+        if (g0) SDL_FreeSurface(g0);
+        return ::testing::AssertionFailure() << "cannot load " << (a0 ? goldenPath : actualPath)
+                                             << " (VH_UPDATE_GOLDEN=1 writes the golden)";
+    }
+    SDL_Surface* a = SDL_ConvertSurfaceFormat(a0, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_Surface* g = SDL_ConvertSurfaceFormat(g0, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(a0);
+    SDL_FreeSurface(g0);
+    ::testing::AssertionResult result = ::testing::AssertionSuccess();
+    if (a->w != g->w || a->h != g->h) {
+        result = ::testing::AssertionFailure() << "size " << a->w << "x" << a->h << ", golden " << g->w << "x" << g->h;
+    } else {
+        SDL_Surface* diff = SDL_CreateRGBSurfaceWithFormat(0, a->w, a->h, 32, SDL_PIXELFORMAT_RGBA32);
+        long differing = 0;
+        for (int y = 0; y < a->h; ++y) {
+            auto* pa = static_cast<Uint8*>(a->pixels) + y * a->pitch;
+            auto* pg = static_cast<Uint8*>(g->pixels) + y * g->pitch;
+            auto* pd = static_cast<Uint8*>(diff->pixels) + y * diff->pitch;
+            for (int x = 0; x < a->w * 4; x += 4) {
+                int worst = 0;
+                for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int(pa[x + c]) - int(pg[x + c])));
+                bool differs = worst > tolerance;
+                differing += differs;
+                pd[x] = differs ? 255 : pg[x] / 4;
+                pd[x + 1] = differs ? 0 : pg[x + 1] / 4;
+                pd[x + 2] = differs ? 255 : pg[x + 2] / 4;
+                pd[x + 3] = 255;
+            }
+        }
+        double share = double(differing) / (double(a->w) * a->h);
+        if (share > maxShare) {
+            std::string base = std::string(VH_BUILD_DIR) + "/golden-failures";
+            ::mkdir(base.c_str(), 0755);
+            std::string act = base + "/" + goldenName + "-actual.png", dif = base + "/" + goldenName + "-diff.png";
+            IMG_SavePNG(a, act.c_str());
+            IMG_SavePNG(diff, dif.c_str());
+            result = ::testing::AssertionFailure() << differing << " pixels differ from " << goldenPath << " (share "
+                                                   << share << "); see " << act << " and " << dif;
+        }
+        SDL_FreeSurface(diff);
+    }
+    SDL_FreeSurface(a);
+    SDL_FreeSurface(g);
+    return result;
+}
+
+TEST(Scenario, DemoWalkPassesAndWritesScreenshots) {
+    TempDir dir;
+    auto r = runDemo(dir, {"--script", kScripts + "/demo_walk.vhs"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    for (const char* shot : {"demo_start", "demo_tapped", "demo_sheet"})
+        EXPECT_GT(fileSize(dir.path() + "/shots/" + shot + ".png"), 1000) << shot;
+    EXPECT_TRUE(matchesGolden(dir.path() + "/shots/demo_tapped.png", "demo_tapped"));
+    EXPECT_TRUE(matchesGolden(dir.path() + "/shots/demo_sheet.png", "demo_sheet"));
+}
+
+// The same script and seed give the same pictures.
+TEST(Scenario, RunsAreRepeatable) {
+    TempDir one, two;
+    const std::string script = "wait 300\ntap 400 400\nscreenshot s\n";
+    auto r1 = runDemo(one, {"--seed", "7", "--script", writeScript(one, "s.vhs", script)});
+    auto r2 = runDemo(two, {"--seed", "7", "--script", writeScript(two, "s.vhs", script)});
+    ASSERT_EQ(r1.status, 0) << r1.err;
+    ASSERT_EQ(r2.status, 0) << r2.err;
+    EXPECT_EQ(scenario::readWhole(one.path() + "/shots/s.png"), scenario::readWhole(two.path() + "/shots/s.png"));
+}
+
+struct BadScript {
+    const char* name;
+    const char* script;
+    int status;
+    std::vector<std::string> inErr;  // each must appear in stderr
+};
+
+class ScenarioBadScript : public ::testing::TestWithParam<BadScript> {};
+
+TEST_P(ScenarioBadScript, ExitsWithStatusAndSaysWhere) {
+    const BadScript& c = GetParam();
+    TempDir dir;
+    std::string path = writeScript(dir, "case.vhs", c.script);
+    auto r = runDemo(dir, {"--script", path});
+    EXPECT_EQ(r.status, c.status) << r.err;
+    for (auto& s : c.inErr) {
+        std::string want = s;
+        if (auto p = want.find("FILE"); p != std::string::npos) want.replace(p, 4, path);
+        EXPECT_NE(r.err.find(want), std::string::npos) << "missing \"" << want << "\" in:\n" << r.err;
+    }
+    // Nothing after the bad line ran.
+    EXPECT_EQ(fileSize(dir.path() + "/shots/after.png"), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScenarioBadScript,
+    ::testing::Values(
+        BadScript{"FailedSceneExpectation", "wait 500\ntap 400 400\nexpect scene demoB\nscreenshot after\n", 1,
+                  {"FILE:3: expectation failed: expect scene demoB", "actual scene \"demoA\""}},
+        BadScript{"FailedTextExpectation", "# taps\nwait 200\n\ntap 400 400\nexpect named target-label text \"Taps: 5\"\nscreenshot after\n",
+                  1, {"FILE:5: expectation failed: expect named target-label text \"Taps: 5\"", "actual text \"Taps: 1\""}},
+        BadScript{"GameError", "wait 100\ncrash \"boom in a handler\"\nscreenshot after\n", 1,
+                  {"FILE:2: the game stopped with status 1 at: crash", "boom in a handler"}},
+        BadScript{"MalformedWait", "wait 100\nwait soon\nscreenshot after\n", 2,
+                  {"FILE:2: malformed line: wait soon"}},
+        BadScript{"MalformedTap", "tap 10\nscreenshot after\n", 2, {"FILE:1: malformed line: tap 10", "tap X Y"}},
+        BadScript{"UnknownCommandFoundBeforeRunning", "screenshot after\nwait 100\nfly 3 4\n", 2,
+                  {"FILE:3: unknown command: fly 3 4"}},
+        BadScript{"UnclosedQuote", "wait 100\nexpect named title text \"Scene A\n", 2,
+                  {"FILE:2: malformed line: expect named title text \"Scene A", "unclosed quote"}},
+        BadScript{"ScreenshotNameLeavingItsFolder", "screenshot ../after\n", 2, {"FILE:1: malformed line"}}),
+    [](const ::testing::TestParamInfo<BadScript>& i) { return std::string(i.param.name); });
+
+TEST(Scenario, MissingScriptIsMalformed) {
+    TempDir dir;
+    auto r = runDemo(dir, {"--script", dir.path() + "/nowhere.vhs"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("nowhere.vhs"), std::string::npos) << r.err;
+}
+
+TEST(Scenario, BadCommandLinePrintsUsage) {
+    TempDir dir;
+    for (std::vector<std::string> args : {std::vector<std::string>{"--fly"}, {"--seed", "x"}, {"--profile", "tv"},
+                                          {"--setting", "novalue"}, {"--script"}}) {
+        auto r = scenario::runProgram(VH_DEMO_DRIVER, args, dir.path());
+        EXPECT_EQ(r.status, 2) << args[0];
+        EXPECT_NE(r.err.find("usage:"), std::string::npos) << r.err;
+    }
+}
+
+// Headless without a script runs a number of frames and ends.
+TEST(Scenario, HeadlessRunsFramesAndEnds) {
+    TempDir dir;
+    auto r = runDemo(dir, {"--frames", "30"});
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// The demo scenes are not part of the game executable.
+TEST(Scenario, GameExecutableHasNoDemo) {
+    TempDir dir;
+    auto r = scenario::runProgram(VH_GAME_EXE, {"--demo", "--headless", "--frames", "1"}, dir.path());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("no start-up \"demo\""), std::string::npos) << r.err;
+}
+
+}  // namespace
