@@ -71,12 +71,16 @@ public:
     Ms now() const { return now_; }
     // Advance the clock by ms, in frames of at most frameMs (1000/60 by
     // default), delivering every queued event, timer, tween and frame
-    // listener as a real run would.
+    // listener as a real run would. The last frame ends exactly at
+    // now() + ms; step(0) runs one frame without moving the clock. Stops
+    // early once the loop quits, as run() does.
     void step(Ms ms, Ms frameMs = 1000.0 / 60.0);
     // One frame that ends at now() + dtMs.
     void runFrame(Ms dtMs);
-    // Desktop: run frames at 60 per second from the real clock until quit().
-    // Returns the process exit status. A frame longer than kMaxFrameMs (the
+    // Desktop: run frames at 60 per second from the real clock until quit():
+    // each frame polls SDL (pumpSdl) and then runs runFrame(real dt). Its
+    // first frame delivers "applicationStart" (a driver that steps by hand
+    // dispatches it itself). Returns the process exit status. A frame longer than kMaxFrameMs (the
     // window dragged, a blocking call) advances the clock by kMaxFrameMs
     // only, so game time never jumps.
     int run();
