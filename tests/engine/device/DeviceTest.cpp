@@ -302,3 +302,104 @@ TEST_F(DeviceTest, AchievementsScreenWithoutDisplayIsRecorded) {
 }
 
 }  // namespace
+
+// ---- dialogs drawn in the display tree --------------------------------------------
+
+#include "engine/display/Display.h"
+#include "engine/input/Input.h"
+
+namespace {
+
+class DeviceDialogTest : public DeviceTest {
+protected:
+    DeviceDialogTest() {
+        loop_.setConsoleEcho(false);
+        engine::DisplayOptions o;
+        o.headless = true;
+        display_ = std::make_unique<engine::Display>(o);
+        under_ = engine::Rect::create(640, 400, 1280, 800);
+        under_->addTouchListener([this](const engine::TouchEvent& e) {
+            underTouches_.push_back(e.phase);
+            return true;
+        });
+        display_->stage().insert(under_);
+    }
+    ~DeviceDialogTest() override { display_.reset(); }
+
+    engine::DisplayObject* find(engine::Group& g, const std::string& name) {
+        for (auto& c : g.children()) {
+            if (c->name == name) return c.get();
+            if (auto* sub = dynamic_cast<engine::Group*>(c.get()))
+                if (auto* hit = find(*sub, name)) return hit;
+        }
+        return nullptr;
+    }
+    void tapOn(engine::DisplayObject* o) {
+        auto b = o->contentBounds();
+        double x = (b.xMin + b.xMax) / 2, y = (b.yMin + b.yMax) / 2;
+        engine::input().injectTouch("began", x, y);
+        engine::input().injectTouch("ended", x, y);
+    }
+    void tapAt(double x, double y) {
+        engine::input().injectTouch("began", x, y);
+        engine::input().injectTouch("ended", x, y);
+    }
+
+    std::unique_ptr<engine::Display> display_;
+    std::shared_ptr<engine::Rect> under_;
+    std::vector<std::string> underTouches_;
+};
+
+TEST_F(DeviceDialogTest, AlertIsDrawnOnTopAndAnsweredByATap) {
+    std::vector<AlertEvent> answers;
+    device().showAlert("Notice", "A new version is out.", {"Ok", "Cancel"},
+                       [&](const AlertEvent& e) { answers.push_back(e); });
+    // Something added later still lies under the dialog once a frame ran.
+    display_->stage().insert(engine::Rect::create(10, 10, 5, 5));
+    frame();
+    auto& kids = display_->stage().children();
+    ASSERT_FALSE(kids.empty());
+    EXPECT_EQ(kids.back()->name, "dialog");
+
+    tapAt(100, 100);  // on the backdrop: swallowed
+    EXPECT_TRUE(underTouches_.empty());
+    EXPECT_TRUE(device().pendingAlert());
+
+    auto* button = find(display_->stage(), "dialog button 2");
+    ASSERT_NE(button, nullptr);
+    tapOn(button);
+    EXPECT_FALSE(device().pendingAlert());
+    frame();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].index, 2);
+    EXPECT_EQ(find(display_->stage(), "dialog"), nullptr);
+    tapAt(100, 100);
+    EXPECT_EQ(underTouches_, (std::vector<std::string>{"began", "ended"}));
+}
+
+TEST_F(DeviceDialogTest, DriverAnswerRemovesTheDrawnAlert) {
+    int calls = 0;
+    device().showAlert("Quit?", "", {"No", "Yes"}, [&](const AlertEvent&) { ++calls; });
+    ASSERT_NE(find(display_->stage(), "dialog"), nullptr);
+    EXPECT_TRUE(device().answerAlert(1));
+    EXPECT_EQ(find(display_->stage(), "dialog"), nullptr);
+    frame();
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(DeviceDialogTest, AchievementsListIsDismissedByATap) {
+    gn().init("google", {});
+    gn().login(false, {});
+    frame();
+    gn().unlock("CgkI_sette");
+    gn().showAchievements();
+    EXPECT_TRUE(gn().achievementsShown());
+    ASSERT_NE(find(display_->stage(), "dialog"), nullptr);
+    tapAt(640, 400);
+    EXPECT_TRUE(underTouches_.empty());
+    frame();
+    EXPECT_FALSE(gn().achievementsShown());
+    EXPECT_EQ(find(display_->stage(), "dialog"), nullptr);
+}
+
+}  // namespace
