@@ -185,21 +185,22 @@ VH_DRIVER_COMMANDS(core) {
             auto* o = findNamed(ctx.display.stage(), name);
             if (prop == "exists") {
                 bool want = args[2] == "yes" || args[2] == "true";
-                if (!want && args[2] != "no" && args[2] != "false") return bad;
+                if (args.size() != 3 || (!want && args[2] != "no" && args[2] != "false")) return bad;
                 if ((o != nullptr) == want) return CommandResult::pass();
                 return CommandResult::fail(o ? "it exists" : "no display object named " + inQuotes(name));
             }
-            if (!o) return CommandResult::fail("no display object named " + inQuotes(name));
             if (prop == "text") {
+                if (args.size() != 3) return bad;
+                if (!o) return CommandResult::fail("no display object named " + inQuotes(name));
                 auto* t = dynamic_cast<engine::Text*>(o);
                 if (!t) return CommandResult::fail(inQuotes(name) + " is not a text");
-                if (args.size() != 3) return bad;
                 if (t->text() == args[2]) return CommandResult::pass();
                 return CommandResult::fail("actual text " + inQuotes(t->text()));
             }
             auto want = argNumber(args[2]);
             auto tol = args.size() == 4 ? argNumber(args[3]) : std::optional<double>(1e-6);
             if (!want || !tol || *tol < 0) return bad;
+            if (!o) return CommandResult::fail("no display object named " + inQuotes(name));
             std::optional<double> actual;
             if (prop == "visible") actual = o->isVisible ? 1.0 : 0.0;
             else if (prop == "red") actual = o->fill.r;
