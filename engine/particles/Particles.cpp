@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 #include <utility>
 
 #include "engine/files/Files.h"
@@ -180,6 +181,7 @@ struct Particles::Impl {
     std::vector<std::unique_ptr<Batch>> batches;        // creation order
     std::unordered_map<const Group*, Batch*> lastBatch;  // the newest batch of each group
     std::shared_ptr<PictureTable> pictures = std::make_shared<PictureTable>();
+    std::unordered_set<const DisplayObject*> emitterGroups;
 
     explicit Impl(Loop& l) : loop(l) {}
 
@@ -227,6 +229,12 @@ struct Particles::Impl {
         batches.erase(keep, batches.end());
     }
 
+    bool isBareEmitterGroup(const DisplayObject* o) const {
+        if (!emitterGroups.count(o)) return false;
+        auto* g = static_cast<const Group*>(o);
+        return g->numChildren() == 0;
+    }
+
     // The batch that a particle born now into group g joins: the group's
     // newest batch while nothing has been put on top of it, else a new one.
     Batch* batchFor(Group* g) {
@@ -234,9 +242,14 @@ struct Particles::Impl {
         if (it != lastBatch.end()) {
             Batch* b = it->second;
             if (!g) return b;
-            if (b->group.lock().get() == g && b->object && !b->object->removed() && b->object->parent() == g &&
-                !g->children().empty() && g->children().back().get() == b->object.get())
-                return b;
+            if (b->group.lock().get() == g && b->object && !b->object->removed() && b->object->parent() == g) {
+                // Emitter groups draw nothing, so one inserted above the
+                // batch does not end it.
+                const auto& ch = g->children();
+                size_t i = ch.size();
+                while (i > 0 && isBareEmitterGroup(ch[i - 1].get())) --i;
+                if (i > 0 && ch[i - 1].get() == b->object.get()) return b;
+            }
         }
         auto nb = std::make_unique<Batch>();
         nb->groupRaw = g;
@@ -357,9 +370,16 @@ struct Particles::Impl {
     // One step of a living particle; false when it dies.
     static bool stepParticle(Particle& p, double dt, Random& rng, const Transform* toContent) {
         const ParticleType& t = p.type->def;
+        const double age0 = p.age;
         p.age += dt;
         if (p.age >= t.lifeTime) return false;
         const double s = dt / 1000.0;
+        // Seconds of this step before and after a delay since birth, so a
+        // change of speed at the delay falls where it belongs in the step.
+        auto split = [&](double delay, double& before, double& after) {
+            before = std::clamp(delay - age0, 0.0, dt) / 1000.0;
+            after = s - before;
+        };
 
         if (t.randomMotionMode != 0) {
             if (!p.turned || p.age >= p.nextTurn) {
@@ -392,8 +412,13 @@ struct Particles::Impl {
         }
 
         const double before = p.scale;
-        if (t.shrink != 0 && p.age >= t.shrinkDelay) p.scale += t.shrink * s;
-        else p.scale += t.grow * s;
+        if (t.shrink != 0) {
+            double growing, shrinking;
+            split(t.shrinkDelay, growing, shrinking);
+            p.scale += t.grow * growing + t.shrink * shrinking;
+        } else {
+            p.scale += t.grow * s;
+        }
         if (t.maxScale && p.scale > *t.maxScale) p.scale = *t.maxScale;
         if (p.scale < kMinScale && p.scale < before) return false;
 
@@ -403,8 +428,13 @@ struct Particles::Impl {
             p.rotation += t.spin * s;
         }
 
-        if (t.fadeOut == 0 || p.age < t.fadeOutDelay) p.alpha += t.fadeIn * s;
-        else p.alpha += t.fadeOut * s;
+        if (t.fadeOut == 0) {
+            p.alpha += t.fadeIn * s;
+        } else {
+            double in, out;
+            split(t.fadeOutDelay, in, out);
+            p.alpha += t.fadeIn * in + t.fadeOut * out;
+        }
         if (p.alpha > 1) p.alpha = 1;
         if (p.alpha < 0) return false;
 
@@ -550,6 +580,7 @@ bool Particles::createEmitter(const std::string& name, double x, double y, doubl
     e->group->rotation = rotation;
     e->loop = loop;
     impl_->emitterByName[name] = e.get();
+    impl_->emitterGroups.insert(e->group.get());
     impl_->emitters.push_back(std::move(e));
     return true;
 }
@@ -661,6 +692,7 @@ bool Particles::removeEmitter(const std::string& name) {
     if (!e) return false;
     impl_->killEmitterParticles(e->id);
     if (e->group) e->group->removeSelf();
+    impl_->emitterGroups.erase(e->group.get());
     impl_->emitterByName.erase(name);
     auto& v = impl_->emitters;
     v.erase(std::remove_if(v.begin(), v.end(), [e](const std::unique_ptr<EmitterRec>& x) { return x.get() == e; }),
@@ -674,6 +706,7 @@ void Particles::clear() {
         if (e->group) e->group->removeSelf();
     impl_->emitters.clear();
     impl_->emitterByName.clear();
+    impl_->emitterGroups.clear();
     impl_->types.clear();
     impl_->pictures->releaseTextures();
     frozen_ = false;

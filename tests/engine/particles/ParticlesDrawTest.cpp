@@ -1,0 +1,156 @@
+// Particles on the software renderer: drawn in their emitter's layer by
+// birth, between the objects inserted before and after them, with their
+// colour, alpha and blend mode.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/display/Display.h"
+#include "engine/files/Files.h"
+#include "engine/loop/Loop.h"
+#include "engine/particles/Particles.h"
+
+using engine::Group;
+
+namespace {
+
+constexpr double kFrame = 1000.0 / 60.0;
+using RGBA = std::array<int, 4>;
+
+class ParticlesDraw : public ::testing::Test {
+protected:
+    ParticlesDraw() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "vh-particles-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+        dir = tmpl;
+        std::filesystem::create_directories(dir + "/Grafica");
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 255, 255, 255));
+        IMG_SavePNG(s, (dir + "/Grafica/white.png").c_str());
+        SDL_FreeSurface(s);
+        engine::files().setResourceDir(dir);
+        engine::DisplayOptions o;
+        o.headless = true;
+        display = std::make_unique<engine::Display>(o);
+        layer = Group::create();
+        display->stage().insert(layer);
+    }
+    ~ParticlesDraw() override {
+        display.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+
+    std::shared_ptr<engine::Rect> rect(double x, double y, double w, double h, engine::Color c) {
+        auto r = engine::Rect::create(x, y, w, h);
+        r->anchorX = r->anchorY = 0;
+        r->fill = c;
+        layer->insert(r);
+        return r;
+    }
+    // One particle of the type, born now at (x, y) in the layer.
+    void one(const std::string& name, const engine::ParticleType& t, double x, double y) {
+        ASSERT_TRUE(ps.defineType(name, t));
+        ASSERT_TRUE(ps.createEmitter(name, x, y, 0, false));
+        ASSERT_TRUE(ps.attach(name, name, 60, kFrame));
+        layer->insert(ps.emitterGroup(name));
+        ps.start(name);
+        ps.advance(kFrame);
+    }
+    RGBA at(SDL_Surface* s, int x, int y) {
+        Uint32 v = 0;
+        SDL_LockSurface(s);
+        std::memcpy(&v, static_cast<Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel,
+                    s->format->BytesPerPixel);
+        SDL_UnlockSurface(s);
+        Uint8 r, g, b, a;
+        SDL_GetRGBA(v, s->format, &r, &g, &b, &a);
+        return {r, g, b, a};
+    }
+
+    engine::Loop loop;
+    std::string dir;
+    std::unique_ptr<engine::Display> display;
+    std::shared_ptr<Group> layer;
+    engine::Particles& ps = engine::particles();
+};
+
+void expectColor(RGBA got, RGBA want, int tol, const char* what) {
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], want[i], tol) << what << " channel " << i;
+}
+
+}  // namespace
+
+TEST_F(ParticlesDraw, ParticlesStackBetweenTheObjectsOfTheirLayer) {
+    rect(0, 0, 1280, 800, {1, 0, 0, 1});  // red ground
+    engine::ParticleType white;
+    white.pictures = {"Grafica/white.png"};
+    white.width = white.height = 40;
+    white.killOutside = false;
+    white.lifeTime = 10000;
+
+    one("first", white, 600, 400);              // covers x 580 to 620
+    rect(600, 380, 40, 40, {0, 0, 1, 1});       // blue, inserted after it: over its right half
+    one("second", white, 640, 400);             // born after the blue square: over it, x 620 to 660
+
+    // Rain's colour (100, 100, 125) shows as white; at alpha 0.5 over red.
+    engine::ParticleType half = white;
+    half.color = {100, 100, 125};
+    half.alpha = 0.5;
+    one("half", half, 300, 400);
+    // Green added to red makes yellow.
+    engine::ParticleType add = white;
+    add.color = {0, 1, 0};
+    add.blendMode = engine::BlendMode::Add;
+    one("add", add, 900, 400);
+
+    const std::string shot = dir + "/shot.png";
+    ASSERT_TRUE(display->screenshot(shot));
+    SDL_Surface* s = IMG_Load(shot.c_str());
+    ASSERT_NE(s, nullptr);
+    expectColor(at(s, 590, 400), {255, 255, 255, 255}, 2, "first particle");
+    expectColor(at(s, 610, 400), {0, 0, 255, 255}, 2, "blue over the first particle");
+    expectColor(at(s, 630, 400), {255, 255, 255, 255}, 2, "second particle over the blue");
+    expectColor(at(s, 700, 400), {255, 0, 0, 255}, 2, "ground");
+    expectColor(at(s, 300, 400), {255, 128, 128, 255}, 3, "half alpha, colour above 1 shows white");
+    expectColor(at(s, 900, 400), {255, 255, 0, 255}, 2, "added green");
+    SDL_FreeSurface(s);
+}
+
+TEST_F(ParticlesDraw, SizeAndPivotFollowScaleAndRotation) {
+    rect(0, 0, 1280, 800, {0, 0, 0, 1});
+    engine::ParticleType t;
+    t.pictures = {"Grafica/white.png"};
+    t.width = 20;
+    t.height = 100;
+    t.pivotY = 40;  // the particle's point lies 40 below the picture's centre
+    t.killOutside = false;
+    t.followEmitterRotation = true;
+    ASSERT_TRUE(ps.defineType("T", t));
+    ASSERT_TRUE(ps.createEmitter("E", 640, 400, 90, false));  // turned a quarter clockwise
+    ASSERT_TRUE(ps.attach("E", "T", 60, kFrame));
+    ps.setEmitterScale("E", 0.5);
+    layer->insert(ps.emitterGroup("E"));
+    ps.start("E");
+    ps.advance(kFrame);
+    // At half size the picture is 10 x 50 with its point 20 from the centre;
+    // turned 90 degrees it lies across x 640 - 5 to 640 + 45, y 395 to 405.
+    const std::string shot = dir + "/shot.png";
+    ASSERT_TRUE(display->screenshot(shot));
+    SDL_Surface* s = IMG_Load(shot.c_str());
+    ASSERT_NE(s, nullptr);
+    expectColor(at(s, 660, 400), {255, 255, 255, 255}, 2, "inside");
+    expectColor(at(s, 637, 400), {255, 255, 255, 255}, 2, "just behind the point");
+    expectColor(at(s, 630, 400), {0, 0, 0, 255}, 2, "before the picture");
+    expectColor(at(s, 690, 400), {0, 0, 0, 255}, 2, "after the picture");
+    expectColor(at(s, 660, 410), {0, 0, 0, 255}, 2, "beside the picture");
+    SDL_FreeSurface(s);
+}
