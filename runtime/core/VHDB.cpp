@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -138,7 +139,8 @@ void VHDB::close() {
 
 bool VHDB::openPath(const std::string& path, bool readOnly) {
     sqlite3* db = nullptr;
-    int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    // One connection used from the loop's thread only: no locking per call.
+    int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         engine::print("VHDB: cannot open " + path + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
@@ -180,6 +182,10 @@ void VHDB::prepareSchema() {
     }
     sqlite3_finalize(s);
 
+    // The whole database fits in memory: a page once read stays in the
+    // cache, so the queries of a tap read no file.
+    sqlite3_exec(db_, "PRAGMA cache_size=-32768; PRAGMA mmap_size=67108864;", nullptr, nullptr, nullptr);
+
     if (onPlayerCopy_) {
         // Lookups by id must not scan the tables: the indexes are made on the
         // player's copy when missing (they add no meaning to the schema).
@@ -188,7 +194,7 @@ void VHDB::prepareSchema() {
         sqlite3_exec(db_,
                      "PRAGMA journal_mode=WAL;"
                      "PRAGMA synchronous=NORMAL;"
-                     "CREATE INDEX IF NOT EXISTS vh_oggetti_frame ON tab_oggetti(id_frame);"
+                     "CREATE INDEX IF NOT EXISTS vh_oggetti_frame ON tab_oggetti(id_frame, id_oggetto, id_stato);"
                      "CREATE INDEX IF NOT EXISTS vh_oggetti_id ON tab_oggetti(id_oggetto);"
                      "CREATE INDEX IF NOT EXISTS vh_stati_oggetto ON tab_stati(id_oggetto, id_stato);"
                      "CREATE INDEX IF NOT EXISTS vh_frame_id ON tab_frame(id_frame);"
@@ -219,16 +225,18 @@ sqlite3_stmt* VHDB::stmt(int which) {
                   "(SELECT MAX(last_visit) FROM tab_frame WHERE last_visit <> 0) ORDER BY rowid";
             break;
         case kGetOggetti:
-            sql = "SELECT o.id_oggetto, o.id_stato, o.id_frame, s.rowid IS NOT NULL, " + std::string(kRuleCols) +
-                  ", " + look +
+            // Ordered by the caller (object id, then rule storage order):
+            // sorting a few dozen rows here is cheaper than SQLite's sorter.
+            sql = "SELECT o.id_oggetto, o.id_stato, o.id_frame, s.rowid, " + std::string(kRuleCols) + ", " + look +
                   " FROM tab_oggetti o LEFT JOIN tab_stati s ON s.id_oggetto = o.id_oggetto AND s.id_stato = "
-                  "o.id_stato WHERE o.id_frame = ?1 ORDER BY o.id_oggetto, s.rowid";
+                  "o.id_stato WHERE o.id_frame = ?1";
             break;
         case kGetStati:
-            sql = "SELECT " + std::string(kRuleCols) + ", " +
+            // Ordered by the caller (rule storage order).
+            sql = "SELECT s.rowid, " + std::string(kRuleCols) + ", " +
                   (lookInRules_ ? "s.grafica, s.X, s.Y, s.W, s.H" : "'', 0, 0, 0, 0") +
-                  " FROM (SELECT DISTINCT id_oggetto, id_stato FROM tab_oggetti WHERE id_frame = ?1) o "
-                  "JOIN tab_stati s ON s.id_oggetto = o.id_oggetto AND s.id_stato = o.id_stato ORDER BY s.rowid";
+                  " FROM tab_oggetti o JOIN tab_stati s ON s.id_oggetto = o.id_oggetto AND s.id_stato = o.id_stato "
+                  "WHERE o.id_frame = ?1";
             break;
         case kGetInventario:
             sql = "SELECT grafica, presente, posizione, testo_pickup, testo_inventario FROM tab_inventario "
@@ -328,12 +336,14 @@ std::vector<ObjectRow> VHDB::getOggetti(const NumId& frameId) {
     sqlite3_stmt* s = stmt(kGetOggetti);
     if (!s) return out;
     sqlite3_bind_int64(s, 1, *frameId.value());
+    std::vector<std::pair<int64_t, size_t>> order;   // rule rowid (-1: none), position in out
     while (sqlite3_step(s) == SQLITE_ROW) {
         ObjectRow r;
         r.id_oggetto = integer(s, 0);
         r.id_stato = static_cast<int>(integer(s, 1));
         r.id_frame = integer(s, 2);
-        r.hasRule = sqlite3_column_int(s, 3) != 0;
+        r.hasRule = sqlite3_column_type(s, 3) != SQLITE_NULL;
+        order.emplace_back(r.hasRule ? integer(s, 3) : -1, out.size());
         if (r.hasRule) readRule(s, 4, r.rule);
         readLook(s, 4 + kRuleColCount, r.grafica, r.X, r.Y, r.W, r.H);
         if (r.hasRule && lookInRules_) {
@@ -346,7 +356,15 @@ std::vector<ObjectRow> VHDB::getOggetti(const NumId& frameId) {
         out.push_back(std::move(r));
     }
     sqlite3_reset(s);
-    return out;
+    // By object id; the rules of one object in the rule table's storage order.
+    std::stable_sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
+        int64_t ia = out[a.second].id_oggetto, ib = out[b.second].id_oggetto;
+        return ia != ib ? ia < ib : a.first < b.first;
+    });
+    std::vector<ObjectRow> sorted;
+    sorted.reserve(out.size());
+    for (const auto& o : order) sorted.push_back(std::move(out[o.second]));
+    return sorted;
 }
 
 std::vector<StateRuleRow> VHDB::getStati(const NumId& frameId) {
@@ -355,14 +373,23 @@ std::vector<StateRuleRow> VHDB::getStati(const NumId& frameId) {
     sqlite3_stmt* s = stmt(kGetStati);
     if (!s) return out;
     sqlite3_bind_int64(s, 1, *frameId.value());
+    std::vector<std::pair<int64_t, size_t>> order;   // rule rowid, position in out
     while (sqlite3_step(s) == SQLITE_ROW) {
         StateRuleRow r;
-        readRule(s, 0, r);
-        readLook(s, kRuleColCount, r.grafica, r.X, r.Y, r.W, r.H);
+        order.emplace_back(integer(s, 0), out.size());
+        readRule(s, 1, r);
+        readLook(s, 1 + kRuleColCount, r.grafica, r.X, r.Y, r.W, r.H);
         out.push_back(std::move(r));
     }
     sqlite3_reset(s);
-    return out;
+    // The rule table's storage order; a rule reached twice (an object listed
+    // twice in the frame) is given once.
+    std::sort(order.begin(), order.end());
+    std::vector<StateRuleRow> sorted;
+    sorted.reserve(out.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        if (i == 0 || order[i].first != order[i - 1].first) sorted.push_back(std::move(out[order[i].second]));
+    return sorted;
 }
 
 void VHDB::setOggettoStato(const NumId& objectId, const NumId& state) {
