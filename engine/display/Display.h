@@ -318,6 +318,7 @@ protected:
     bool playing_ = false;
     double startMs_ = 0;
     int loopsDone_ = 0;
+    double pausedAt_ = -1;        // ms into the sequence when paused, else -1
 };
 
 class Rect : public DisplayObject {

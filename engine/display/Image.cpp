@@ -289,6 +289,7 @@ void Sprite::setSequence(const std::string& name) {
     seq_ = name;
     frameInSeq_ = 1;
     loopsDone_ = 0;
+    pausedAt_ = -1;
     playing_ = false;
     showFrame();
 }
@@ -300,15 +301,22 @@ void Sprite::play() {
     if (s->loopCount > 0 && loopsDone_ >= s->loopCount) {  // ended: start over
         loopsDone_ = 0;
         frameInSeq_ = 1;
+        pausedAt_ = -1;
         showFrame();
     }
-    startMs_ = loopNow() - (static_cast<double>(loopsDone_) * n + (frameInSeq_ - 1)) * frameDuration(*s);
+    if (pausedAt_ >= 0)
+        startMs_ = loopNow() - pausedAt_;  // on from the very moment of the pause
+    else
+        startMs_ = loopNow() - (static_cast<double>(loopsDone_) * n + (frameInSeq_ - 1)) * frameDuration(*s);
+    pausedAt_ = -1;
     playing_ = true;
 }
 
 void Sprite::pause() {
     if (!playing_) return;
-    update(loopNow());
+    double now = loopNow();
+    update(now);
+    if (playing_) pausedAt_ = std::max(0.0, now - startMs_);
     playing_ = false;
 }
 
@@ -317,6 +325,7 @@ void Sprite::setFrame(int indexInSequence) {
     if (!s) return;
     int n = static_cast<int>(s->frames.size());
     frameInSeq_ = std::clamp(indexInSequence, 1, n);
+    pausedAt_ = -1;
     showFrame();
     if (playing_) startMs_ = loopNow() - (static_cast<double>(loopsDone_) * n + (frameInSeq_ - 1)) * frameDuration(*s);
 }

@@ -26,6 +26,7 @@ struct RenderContext::Impl {
         SDL_Rect rect;
     };
     std::vector<Clip> clips;
+    SDL_Rect output{0, 0, 0, 0};  // the renderer's whole output
 
     SDL_BlendMode sdlMode(BlendMode m) const {
         switch (m) {
@@ -50,6 +51,8 @@ SDL_Color toSdl(const Color& c) { return SDL_Color{channel(c.r), channel(c.g), c
 RenderContext::RenderContext(SDL_Renderer* r) : impl_(std::make_unique<Impl>()), r_(r) {
     impl_->verts.reserve(4096);
     impl_->indices.reserve(6144);
+    int w = 0, h = 0;
+    if (r_ && SDL_GetRendererOutputSize(r_, &w, &h) == 0) impl_->output = SDL_Rect{0, 0, w, h};
 }
 
 RenderContext::~RenderContext() { flush(); }
@@ -70,11 +73,47 @@ void RenderContext::quad(SDL_Texture* tex, int texW, int texH, const double u[4]
     Impl& m = *impl_;
     if (c.a <= 0 || m.clippedAway()) return;
     static const double kU[4] = {0, 1, 1, 0}, kV[4] = {0, 0, 1, 1};
+    bool solid = false;
     if (!tex && m.white) {
         tex = m.white;
         texW = texH = 1;
         u = kU;
         v = kV;
+        solid = true;
+    }
+    double px[4], py[4], uu[4], vv[4];
+    double iw = tex && texW > 0 ? 1.0 / texW : 0, ih = tex && texH > 0 ? 1.0 / texH : 0;
+    for (int i = 0; i < 4; ++i) {
+        px[i] = static_cast<float>(xs[i] * m.scale + m.offX);
+        py[i] = static_cast<float>(ys[i] * m.scale + m.offY);
+        uu[i] = tex ? u[i] * iw : 0;
+        vv[i] = tex ? v[i] * ih : 0;
+    }
+    bool upright = px[0] == px[3] && px[1] == px[2] && py[0] == py[1] && py[2] == py[3];
+    bool turned = !upright && px[0] == px[1] && px[2] == px[3] && py[0] == py[3] && py[1] == py[2];
+    if (upright) {
+        // Cut the quad to the clip (and the output) here: SDL's software
+        // renderer loses a stretched picture that its own clip cuts to less
+        // than one source pixel, which a 1 x 1 solid always is.
+        SDL_Rect cr = m.clips.empty() ? m.output : m.clips.back().rect;
+        double l = std::min(px[0], px[1]), r = std::max(px[0], px[1]);
+        double t = std::min(py[0], py[2]), b = std::max(py[0], py[2]);
+        double cl = std::max(l, double(cr.x)), crr = std::min(r, double(cr.x + cr.w));
+        double ct = std::max(t, double(cr.y)), cb = std::min(b, double(cr.y + cr.h));
+        if (cl >= crr || ct >= cb) return;
+        if (cl > l || crr < r || ct > t || cb < b) {
+            double x0 = px[0], x1 = px[1], y0 = py[0], y3 = py[3];
+            double u0 = uu[0], u1 = uu[1], v0 = vv[0], v3 = vv[3];
+            for (int i = 0; i < 4; ++i) {
+                double nx = std::clamp(px[i], cl, crr), ny = std::clamp(py[i], ct, cb);
+                if (!solid) {
+                    uu[i] = x1 != x0 ? u0 + (nx - x0) * (u1 - u0) / (x1 - x0) : uu[i];
+                    vv[i] = y3 != y0 ? v0 + (ny - y0) * (v3 - v0) / (y3 - y0) : vv[i];
+                }
+                px[i] = nx;
+                py[i] = ny;
+            }
+        }
     }
     SDL_BlendMode bm = m.sdlMode(mode);
     if (tex != m.tex || bm != m.mode) {
@@ -84,15 +123,24 @@ void RenderContext::quad(SDL_Texture* tex, int texW, int texH, const double u[4]
     }
     SDL_Color col = toSdl(c);
     int base = static_cast<int>(m.verts.size());
-    double iw = tex && texW > 0 ? 1.0 / texW : 0, ih = tex && texH > 0 ? 1.0 / texH : 0;
-    for (int i = 0; i < 4; ++i) {
+    auto put = [&](double x, double y, double tu, double tv) {
         SDL_Vertex vx;
-        vx.position.x = static_cast<float>(xs[i] * m.scale + m.offX);
-        vx.position.y = static_cast<float>(ys[i] * m.scale + m.offY);
+        vx.position.x = static_cast<float>(x);
+        vx.position.y = static_cast<float>(y);
         vx.color = col;
-        vx.tex_coord.x = tex ? static_cast<float>(u[i] * iw) : 0.0f;
-        vx.tex_coord.y = tex ? static_cast<float>(v[i] * ih) : 0.0f;
+        vx.tex_coord.x = static_cast<float>(tu);
+        vx.tex_coord.y = static_cast<float>(tv);
         m.verts.push_back(vx);
+    };
+    for (int i = 0; i < 4; ++i) put(px[i], py[i], uu[i], vv[i]);
+    if (turned) {
+        // A quad turned by a quarter: SDL's software renderer would take the
+        // two triangles for an upright rectangle and draw it unturned, so it
+        // goes as a fan of four triangles around its centre.
+        put((px[0] + px[2]) / 2, (py[0] + py[2]) / 2, (uu[0] + uu[2]) / 2, (vv[0] + vv[2]) / 2);
+        const int q[12] = {4, 0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0};
+        for (int k : q) m.indices.push_back(base + k);
+        return;
     }
     const int q[6] = {0, 1, 2, 0, 2, 3};
     for (int k : q) m.indices.push_back(base + k);
@@ -135,8 +183,8 @@ void RenderContext::pushClip(const Bounds& b) {
     int y0 = static_cast<int>(std::lround(b.yMin * m.scale + m.offY));
     int x1 = static_cast<int>(std::lround(b.xMax * m.scale + m.offX));
     int y1 = static_cast<int>(std::lround(b.yMax * m.scale + m.offY));
-    if (!m.clips.empty()) {
-        const SDL_Rect& p = m.clips.back().rect;
+    if (!m.clips.empty() || m.output.w > 0) {
+        const SDL_Rect& p = m.clips.empty() ? m.output : m.clips.back().rect;
         x0 = std::max(x0, p.x);
         y0 = std::max(y0, p.y);
         x1 = std::min(x1, p.x + p.w);

@@ -156,12 +156,12 @@ void Text::setSize(double s) {
 }
 
 void Text::layout() const {
+    if (!Display::exists()) return;  // keeps the last measure until a display exists
     if (!dirty_ && !(tex_ && !tex_->sdl())) return;
     dirty_ = false;
     tex_.reset();
     tw_ = th_ = 0;
     lines_ = 0;
-    if (!Display::exists()) return;
     Display& d = Display::current();
     double cs = std::max(1.0, d.contentScale());  // texts are drawn at the content scale
     int px = static_cast<int>(std::lround(opt_.size * cs));

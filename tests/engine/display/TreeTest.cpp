@@ -1,0 +1,336 @@
+// The display tree: order, removal, transforms, bounds, alpha, visibility,
+// masks and the view rule.
+#include <cmath>
+
+#include "engine/display/DisplayFixture.h"
+
+using namespace displaytest;
+using engine::Group;
+using engine::Rect;
+
+namespace {
+
+std::vector<std::string> names(const Group& g) {
+    std::vector<std::string> n;
+    for (auto& c : g.children()) n.push_back(c->name);
+    return n;
+}
+
+std::shared_ptr<Rect> rect(const std::string& name, double x, double y, double w, double h) {
+    auto r = Rect::create(x, y, w, h);
+    r->name = name;
+    return r;
+}
+
+}  // namespace
+
+class Tree : public DisplayTest {};
+
+TEST_F(Tree, InsertAtIndexAndRestack) {
+    auto g = Group::create(&stage());
+    auto a = rect("a", 0, 0, 1, 1), b = rect("b", 0, 0, 1, 1), c = rect("c", 0, 0, 1, 1);
+    g->insert(a);
+    g->insert(b);
+    g->insert(0, c);
+    EXPECT_EQ(names(*g), (std::vector<std::string>{"c", "a", "b"}));
+    g->insert(99, c);  // clamped: moves on top
+    EXPECT_EQ(names(*g), (std::vector<std::string>{"a", "b", "c"}));
+    c->toBack();
+    EXPECT_EQ(names(*g), (std::vector<std::string>{"c", "a", "b"}));
+    c->toFront();
+    EXPECT_EQ(names(*g), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(g->indexOf(b.get()), 1);
+    // Inserting into another group moves the object.
+    auto h = Group::create(&stage());
+    h->insert(b);
+    EXPECT_EQ(names(*g), (std::vector<std::string>{"a", "c"}));
+    EXPECT_EQ(b->parent(), h.get());
+}
+
+TEST_F(Tree, RemovedObjectsAreInertForGood) {
+    auto g = Group::create(&stage());
+    auto r = rect("r", 640, 400, 1280, 800);
+    r->fill = {1, 1, 1, 1};
+    g->insert(r);
+    EXPECT_TRUE(r->inStage());
+    r->removeSelf();
+    EXPECT_TRUE(r->removed());
+    EXPECT_EQ(r->parent(), nullptr);
+    EXPECT_FALSE(r->inStage());
+    EXPECT_EQ(g->numChildren(), 0);
+    g->insert(r);  // refused
+    EXPECT_EQ(g->numChildren(), 0);
+    EXPECT_EQ(pixel(capture().get(), 640, 400), (RGBA{0, 0, 0, 255}));
+    r->removeSelf();  // twice is harmless
+}
+
+TEST_F(Tree, RemovingAGroupTakesItsChildrenOutOfTheStage) {
+    auto g = Group::create(&stage());
+    auto r = rect("r", 0, 0, 1, 1);
+    g->insert(r);
+    g->removeSelf();
+    EXPECT_FALSE(r->removed());
+    EXPECT_FALSE(r->inStage());
+    g.reset();  // the group goes; the child held here is left removed
+    EXPECT_TRUE(r->removed());
+    EXPECT_EQ(r->parent(), nullptr);
+}
+
+TEST_F(Tree, RemoveAllAndCycles) {
+    auto g = Group::create(&stage());
+    auto inner = Group::create(g.get());
+    auto a = rect("a", 0, 0, 1, 1);
+    inner->insert(a);
+    inner->insert(g);  // a group into its own child: refused
+    EXPECT_EQ(g->parent(), &stage());
+    g->insert(g);
+    EXPECT_EQ(g->numChildren(), 1);
+    g->removeAll();
+    EXPECT_EQ(g->numChildren(), 0);
+    EXPECT_TRUE(inner->removed());
+    EXPECT_FALSE(a->inStage());
+}
+
+TEST_F(Tree, TransformsAndLocalCoordinates) {
+    auto g = Group::create(&stage());
+    g->x = 100;
+    g->y = 50;
+    g->rotation = 90;
+    g->xScale = 2;
+    auto r = rect("r", 10, 0, 20, 10);  // centred on (10, 0) of the group
+    g->insert(r);
+    double cx, cy;
+    r->localToContent(0, 0, cx, cy);  // its centre: group (10, 0) -> scaled 20, turned to (0, 20)
+    EXPECT_NEAR(cx, 100, 1e-9);
+    EXPECT_NEAR(cy, 70, 1e-9);
+    double lx, ly;
+    r->contentToLocal(cx, cy, lx, ly);
+    EXPECT_NEAR(lx, 0, 1e-9);
+    EXPECT_NEAR(ly, 0, 1e-9);
+    g->localToContent(10, 0, cx, cy);
+    EXPECT_NEAR(cx, 100, 1e-9);
+    EXPECT_NEAR(cy, 70, 1e-9);
+    auto b = r->contentBounds();  // 40 x 10 after scale, turned: 10 wide, 40 high
+    EXPECT_NEAR(b.xMin, 95, 1e-9);
+    EXPECT_NEAR(b.xMax, 105, 1e-9);
+    EXPECT_NEAR(b.yMin, 50, 1e-9);
+    EXPECT_NEAR(b.yMax, 90, 1e-9);
+    // Local coordinates have the anchor point as origin.
+    r->anchorX = 0;
+    r->anchorY = 0;
+    r->localToContent(0, 0, cx, cy);
+    EXPECT_NEAR(cx, 100, 1e-9);
+    EXPECT_NEAR(cy, 70, 1e-9);
+}
+
+TEST_F(Tree, GroupBoundsAndAnchorChildren) {
+    auto g = Group::create(&stage());
+    g->insert(rect("a", 0, 0, 20, 20));    // -10..10
+    g->insert(rect("b", 100, 50, 20, 20)); // 90..110, 40..60
+    g->x = 200;
+    g->y = 200;
+    auto b = g->contentBounds();
+    EXPECT_NEAR(b.xMin, 190, 1e-9);
+    EXPECT_NEAR(b.yMin, 190, 1e-9);
+    EXPECT_NEAR(b.xMax, 310, 1e-9);
+    EXPECT_NEAR(b.yMax, 260, 1e-9);
+    g->anchorChildren = true;  // the children's centre (50, 25) comes to (200, 200)
+    b = g->contentBounds();
+    EXPECT_NEAR(b.xMin, 140, 1e-9);
+    EXPECT_NEAR(b.yMin, 165, 1e-9);
+    g->anchorX = 0;
+    g->anchorY = 0;  // their top-left corner does
+    b = g->contentBounds();
+    EXPECT_NEAR(b.xMin, 200, 1e-9);
+    EXPECT_NEAR(b.yMin, 200, 1e-9);
+}
+
+TEST_F(Tree, NegativeScaleMirrorsAboutTheAnchor) {
+    auto r = rect("r", 100, 100, 40, 20);
+    r->anchorX = 0;
+    stage().insert(r);
+    r->xScale = -1;
+    auto b = r->contentBounds();
+    EXPECT_NEAR(b.xMin, 60, 1e-9);
+    EXPECT_NEAR(b.xMax, 100, 1e-9);
+}
+
+TEST_F(Tree, AlphaMultipliesDownTheTree) {
+    auto g = Group::create(&stage());
+    g->alpha = 0.5;
+    auto r = rect("r", 640, 400, 100, 100);
+    r->alpha = 0.5;
+    g->insert(r);
+    EXPECT_NEAR(r->effectiveAlpha(), 0.25, 1e-9);
+    auto out = capture();
+    RGBA p = pixel(out.get(), 640, 400);
+    EXPECT_NEAR(p[0], 64, 2);
+    EXPECT_NEAR(p[1], 64, 2);
+    g->isVisible = false;
+    EXPECT_EQ(r->effectiveAlpha(), 0);
+    EXPECT_FALSE(r->onStage());
+    EXPECT_EQ(pixel(capture().get(), 640, 400), (RGBA{0, 0, 0, 255}));
+}
+
+TEST_F(Tree, FillTintsAndColours) {
+    auto r = rect("r", 100, 100, 50, 50);
+    r->fill = {0.2f, 0.4f, 1.0f, 1};
+    stage().insert(r);
+    RGBA p = pixel(capture().get(), 100, 100);
+    EXPECT_LE(distance(p, RGBA{51, 102, 255, 255}), 1);
+}
+
+TEST_F(Tree, MaskClipsTheGroupsDrawing) {
+    auto g = Group::create(&stage());
+    g->x = 100;
+    g->y = 100;
+    g->mask = engine::Bounds{0, 0, 50, 50};  // content 100..150
+    auto r = rect("r", 50, 50, 200, 200);    // would cover -50..150 of the group
+    g->insert(r);
+    auto out = capture();
+    EXPECT_EQ(pixel(out.get(), 120, 120), (RGBA{255, 255, 255, 255}));
+    EXPECT_EQ(pixel(out.get(), 149, 149), (RGBA{255, 255, 255, 255}));
+    EXPECT_EQ(pixel(out.get(), 151, 120), (RGBA{0, 0, 0, 255}));
+    EXPECT_EQ(pixel(out.get(), 99, 120), (RGBA{0, 0, 0, 255}));
+    // Nested masks intersect; an empty one hides everything.
+    auto inner = Group::create(g.get());
+    inner->mask = engine::Bounds{40, 40, 100, 100};
+    inner->insert(rect("s", 50, 50, 200, 200));
+    r->isVisible = false;
+    out = capture();
+    EXPECT_EQ(pixel(out.get(), 145, 145), (RGBA{255, 255, 255, 255}));
+    EXPECT_EQ(pixel(out.get(), 130, 130), (RGBA{0, 0, 0, 255}));
+    inner->mask = engine::Bounds{0, 0, 0, 0};
+    EXPECT_EQ(pixel(capture().get(), 145, 145), (RGBA{0, 0, 0, 255}));
+}
+
+TEST_F(Tree, WholeOutputIsClearedEveryFrame) {
+    auto r = rect("r", 640, 400, 100, 100);
+    stage().insert(r);
+    EXPECT_EQ(pixel(capture().get(), 640, 400), (RGBA{255, 255, 255, 255}));
+    r->x = 100;
+    EXPECT_EQ(pixel(capture().get(), 640, 400), (RGBA{0, 0, 0, 255}));
+}
+
+TEST_F(Tree, PropertiesByName) {
+    auto r = rect("r", 0, 0, 10, 20);
+    for (const char* p : {"x", "y", "rotation", "alpha", "xScale", "yScale", "width", "height", "anchorX", "anchorY"}) {
+        EXPECT_TRUE(r->setProperty(p, 0.25)) << p;
+        EXPECT_DOUBLE_EQ(*r->property(p), 0.25) << p;
+    }
+    EXPECT_FALSE(r->setProperty("colour", 1));
+    EXPECT_FALSE(r->property("colour"));
+}
+
+TEST_F(Tree, ShapesHitTheirOwnArea) {
+    auto c = engine::Circle::create(300, 300, 50);
+    stage().insert(c);
+    EXPECT_TRUE(c->hitTest(300, 300));
+    EXPECT_TRUE(c->hitTest(349, 300));
+    EXPECT_FALSE(c->hitTest(340, 340));  // inside the box, outside the circle
+    auto r = Rect::create(100, 100, 40, 40, 10);
+    r->strokeWidth = 4;
+    r->stroke = {1, 0, 0, 1};
+    stage().insert(r);
+    auto out = capture();
+    EXPECT_EQ(pixel(out.get(), 300, 300), (RGBA{255, 255, 255, 255}));
+    EXPECT_EQ(pixel(out.get(), 338, 338), (RGBA{0, 0, 0, 255}));
+    EXPECT_EQ(pixel(out.get(), 100, 100), (RGBA{255, 255, 255, 255}));
+    EXPECT_EQ(pixel(out.get(), 79, 79), (RGBA{0, 0, 0, 255}));  // the rounded corner stays empty
+    EXPECT_EQ(pixel(out.get(), 100, 80), (RGBA{255, 0, 0, 255}));  // the stroke on the edge
+}
+
+TEST_F(Tree, LinesWithAppendedPoints) {
+    auto l = engine::Line::create(100, 100, 200, 100);
+    l->append(200, 200);
+    l->strokeWidth = 4;
+    l->fill = {0, 1, 0, 1};
+    stage().insert(l);
+    auto b = l->contentBounds();
+    EXPECT_NEAR(b.xMin, 98, 1e-9);
+    EXPECT_NEAR(b.yMax, 202, 1e-9);
+    l->x = 110;  // the whole line moves with its first point
+    b = l->contentBounds();
+    EXPECT_NEAR(b.xMin, 108, 1e-9);
+    auto out = capture();
+    EXPECT_EQ(pixel(out.get(), 150, 100), (RGBA{0, 255, 0, 255}));
+    EXPECT_EQ(pixel(out.get(), 210, 150), (RGBA{0, 255, 0, 255}));
+    EXPECT_EQ(pixel(out.get(), 150, 150), (RGBA{0, 0, 0, 255}));
+}
+
+TEST_F(Tree, CustomDrawGetsItsTransformAndAlpha) {
+    auto g = Group::create(&stage());
+    g->x = 10;
+    g->alpha = 0.5;
+    double seenX = -1, seenA = -1;
+    auto c = engine::CustomDraw::create([&](engine::RenderContext&, const engine::Transform& t, double a) {
+        seenX = t.tx;
+        seenA = a;
+    });
+    c->x = 5;
+    g->insert(c);
+    capture();
+    EXPECT_DOUBLE_EQ(seenX, 15);
+    EXPECT_DOUBLE_EQ(seenA, 0.5);
+}
+
+// ---------------------------------------------------------------------------
+
+struct ViewCase {
+    int w, h;
+    double x, y, vw, vh;
+};
+
+class View : public DisplayTest, public ::testing::WithParamInterface<ViewCase> {};
+
+TEST_P(View, ZoomEvenFillsTheWindowAndCropsCentred) {
+    const ViewCase& c = GetParam();
+    display->setWindowSize(c.w, c.h);
+    EXPECT_NEAR(display->viewOriginX(), c.x, 1e-9);
+    EXPECT_NEAR(display->viewOriginY(), c.y, 1e-9);
+    EXPECT_NEAR(display->viewW(), c.vw, 1e-9);
+    EXPECT_NEAR(display->viewH(), c.vh, 1e-9);
+    double cx, cy;
+    display->windowToContent(0, 0, cx, cy);
+    EXPECT_NEAR(cx, c.x, 1e-9);
+    EXPECT_NEAR(cy, c.y, 1e-9);
+    display->windowToContent(c.w, c.h, cx, cy);
+    EXPECT_NEAR(cx, c.x + c.vw, 1e-9);
+    EXPECT_NEAR(cy, c.y + c.vh, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, View,
+                         ::testing::Values(ViewCase{1280, 800, 0, 0, 1280, 800},
+                                           ViewCase{2560, 1600, 0, 0, 1280, 800},
+                                           ViewCase{1280, 720, 0, 40, 1280, 720},
+                                           ViewCase{1920, 1080, 0, 40, 1280, 720},
+                                           ViewCase{1024, 768, 320.0 / 3, 0, 3200.0 / 3, 800},
+                                           ViewCase{2048, 1536, 320.0 / 3, 0, 3200.0 / 3, 800},
+                                           ViewCase{800, 1280, 390, 0, 500, 800}));
+
+TEST_F(Tree, HeadlessDisplayRendersOnlyWhenAsked) {
+    EXPECT_TRUE(display->headless());
+    EXPECT_FALSE(display->renderEveryFrame());
+    EXPECT_FALSE(display->hasScreenBlend());  // the software renderer has no custom blend modes
+    EXPECT_EQ(&engine::Display::current(), display.get());
+    // A second display stacks over the first and hands back at its end.
+    {
+        engine::DisplayOptions o;
+        o.headless = true;
+        engine::Display second(o);
+        EXPECT_EQ(&engine::Display::current(), &second);
+    }
+    EXPECT_EQ(&engine::Display::current(), display.get());
+}
+
+TEST_F(Tree, BatchesDrawCallsByTextureAndBlendMode) {
+    for (int i = 0; i < 50; ++i) stage().insert(rect("r", 10 + i * 20, 100, 10, 10));
+    capture();
+    EXPECT_EQ(display->lastDrawCalls(), 1u);
+    auto add = rect("add", 500, 500, 10, 10);
+    add->blendMode = engine::BlendMode::Add;
+    stage().insert(add);
+    stage().insert(rect("after", 600, 500, 10, 10));
+    capture();
+    EXPECT_EQ(display->lastDrawCalls(), 3u);
+}
