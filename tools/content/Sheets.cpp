@@ -169,11 +169,11 @@ const Look* lookNaming(const Content& c, const std::string& sheetId, const std::
 
 }  // namespace
 
-std::optional<Descriptor> pack(const SheetSpec& spec, const Content& c, std::string& error) {
+std::optional<Descriptor> pack(const SheetSpec& sheet, const Content& c, std::string& error) {
     Descriptor d;
-    d.contentW = spec.w;
-    d.contentH = spec.h;
-    std::vector<SheetFrameSpec> specs = spec.frames;
+    d.contentW = sheet.w;
+    d.contentH = sheet.h;
+    std::vector<SheetFrameSpec> specs = sheet.frames;
     std::sort(specs.begin(), specs.end(), [](auto& a, auto& b) { return a.name < b.name; });
     for (size_t i = 1; i < specs.size(); ++i)
         if (specs[i].name == specs[i - 1].name) {
@@ -206,7 +206,7 @@ std::optional<Descriptor> pack(const SheetSpec& spec, const Content& c, std::str
             w.f.sy = s.place->second;
         }
         if (!s.size && s.same.empty()) {
-            if (const Look* l = lookNaming(c, spec.id, s.name); l && l->w > 0 && l->h > 0) {
+            if (const Look* l = lookNaming(c, sheet.id, s.name); l && l->w > 0 && l->h > 0) {
                 w.f.w = l->w;
                 w.f.h = l->h;
                 if (!s.place) {
@@ -229,14 +229,14 @@ std::optional<Descriptor> pack(const SheetSpec& spec, const Content& c, std::str
     // Sheet frames with no size of their own get the largest common size that fits.
     double scale = 1.0;
     for (int attempt = 0; attempt < 40; ++attempt) {
-        int bw = std::max(8, static_cast<int>(std::min(260.0, (spec.w - 4) * 0.45) * scale));
-        int bh = std::max(6, static_cast<int>(std::min(180.0, (spec.h - 4) * 0.45) * scale));
+        int bw = std::max(8, static_cast<int>(std::min(260.0, (sheet.w - 4) * 0.45) * scale));
+        int bh = std::max(6, static_cast<int>(std::min(180.0, (sheet.h - 4) * 0.45) * scale));
         int n = 0;
         for (auto& w : work) {
             if (!w.autoSize) continue;
             w.f.w = bw;
             w.f.h = bh;
-            if (w.f.trimmed && !spec.frames.empty()) {
+            if (w.f.trimmed && !sheet.frames.empty()) {
                 // A place of its own: spread over the middle of the canvas.
                 const int cols = 4;
                 int col = n % cols, row = n / cols;
@@ -259,7 +259,7 @@ std::optional<Descriptor> pack(const SheetSpec& spec, const Content& c, std::str
         bool ok = true;
         for (Work* w : order) {
             Rect r{};
-            if (!place(placed, spec.w, spec.h, w->f.w, w->f.h, r)) {
+            if (!place(placed, sheet.w, sheet.h, w->f.w, w->f.h, r)) {
                 ok = false;
                 break;
             }
@@ -268,7 +268,7 @@ std::optional<Descriptor> pack(const SheetSpec& spec, const Content& c, std::str
         }
         if (ok) break;
         if (autos == 0 || attempt == 39) {
-            error = "the sheet frames do not fit into " + std::to_string(spec.w) + "x" + std::to_string(spec.h);
+            error = "the sheet frames do not fit into " + std::to_string(sheet.w) + "x" + std::to_string(sheet.h);
             return std::nullopt;
         }
         scale *= 0.85;
@@ -317,15 +317,15 @@ std::vector<std::string> invariantProblems(const Descriptor& d, const std::strin
     return out;
 }
 
-std::vector<std::string> catalogueProblems(const Descriptor& d, const SheetSpec& spec) {
+std::vector<std::string> catalogueProblems(const Descriptor& d, const SheetSpec& sheet) {
     std::vector<std::string> out;
-    if (d.contentW != spec.w || d.contentH != spec.h)
+    if (d.contentW != sheet.w || d.contentH != sheet.h)
         out.push_back("atlas is " + std::to_string(d.contentW) + "x" + std::to_string(d.contentH) + ", the catalogue says " +
-                      std::to_string(spec.w) + "x" + std::to_string(spec.h));
-    if (d.frames.size() != spec.frames.size())
+                      std::to_string(sheet.w) + "x" + std::to_string(sheet.h));
+    if (d.frames.size() != sheet.frames.size())
         out.push_back(std::to_string(d.frames.size()) + " sheet frames, the catalogue lists " +
-                      std::to_string(spec.frames.size()));
-    for (const auto& s : spec.frames) {
+                      std::to_string(sheet.frames.size()));
+    for (const auto& s : sheet.frames) {
         const SheetFrame* f = d.find(s.name);
         if (!f) {
             out.push_back("'" + s.name + "' is missing");

@@ -32,12 +32,12 @@ std::optional<Descriptor> parseDescriptor(const std::string& json, std::string& 
 // Lays out the sheet of the catalogue. Sheet frames without a size and place
 // take the look of the object row that names them (its hotspot), or a place of
 // their own. Fails (returns nothing, error set) when they do not fit.
-std::optional<Descriptor> pack(const SheetSpec& spec, const Content& c, std::string& error);
+std::optional<Descriptor> pack(const SheetSpec& sheet, const Content& c, std::string& error);
 
 // The invariants of a descriptor; each broken rule is one message.
 std::vector<std::string> invariantProblems(const Descriptor& d, const std::string& id);
 
 // Differences between a descriptor and what the catalogue states about it.
-std::vector<std::string> catalogueProblems(const Descriptor& d, const SheetSpec& spec);
+std::vector<std::string> catalogueProblems(const Descriptor& d, const SheetSpec& sheet);
 
 }  // namespace content
