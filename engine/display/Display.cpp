@@ -9,11 +9,12 @@
 // changes the view figures and windowToContent(), as a device of that size
 // would see them.
 //
-// Blend mode "screen": a custom SDL blend mode (source by its alpha, plus
+// Blend mode "screen": a custom SDL blend mode (premultiplied source plus
 // destination by one minus the source colour) where the renderer has custom
 // modes. SDL's software renderer has none, so there (and so in every
 // headless run and golden picture) "screen" falls back to "add", which
 // brightens the same way but saturates sooner. hasScreenBlend() tells which.
+// "multiply" is SDL's colour multiply on premultiplied colours.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -72,8 +73,10 @@ Display::Display(const DisplayOptions& o) : impl_(std::make_unique<Impl>()) {
     gCurrent = this;
 
     // "screen" where the renderer can compose it, else "add".
+    // On premultiplied colours (see Texture::sdlFor) it is exact:
+    // dst + a * src * (1 - dst).
     SDL_BlendMode screen = SDL_ComposeCustomBlendMode(
-        SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDFACTOR_ONE_MINUS_SRC_COLOR, SDL_BLENDOPERATION_ADD,
+        SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_COLOR, SDL_BLENDOPERATION_ADD,
         SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
     SDL_Surface* px = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32);
     if (px) {

@@ -61,6 +61,11 @@ public:
     int pixelHeight() const { return ph_; }
     // Scale of the pixels to base pixels (2 for an "@HD" variant).
     double pixelScale() const { return pixelScale_; }
+    // The SDL texture to draw with in a blend mode: "multiply" (and
+    // "screen" where the renderer composes it) blend a twin whose colours
+    // are premultiplied by their alpha, so that transparent pixels leave
+    // what lies below unchanged. The twin is made on first use.
+    SDL_Texture* sdlFor(BlendMode mode) const;
 
     // Loads a picture (PNG/JPEG) from an absolute path. Takes the "@HD"
     // variant (name@HD.png) when the content scale is 2 or more and it exists.
@@ -81,6 +86,8 @@ private:
     int w_ = 0, h_ = 0;
     int pw_ = 0, ph_ = 0;
     double pixelScale_ = 1.0;
+    mutable std::shared_ptr<Texture> premultiplied_;
+    mutable bool premultipliedTried_ = false;
 };
 
 // One packed rectangle of an atlas; trimmed frames carry their source canvas.

@@ -88,6 +88,46 @@ std::shared_ptr<Texture> Texture::fromSurface(SDL_Surface* s, double pixelScale)
     return t;
 }
 
+SDL_Texture* Texture::sdlFor(BlendMode mode) const {
+    bool wantTwin = mode == BlendMode::Multiply || (mode == BlendMode::Screen && owner_ && owner_->hasScreenBlend());
+    if (!wantTwin || !tex_ || !owner_) return tex_;
+    if (!premultipliedTried_) {
+        premultipliedTried_ = true;
+        // Read the pixels back through a target texture (nothing of the
+        // picture is kept in memory), premultiply, upload the twin.
+        SDL_Renderer* r = owner_->renderer();
+        SDL_Texture* target = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, pw_, ph_);
+        SDL_Surface* px = target ? SDL_CreateRGBSurfaceWithFormat(0, pw_, ph_, 32, SDL_PIXELFORMAT_RGBA32) : nullptr;
+        SDL_Texture* before = SDL_GetRenderTarget(r);
+        bool ok = px && SDL_SetRenderTarget(r, target) == 0;
+        if (ok) {
+            SDL_SetRenderDrawColor(r, 0, 0, 0, 0);
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+            SDL_RenderClear(r);
+            SDL_SetTextureBlendMode(tex_, SDL_BLENDMODE_NONE);
+            SDL_SetTextureColorMod(tex_, 255, 255, 255);
+            SDL_SetTextureAlphaMod(tex_, 255);
+            ok = SDL_RenderCopy(r, tex_, nullptr, nullptr) == 0 &&
+                 SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, px->pixels, px->pitch) == 0;
+            SDL_SetRenderTarget(r, before);
+        }
+        if (ok) {
+            for (int y = 0; y < px->h; ++y) {
+                Uint8* row = static_cast<Uint8*>(px->pixels) + y * px->pitch;
+                for (int x = 0; x < px->w; ++x) {
+                    Uint8* p = row + 4 * x;  // R G B A in memory
+                    for (int k = 0; k < 3; ++k) p[k] = static_cast<Uint8>((p[k] * p[3] + 127) / 255);
+                }
+            }
+            premultiplied_ = fromSurface(px, pixelScale_);
+        }
+        if (!ok) print(std::string("display: no premultiplied twin of a texture: ") + SDL_GetError());
+        if (px) SDL_FreeSurface(px);
+        if (target) SDL_DestroyTexture(target);
+    }
+    return premultiplied_ && premultiplied_->tex_ ? premultiplied_->tex_ : tex_;
+}
+
 // ---------------------------------------------------------------------------
 // ImageSheet
 
@@ -224,7 +264,7 @@ void Image::draw(RenderContext& rc, const Transform& parentT, double parentAlpha
     }
     const double u[4] = {u0, u1, u1, u0}, v[4] = {v0, v0, v1, v1};
     Color c{fill.r, fill.g, fill.b, static_cast<float>(a)};
-    rc.quad(tex_->sdl(), tex_->pixelWidth(), tex_->pixelHeight(), u, v, xs, ys, c, blendMode);
+    rc.quad(tex_->sdlFor(blendMode), tex_->pixelWidth(), tex_->pixelHeight(), u, v, xs, ys, c, blendMode);
 }
 
 // ---------------------------------------------------------------------------

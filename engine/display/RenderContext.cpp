@@ -37,6 +37,10 @@ struct RenderContext::Impl {
         }
         return SDL_BLENDMODE_BLEND;
     }
+    // "multiply" and a composed "screen" blend premultiplied colours.
+    bool premultiplied(SDL_BlendMode m) const {
+        return m == SDL_BLENDMODE_MUL || (m == screen && screen != SDL_BLENDMODE_ADD);
+    }
     bool clippedAway() const { return !clips.empty() && (clips.back().rect.w <= 0 || clips.back().rect.h <= 0); }
 };
 
@@ -44,7 +48,10 @@ namespace {
 
 Uint8 channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
-SDL_Color toSdl(const Color& c) { return SDL_Color{channel(c.r), channel(c.g), channel(c.b), channel(c.a)}; }
+SDL_Color toSdl(const Color& c, bool premultiply) {
+    float k = premultiply ? std::clamp(c.a, 0.0f, 1.0f) : 1.0f;
+    return SDL_Color{channel(c.r * k), channel(c.g * k), channel(c.b * k), channel(c.a)};
+}
 
 }  // namespace
 
@@ -121,7 +128,7 @@ void RenderContext::quad(SDL_Texture* tex, int texW, int texH, const double u[4]
         m.tex = tex;
         m.mode = bm;
     }
-    SDL_Color col = toSdl(c);
+    SDL_Color col = toSdl(c, m.premultiplied(bm));
     int base = static_cast<int>(m.verts.size());
     auto put = [&](double x, double y, double tu, double tv) {
         SDL_Vertex vx;
@@ -158,7 +165,7 @@ void RenderContext::triangles(SDL_Texture* tex, const float* xy, const float* uv
         m.tex = tex;
         m.mode = bm;
     }
-    SDL_Color col = toSdl(c);
+    SDL_Color col = toSdl(c, m.premultiplied(bm));
     int base = static_cast<int>(m.verts.size());
     int n = nverts - nverts % 3;
     for (int i = 0; i < n; ++i) {

@@ -254,7 +254,7 @@ void Text::draw(RenderContext& rc, const Transform& parentT, double parentAlpha)
     t.apply(0, h, xs[3], ys[3]);
     const double u[4] = {0, w * ps, w * ps, 0}, v[4] = {0, 0, h * ps, h * ps};
     Color c{fill.r, fill.g, fill.b, static_cast<float>(a)};
-    rc.quad(tex_->sdl(), tex_->pixelWidth(), tex_->pixelHeight(), u, v, xs, ys, c, blendMode);
+    rc.quad(tex_->sdlFor(blendMode), tex_->pixelWidth(), tex_->pixelHeight(), u, v, xs, ys, c, blendMode);
 }
 
 }  // namespace engine
