@@ -191,7 +191,20 @@ void paintAtlas(Canvas& c, const Descriptor& d, const std::string& sheetId, cons
             piece(c, f.x, f.y, f.w, f.h, f.name, shortName(f.name), {0.85f, 0.9f, 1.0f, 0.8f});
             continue;
         }
-        Rgba fill = hueColor(objectKey(f.name), 0.45f, stateShade(f.name), 0.88f);
+        bool glowing = false;
+        for (const char* w : {"glow", "bagliore", "alone", "luce", "incandescenza", "pulsazione", "sfarfallio", "fuoco"})
+            if (f.name.find(w) != std::string::npos) glowing = true;
+        if (glowing) {
+            // Light: a soft warm glow with its name, so that what it lights stays visible.
+            c.blob(f.x + f.w / 2.0, f.y + f.h / 2.0, f.w / 2.0, f.h / 2.0, {1.0f, 0.82f, 0.45f, 0.7f}, 1.0);
+            c.strokeRect(f.x, f.y, f.w, f.h, 1, {1.0f, 0.9f, 0.6f, 0.8f});
+            c.text(shortName(f.name), f.x + 2, f.y + f.h / 2 - 10, f.w - 4, std::clamp(f.h / 5, 8, 24), {0.3f, 0.15f, 0.0f, 1});
+            continue;
+        }
+        // Big pieces are see-through, so that the view and smaller pieces stay visible under them.
+        long area = static_cast<long>(f.w) * f.h;
+        float alpha = area > 250000 ? 0.35f : area > 60000 ? 0.6f : 0.88f;
+        Rgba fill = hueColor(objectKey(f.name), 0.45f, stateShade(f.name), alpha);
         piece(c, f.x, f.y, f.w, f.h, f.name, shortName(f.name), fill);
     }
 }
