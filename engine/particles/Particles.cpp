@@ -68,6 +68,7 @@ struct Particle {
     double fallV = 0;         // random motion: velocity gained from weight
     double nextTurn = 0;      // random motion: age of the next turn
     bool turned = false;      // random motion: the first turn was made
+    bool aimed = false;       // faces its motion: the rotation was set from it
     double rotation = 0;
     double alpha = 1;
     double scale = 1;
@@ -119,8 +120,30 @@ struct PictureTable {
     }
 };
 
+// The particles of a batch in birth order. The oldest die first, so the
+// dead at the front are only counted off (first) and dropped in bulk, and the
+// living are not shifted at every step.
 struct BatchData {
-    std::vector<Particle> particles;
+    std::vector<Particle> store;
+    size_t first = 0;
+
+    Particle* begin() { return store.data() + first; }
+    Particle* end() { return store.data() + store.size(); }
+    const Particle* begin() const { return store.data() + first; }
+    const Particle* end() const { return store.data() + store.size(); }
+    size_t size() const { return store.size() - first; }
+    bool empty() const { return size() == 0; }
+    void clear() {
+        store.clear();
+        first = 0;
+    }
+    void push_back(const Particle& p) { store.push_back(p); }
+    // Drops the dead front for good.
+    void settle() {
+        if (first == 0) return;
+        store.erase(store.begin(), store.begin() + static_cast<std::ptrdiff_t>(first));
+        first = 0;
+    }
 };
 
 // Particles drawn by one CustomDraw object in one group, in birth order.
@@ -133,7 +156,7 @@ struct Batch {
 
 void drawBatch(RenderContext& rc, const Transform& t, double parentAlpha, const BatchData& data,
                PictureTable& pictures) {
-    for (const Particle& p : data.particles) {
+    for (const Particle& p : data) {
         const ParticleType& def = p.type->def;
         const double a = parentAlpha * clamp01(p.emAlpha) * clamp01(p.alpha);
         if (a <= 0) continue;
@@ -200,7 +223,7 @@ struct Particles::Impl {
 
     // Takes a batch's object out of its group, if it is still there.
     static void detach(Batch& b) {
-        b.data->particles.clear();
+        b.data->clear();
         if (!b.object) return;
         if (auto g = b.group.lock()) {
             if (b.object->parent() == g.get()) b.object->removeSelf();
@@ -217,7 +240,7 @@ struct Particles::Impl {
         auto keep = batches.begin();
         for (auto it = batches.begin(); it != batches.end(); ++it) {
             Batch& b = **it;
-            if (b.data->particles.empty()) {
+            if (b.data->empty()) {
                 auto lb = lastBatch.find(b.groupRaw);
                 if (lb != lastBatch.end() && lb->second == &b) lastBatch.erase(lb);
                 detach(b);
@@ -364,7 +387,7 @@ struct Particles::Impl {
         }
         p.x = bx;
         p.y = by;
-        batchFor(drawIn)->data->particles.push_back(p);
+        batchFor(drawIn)->data->push_back(p);
     }
 
     // One step of a living particle; false when it dies.
@@ -423,7 +446,12 @@ struct Particles::Impl {
         if (p.scale < kMinScale && p.scale < before) return false;
 
         if (t.facesMotion) {
-            if (mx != 0 || my != 0) p.rotation = deg(std::atan2(mx, -my));
+            // The direction of motion changes only under weight or random
+            // motion (a speed change keeps it), so it is aimed once otherwise.
+            if ((mx != 0 || my != 0) && (!p.aimed || t.weight != 0 || t.randomMotionMode != 0)) {
+                p.rotation = deg(std::atan2(mx, -my));
+                p.aimed = true;
+            }
         } else {
             p.rotation += t.spin * s;
         }
@@ -454,7 +482,7 @@ struct Particles::Impl {
         Random& rng = loop.random();
         for (auto& bp : batches) {
             Batch& b = *bp;
-            auto& ps = b.data->particles;
+            BatchData& ps = *b.data;
             if (ps.empty()) continue;
             Transform toContent;
             const Transform* tc = nullptr;
@@ -467,13 +495,20 @@ struct Particles::Impl {
                 toContent = g->contentTransform();
                 tc = &toContent;
             }
-            size_t w = 0;
-            for (size_t i = 0; i < ps.size(); ++i) {
-                if (!stepParticle(ps[i], dt, rng, tc)) continue;
-                if (w != i) ps[w] = ps[i];
+            auto& v = ps.store;
+            const size_t n = v.size();
+            size_t i = ps.first;
+            while (i < n && !stepParticle(v[i], dt, rng, tc)) ++i;  // the dead front
+            ps.first = i;
+            size_t w = i;
+            if (i < n) ++w, ++i;  // the first living one, already stepped
+            for (; i < n; ++i) {
+                if (!stepParticle(v[i], dt, rng, tc)) continue;
+                if (w != i) v[w] = v[i];
                 ++w;
             }
-            ps.resize(w);
+            v.resize(w);
+            if (ps.first >= v.size() / 2) ps.settle();
         }
     }
 
@@ -502,7 +537,8 @@ struct Particles::Impl {
 
     void killEmitterParticles(uint32_t id) {
         for (auto& b : batches) {
-            auto& ps = b->data->particles;
+            b->data->settle();
+            auto& ps = b->data->store;
             ps.erase(std::remove_if(ps.begin(), ps.end(), [id](const Particle& p) { return p.emitter == id; }),
                      ps.end());
         }
@@ -764,7 +800,7 @@ void Particles::wake() {
 
 size_t Particles::count() const {
     size_t n = 0;
-    for (auto& b : impl_->batches) n += b->data->particles.size();
+    for (auto& b : impl_->batches) n += b->data->size();
     return n;
 }
 
@@ -773,7 +809,7 @@ size_t Particles::count(const std::string& emitter) const {
     if (!e) return 0;
     size_t n = 0;
     for (auto& b : impl_->batches)
-        for (auto& p : b->data->particles) n += p.emitter == e->id;
+        for (auto& p : *b->data) n += p.emitter == e->id;
     return n;
 }
 
@@ -782,14 +818,14 @@ std::vector<ParticleInfo> Particles::particles(const std::string& emitter) const
     std::vector<ParticleInfo> out;
     if (!emitter.empty() && !e) return out;
     for (auto& b : impl_->batches)
-        for (auto& p : b->data->particles)
+        for (auto& p : *b->data)
             if (!e || p.emitter == e->id) out.push_back(impl_->info(p, *b));
     return out;
 }
 
 size_t Particles::batchCount(const Group* group) const {
     size_t n = 0;
-    for (auto& b : impl_->batches) n += b->groupRaw == group && !b->data->particles.empty();
+    for (auto& b : impl_->batches) n += b->groupRaw == group && !b->data->empty();
     return n;
 }
 
