@@ -352,13 +352,24 @@ private:
 
     // Reserves the soundtrack channels and, on Android, registers the key
     // listener when the module loads; undoes the registration at the end.
+    // At the end it also takes the popup off the stage.
     struct LoadSteps {
         explicit LoadSteps(GameUI& ui);
         ~LoadSteps();
         LoadSteps(const LoadSteps&) = delete;
         LoadSteps& operator=(const LoadSteps&) = delete;
+        GameUI& ui;
         engine::ListenerId keyListener = 0;
     };
+
+    // Alpha fades and x slides of the controls: a new one on an object
+    // replaces the one running on it (time 0: at once).
+    void fadeAlpha(const engine::ObjectPtr& obj, double alpha, engine::Ms time);
+    void slideX(const engine::ObjectPtr& obj, double x, engine::Ms time, std::function<void()> onEnd = {});
+    std::map<const engine::DisplayObject*, uint64_t> fades_, slides_;
+    // The alpha each arrow is fading to.
+    std::map<const engine::DisplayObject*, double> arrowTargets_;
+    double lastArrowTarget(const engine::DisplayObject* arrow) const;
 
     void buildButtons();
     void buildInventory();
@@ -375,7 +386,8 @@ private:
 
     bool drawn_ = false;
     std::optional<int64_t> shownText_;
-    double descriptionSize_ = 30;
+    bool boxShowing_ = false;
+    engine::SoundHandle soundtrackStream_;
     LoadSteps loadSteps_{*this};
 };
 

@@ -1,0 +1,213 @@
+// Sound playback of the HUD module: the audio channel plan, the two players
+// with their cache of loaded sounds, and the soundtrack that cross-fades
+// between channels 1 and 2.
+//
+// Channel plan: 1 and 2 carry the soundtrack only (reserved, so the mixer's
+// free-channel search never hands them out); 3 to 32 are taken free, one per
+// sound, for everything else.
+#include <algorithm>
+
+#include "engine/audio/Audio.h"
+#include "engine/files/Files.h"
+#include "engine/scene/Scene.h"
+#include "runtime/core/Funzioni.h"
+#include "runtime/core/Settings.h"
+#include "runtime/core/VHDB.h"
+#include "runtime/hud/GameUI.h"
+
+namespace vh {
+
+namespace {
+
+// "<folder>/<name><ext>", falling back to ".ogg" when the file is missing
+// under ".m4a" (the desktop resources carry Ogg files only).
+std::string soundFile(const std::string& folder, const std::string& name, const std::string& ext) {
+    std::string file = folder.empty() ? name + ext : folder + "/" + name + ext;
+    if (ext == ".m4a" && !engine::files().exists(engine::Folder::Resource, file)) {
+        std::string ogg = folder.empty() ? name + ".ogg" : folder + "/" + name + ".ogg";
+        if (engine::files().exists(engine::Folder::Resource, ogg)) return ogg;
+    }
+    return file;
+}
+
+}  // namespace
+
+void GameUI::setChannelVolumes() {
+    auto& audio = engine::audio();
+    for (int c = 1; c <= engine::Audio::kChannels; ++c)
+        audio.setVolume(c, c <= kSoundtrackChannels ? settings.volumeMusic : settings.volumeSfx);
+}
+
+double GameUI::currentAttenuation() {
+    if (!engine::Loop::exists()) return 1;
+    auto* manager = engine::loop().findService<engine::SceneManager>();
+    if (!manager) return 1;
+    if (auto* scene = dynamic_cast<AttenuatedScene*>(manager->currentScene()))
+        return std::clamp(scene->attenuazioneBackgroundAudio, 0.0, 1.0);
+    return 1;
+}
+
+// ---- the players -------------------------------------------------------------------
+
+engine::SoundHandle GameUI::preloadAudio(const std::string& folder, const std::string& name,
+                                         std::optional<std::string> ext) {
+    auto& byName = soundArray[folder];
+    auto it = byName.find(name);
+    // A sound its caller has released is never handed out again.
+    if (it != byName.end() && it->second && !it->second->disposed()) return it->second;
+    engine::SoundHandle sound = engine::audio().loadSound(soundFile(folder, name, ext.value_or(audioExt)));
+    if (!sound) {
+        byName.erase(name);
+        return nullptr;
+    }
+    byName[name] = sound;
+    return sound;
+}
+
+std::optional<PlayedSound> GameUI::startSound(const std::string& name, double volume, const std::string& folder,
+                                              const std::optional<std::string>& ext, int loops, bool paused,
+                                              SoundCompletion onComplete) {
+    auto& audio = engine::audio();
+    const double effective = volume * settings.volumeSfx;
+    // No free channel: nothing at all reaches the mixer.
+    std::optional<int> channel = audio.findFreeChannel();
+    if (!channel) {
+        engine::print("ERROR NO FREE CHANNELS");
+        return std::nullopt;
+    }
+    engine::SoundHandle sound = preloadAudio(folder, name, ext);
+    if (!sound) return std::nullopt;
+    audio.setVolume(*channel, effective);
+    engine::PlayOptions o;
+    o.channel = *channel;
+    o.loops = loops;
+    o.onComplete = std::move(onComplete);
+    std::optional<int> played = audio.play(sound, std::move(o));
+    if (!played) return std::nullopt;
+    if (paused) audio.pause(*played);
+    return PlayedSound{*played, sound};
+}
+
+std::optional<PlayedSound> GameUI::playAudio(const std::string& name, double volume, const std::string& folder,
+                                             std::optional<std::string> ext, SoundCompletion onComplete) {
+    return startSound(name, volume, folder, ext, 0, false, std::move(onComplete));
+}
+
+std::optional<PlayedSound> GameUI::loopAudio(const std::string& name, double volume, const std::string& folder,
+                                             std::optional<std::string> ext) {
+    return startSound(name, volume, folder, ext, -1, true, {});
+}
+
+void GameUI::zizaDispose() {
+    auto it = soundArray.find("Audio");
+    if (it == soundArray.end()) {
+        engine::print("Sound array audio is empty");
+        return;
+    }
+    // Only forgotten: sounds still playing play on, held by their channels
+    // and their callers.
+    it->second.clear();
+}
+
+// ---- the soundtrack -----------------------------------------------------------------------
+
+void GameUI::stopSoundtrack() {
+    if (soundtrackChannel != 0) engine::audio().fadeOut(soundtrackChannel, soundtrackFadeOutTime);
+    soundtrackCurrent.clear();
+    soundtrackChannel = 0;
+    soundtrackStream_.reset();
+}
+
+bool GameUI::playSoundtrack(std::optional<double> changeTrack) {
+    const std::vector<std::string> list = soundtrackTable;
+    // 1. No music on this screen.
+    if (list.empty()) {
+        stopSoundtrack();
+        return false;
+    }
+    const bool current =
+        !soundtrackCurrent.empty() && std::find(list.begin(), list.end(), soundtrackCurrent) != list.end();
+    if (current && list.size() > 1) {
+        // 2. Another track of the same list, when asked for or when the
+        // screen before had a single track.
+        bool change = changeTrack.has_value();
+        if (!change) {
+            NumId previous(engine::scenes().previousName());
+            if (previous) {
+                if (auto row = vhdb().getFrame(previous)) change = split(row->soundtrack, ',').size() == 1;
+            }
+        }
+        if (change) {
+            const std::string playing = soundtrackCurrent;
+            stopSoundtrack();
+            playFromTracks(list, playing, soundtrackFadeInTime);
+        }
+        return true;
+    }
+    if (current) {
+        // 3. The one track plays on, at this screen's level.
+        if (soundtrackChannel != 0)
+            engine::audio().fadeTo(soundtrackChannel, settings.volumeMusic * currentAttenuation(), 500);
+        return true;
+    }
+    // 4. A new list.
+    stopSoundtrack();
+    playFromTracks(list, std::nullopt, soundtrackFadeInTime);
+    return true;
+}
+
+void GameUI::playFromTracks(const std::vector<std::string>& tracks, std::optional<std::string> excludedTrack,
+                            std::optional<engine::Ms> fadeIn) {
+    if (tracks.empty()) return;
+    auto& audio = engine::audio();
+    // 1. One track loops for ever; of several, each plays twice.
+    const int loops = tracks.size() == 1 ? -1 : 1;
+    // 2. The candidates.
+    std::vector<std::string> candidates = tracks;
+    if (excludedTrack) {
+        auto it = std::find(candidates.begin(), candidates.end(), *excludedTrack);
+        if (it != candidates.end()) candidates.erase(it);
+    }
+    if (candidates.empty()) return;
+    // 3. The channel: the one that is not busy; both busy (two changes
+    // within a fade), channel 1 is cut at once.
+    const bool busy1 = audio.isChannelActive(1), busy2 = audio.isChannelActive(2);
+    int channel = 1;
+    if (busy1 && busy2) {
+        audio.stop(1);
+        channel = 1;
+    } else if (busy1) {
+        channel = 2;
+    }
+    // 4. The level.
+    audio.setVolume(channel, settings.volumeMusic * currentAttenuation());
+    // 5. A track drawn at random, as a stream.
+    const std::string& track =
+        candidates[static_cast<size_t>(engine::loop().random().range(0, static_cast<int>(candidates.size()) - 1))];
+    engine::SoundHandle stream = audio.loadStream(soundFile("Audio", track, audioExt));
+    soundtrackCurrent = track;
+    soundtrackChannel = channel;
+    soundtrackStream_ = stream;
+    if (!stream) return;
+    engine::PlayOptions o;
+    o.channel = channel;
+    o.loops = loops;
+    o.fadeInMs = fadeIn.value_or(soundtrackFadeInTime);
+    o.onComplete = [w = weak()](const engine::AudioCompletion& c) {
+        if (auto t = w.lock()) t->ui->onSoundtrackComplete(c);
+    };
+    audio.play(stream, std::move(o));
+}
+
+void GameUI::onSoundtrackComplete(const engine::AudioCompletion& c) {
+    if (!c.completed) {
+        engine::print("soundtrack was stopped before completion");
+        return;
+    }
+    engine::print("soundtrack completed playback naturally");
+    // Only the track that is the soundtrack now moves the list on.
+    if (c.handle != soundtrackStream_) return;
+    playSoundtrack(1.0);
+}
+
+}  // namespace vh
