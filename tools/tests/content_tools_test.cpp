@@ -308,6 +308,10 @@ TEST(ShippedContent, DescriptorsCarryTheGivenRows) {
         {"TP/290000_lampo.json", "logo", 3, 2, 954, 684, 684, 294, 71, true},
         {"TP/150000.json", "lampo_porta_chiusa", 13, -1, -1, 430, 766, 399, 34, true},
         {"TP/ghost.json", "ghost_redman", 2, 480, 2, 534, 704, 376, 96, true},
+        {"minigame/120100_portone/120100_portone.json", "ruota_sx", 7, 2, 638, 431, 431, 4, 3, true},
+        {"minigame/70200_fornelli/fornelli.json", "piastra", 16, 2, 2, 904, 316, 166, 191, true},
+        {"minigame/180400_planetario/180400_planetario.json", "venere_stecca", 22, 999, 116, 18, 34, 350, 557, true},
+        {"minigame/10400_tessere_cancello/10400.json", "OB_01_D4_matt12", 5, -1, -1, 190, 190, 0, 0, false},
     };
     for (const auto& r : rows) {
         std::string err;
