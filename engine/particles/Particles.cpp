@@ -516,6 +516,10 @@ struct Particles::Impl {
         for (size_t ei = 0; ei < emitters.size(); ++ei) {
             EmitterRec& e = *emitters[ei];
             if (!e.running) continue;
+            // An emitter whose group was taken out of the tree (its layer
+            // went with its scene) has nowhere to put particles: it would
+            // otherwise fall back to the display root.
+            const bool placed = !e.group->removed();
             bool any = false;
             for (size_t ai = 0; ai < e.attachments.size(); ++ai) {
                 Attachment& a = e.attachments[ai];
@@ -527,7 +531,8 @@ struct Particles::Impl {
                 a.acc += std::max(0.0, a.rate) * active / 1000.0;
                 const double whole = std::floor(a.acc + 1e-9);
                 a.acc = std::max(0.0, a.acc - whole);
-                for (int n = static_cast<int>(whole); n > 0; --n) birth(e, *a.type);
+                if (placed)
+                    for (int n = static_cast<int>(whole); n > 0; --n) birth(e, *a.type);
                 if (!e.loop && t1 >= a.delay + a.duration) a.done = true;
                 if (!a.done) any = true;
             }

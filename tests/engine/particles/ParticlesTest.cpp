@@ -668,6 +668,20 @@ TEST_F(ParticlesTest, ParticlesStackByBirthOverWhatIsAlreadyInTheLayer) {
     EXPECT_LT(layer->indexOf(firstBatch.get()), layer->indexOf(above.get()));
 }
 
+TEST_F(ParticlesTest, ParticlesGoWithTheirLayer) {
+    // A scene discarded without clearing the particles: its layer's
+    // particles go, and its emitter gives birth nowhere else.
+    ps.defineType("T", clouds());
+    emitter("E", "T", 60, 640, 400, 0);
+    ps.advance(kFrame);
+    ASSERT_EQ(ps.count(), 1u);
+    layer.reset();
+    ps.advance(kFrame);
+    EXPECT_EQ(ps.count(), 0u);
+    ps.advance(kFrame);
+    EXPECT_EQ(ps.count(), 0u);
+}
+
 TEST_F(ParticlesTest, DrawParentTakesTheParticles) {
     // Flames drawn in the torch group travel with it; smoke drawn in the
     // scene's group stays where it was born.
