@@ -193,6 +193,43 @@ struct Checker {
         }
     }
 
+    // Pictures and sounds that the game's code names by a string of its own.
+    void namedInCode() {
+        std::set<std::string> pictures;
+        for (const auto& p : builtPictures(c)) pictures.insert(p);
+        static const char* kFolders[] = {"Grafica/", "Libro/", "flashback/", "darkness/", "minigame/"};
+        static const char* kSounds[] = {"trg_", "rnd_", "amb_", "sys_", "stk_", "mx_", "fx_"};
+        for (const char* dir : {"runtime", "rooms", "minigame", "frontend", "Libs"}) {
+            std::error_code ec;
+            fs::path base = fs::path(c.root) / dir;
+            if (!fs::is_directory(base, ec)) continue;
+            for (auto it = fs::recursive_directory_iterator(base, ec); it != fs::recursive_directory_iterator(); it.increment(ec)) {
+                auto ext = it->path().extension();
+                if (ec || !it->is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+                std::istringstream in(readFile(it->path().string()));
+                std::string line, file = fs::relative(it->path(), c.root).string();
+                int n = 0;
+                while (std::getline(in, line)) {
+                    ++n;
+                    for (size_t q = line.find('"'); q != std::string::npos;) {
+                        size_t e = line.find('"', q + 1);
+                        if (e == std::string::npos) break;
+                        std::string lit = line.substr(q + 1, e - q - 1);
+                        q = line.find('"', e + 1);
+                        bool picture = false, sound = false;
+                        for (const char* f : kFolders) picture = picture || lit.rfind(f, 0) == 0;
+                        picture = picture && (lit.size() > 4 && (lit.substr(lit.size() - 4) == ".png" || lit.substr(lit.size() - 4) == ".jpg"));
+                        for (const char* p : kSounds) sound = sound || lit.rfind(p, 0) == 0;
+                        sound = sound && lit.back() != '_' &&
+                                std::all_of(lit.begin(), lit.end(), [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_'; });
+                        if (picture && !pictures.count(lit)) add({file, n}, "picture '" + lit + "' is not made by the build (content/assets.txt)");
+                        if (sound && !c.sound(lit)) add({file, n}, "sound '" + lit + "' is not in content/assets.txt");
+                    }
+                }
+            }
+        }
+    }
+
     void itemsAndTexts() {
         for (const auto& it : c.items) {
             if (!it.pickup.empty()) textOk(it.pickup, it.pos, "pickup");
@@ -246,6 +283,7 @@ std::vector<Problem> check(const Content& c, const std::string& resources) {
     k.rules();
     k.frames();
     k.itemsAndTexts();
+    k.namedInCode();
     k.assets();
     if (!resources.empty()) k.built(resources);
     return k.out;

@@ -214,6 +214,7 @@ TEST_F(TempTree, CheckPointsAtEachBrokenReferenceWithFileAndLine) {
           "  look 0 OB_01_nessuno 100 100 50 60\n"
           "  rule 0 require=10002=1 text=99 audio=trg_missing goto=20000 items=nulla=1 pages=40\n");
     write("content/sheets/s.txt", "sheet 10000 256x256\n  OB_01_porta\n");
+    write("rooms/Room.cpp", "// a room\nplay(\"trg_click\"); play(\"trg_nowhere\"); show(\"Grafica/none.png\"); gotoScene(\"30000\");\n");
     Content c = packed();
     auto ps = messages(check(c, ""));
     auto has = [&](const std::string& w) {
@@ -229,7 +230,11 @@ TEST_F(TempTree, CheckPointsAtEachBrokenReferenceWithFileAndLine) {
     EXPECT_TRUE(has("r.txt:4: goto: frame 20000 has no row"));
     EXPECT_TRUE(has("r.txt:4: items: 'nulla' is not an item"));
     EXPECT_TRUE(has("r.txt:4: pages: '40'"));
-    EXPECT_TRUE(has("content/code_frames.txt:1") == false);  // 10000 exists
+    EXPECT_TRUE(has("rooms/Room.cpp:2: sound 'trg_nowhere' is not in content/assets.txt"));
+    EXPECT_TRUE(has("rooms/Room.cpp:2: picture 'Grafica/none.png'"));
+    EXPECT_TRUE(has("rooms/Room.cpp:2: code goes to: frame 30000 has no row"));
+    EXPECT_FALSE(has("trg_click"));
+    EXPECT_FALSE(has("content/code_frames.txt:1"));  // 10000 exists
 }
 
 TEST(Sound, LoopsEndWhereTheyBeginAndDecodeToTheirLength) {
