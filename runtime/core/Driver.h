@@ -20,7 +20,5 @@ std::optional<std::string> driverExpectSetting(const std::string& key, const nlo
 std::optional<std::string> driverExpectSetting(const std::string& key, const std::string& valueJson);
 // expect file NAME exists|absent (documents folder)
 std::optional<std::string> driverExpectFile(const std::string& name, bool exists);
-// expect console TEXT: some console line of the run contains TEXT
-std::optional<std::string> driverExpectConsole(const std::string& text);
 
 }  // namespace vh

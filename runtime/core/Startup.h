@@ -52,10 +52,6 @@ public:
     GameUI& ui() { return *ui_; }
     BuildSettings& buildSettings() { return vh::buildSettings(); }
 
-    // Hooks for services that come with later modules: each runs at its
-    // place in the start-up, when set before vh::startup() is called (see
-    // startupHooks()).
-
 private:
     friend std::unique_ptr<Runtime> startup(const StartupOptions&);
     Runtime();
@@ -80,6 +76,9 @@ struct StartupHooks {
     std::function<void()> loadHud;               // step 22: HUD extras (key listener, channels)
     std::function<void()> loadSoundDirector;     // step 23: sr and startSuoniRandom
     std::function<void()> registerScenes;        // before the first gotoScene
+    // Plays a sound once on a free effect channel at a volume (the HUD's
+    // playAudio); the light flicker's sound goes through it.
+    std::function<void(const std::string& name, double volume)> playEffect;
 };
 StartupHooks& startupHooks();
 

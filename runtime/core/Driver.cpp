@@ -1,0 +1,53 @@
+#include "runtime/core/Driver.h"
+
+#include "engine/files/Files.h"
+#include "runtime/core/Globals.h"
+#include "runtime/core/SceneChange.h"
+#include "runtime/core/Settings.h"
+#include "runtime/core/VHDB.h"
+
+namespace vh {
+
+void driverGoto(const std::string& scene) { gotoScene(scene); }
+
+std::optional<std::string> driverSetState(const std::string& object, const std::string& state) {
+    NumId o(object), s(state);
+    if (!o || !s) return "object and state must be whole numbers: " + object + " " + state;
+    if (!vhdb().getOggettoStato(o)) return "no object " + object + " in the database";
+    vhdb().setOggettoStato(o, s);
+    return std::nullopt;
+}
+
+std::optional<std::string> driverExpectState(const std::string& object, const std::string& state) {
+    NumId o(object), s(state);
+    if (!o || !s) return "object and state must be whole numbers: " + object + " " + state;
+    auto actual = vhdb().getOggettoStato(o);
+    if (!actual) return "no object " + object + " in the database";
+    if (*actual != *s.value()) return "object " + object + " is in state " + std::to_string(*actual);
+    return std::nullopt;
+}
+
+std::optional<std::string> driverExpectSetting(const std::string& key, const nlohmann::json& value) {
+    nlohmann::json all = settings.toJson();
+    nlohmann::json actual = all.contains(key) ? all[key] : nlohmann::json();
+    // Numbers compare by value (1 and 1.0 are the same setting).
+    bool same = (actual.is_number() && value.is_number()) ? actual.get<double>() == value.get<double>()
+                                                          : actual == value;
+    if (same) return std::nullopt;
+    return "setting " + key + " is " + (actual.is_null() ? std::string("absent") : actual.dump());
+}
+
+std::optional<std::string> driverExpectSetting(const std::string& key, const std::string& valueJson) {
+    nlohmann::json v = nlohmann::json::parse(valueJson, nullptr, false);
+    if (v.is_discarded()) return "not a JSON value: " + valueJson;
+    return driverExpectSetting(key, v);
+}
+
+std::optional<std::string> driverExpectFile(const std::string& name, bool exists) {
+    if (!engine::Files::isSafeName(name)) return "not a file name of the documents folder: " + name;
+    bool there = engine::files().exists(engine::Folder::Documents, name);
+    if (there == exists) return std::nullopt;
+    return name + (there ? " exists" : " is absent");
+}
+
+}  // namespace vh

@@ -1,0 +1,192 @@
+// The scene change behind the HUD's curtain, on the hand-driven clock.
+#include "runtime/core/SceneChange.h"
+
+#include "DisplaySupport.h"
+#include "engine/widget/Widget.h"
+
+using namespace vhtest;
+
+namespace {
+
+class SceneChangeTest : public DisplayTest {
+protected:
+    void SetUp() override {
+        DisplayTest::SetUp();
+        ui = std::make_unique<vh::GameUI>(display->stage());
+        for (auto n : {"a", "b", "c", "100000"}) registerLogging(n);
+        // Start in "a" with the curtain open.
+        vh::gotoScene("a");
+        stepTo(1000);
+        ASSERT_EQ(vh::currentSceneName(), "a");
+        ASSERT_FALSE(ui->isChangingScene);
+        log.steps.clear();
+        start = loop->now();
+    }
+    void TearDown() override {
+        ui.reset();
+        DisplayTest::TearDown();
+    }
+    void at(engine::Ms t) { stepTo(start + t); }
+    std::shared_ptr<engine::ImageButton> backButton() {
+        writePng(res + "/button.png", 8, 8, {{0, 0, 8, 8, 255, 255, 255}});
+        engine::ImageButtonOptions o;
+        o.defaultFace = engine::ButtonFace::file(res + "/button.png");
+        auto b = engine::ImageButton::create(o);
+        EXPECT_TRUE(b);
+        return b;
+    }
+
+    std::unique_ptr<vh::GameUI> ui;
+    engine::Ms start = 0;
+};
+
+TEST_F(SceneChangeTest, TheCurtainIsTheLowestChildOfTheHudGroup) {
+    ASSERT_EQ(ui->group->numChildren(), 1);
+    EXPECT_EQ(ui->group->children()[0].get(), ui->fadeRect.get());
+    EXPECT_EQ(ui->group->alpha, 0);   // hidden until the first show
+    auto b = ui->fadeRect->contentBounds();
+    EXPECT_EQ(b.xMin, 0);
+    EXPECT_EQ(b.yMin, 0);
+    EXPECT_EQ(b.xMax, 1280);
+    EXPECT_EQ(b.yMax, 800);
+    // The HUD lies above the scene manager's views.
+    auto& stage = display->stage();
+    EXPECT_GT(stage.indexOf(ui->group.get()), stage.indexOf(engine::scenes().root().get()));
+}
+
+TEST_F(SceneChangeTest, TimelineOfOneChange) {
+    auto back = backButton();
+    ui->backButton = back;
+    vh::gotoScene("b");
+    EXPECT_TRUE(ui->isChangingScene);
+    EXPECT_FALSE(back->enabled());
+    at(100);
+    EXPECT_NEAR(ui->fadeRect->alpha, 0.4, 1e-9);
+    at(250);
+    EXPECT_EQ(ui->fadeRect->alpha, 1);
+    at(340);
+    EXPECT_FALSE(engine::scenes().isChanging());
+    at(350);
+    EXPECT_TRUE(engine::scenes().isChanging());   // the scene manager has been asked
+    EXPECT_EQ(vh::currentSceneName(), "a");
+    at(1000);
+    ASSERT_TRUE(log.time("b", "create"));
+    EXPECT_GE(*log.time("b", "create"), start + 350);
+    EXPECT_LE(*log.time("b", "create"), start + 360);
+    EXPECT_EQ(*log.time("a", "exit"), *log.time("b", "create"));
+    engine::Ms T = *log.time("b", "enter");
+    EXPECT_NEAR(T - *log.time("b", "create"), 100, 10);   // the crossFade
+    EXPECT_EQ(*log.time("b", "willEnter"), *log.time("b", "create"));
+}
+
+TEST_F(SceneChangeTest, OpeningTimeline) {
+    auto back = backButton();
+    ui->backButton = back;
+    ui->setBackButtonEnabled(false);
+    ui->isChangingScene = true;
+    ui->fadeRect->alpha = 1;
+    ui->sceneFadeOut();
+    at(240);
+    EXPECT_TRUE(ui->isChangingScene);
+    EXPECT_GT(ui->fadeRect->alpha, 0);
+    at(250);
+    EXPECT_FALSE(ui->isChangingScene);
+    EXPECT_EQ(ui->fadeRect->alpha, 0);
+    EXPECT_FALSE(back->enabled());
+    at(290);
+    EXPECT_FALSE(back->enabled());
+    at(300);
+    EXPECT_TRUE(back->enabled());
+}
+
+TEST_F(SceneChangeTest, WholeChangeEndsWithTheCurtainOpen) {
+    auto back = backButton();
+    ui->backButton = back;
+    vh::gotoScene("b");
+    at(2000);
+    engine::Ms T = *log.time("b", "enter");
+    EXPECT_FALSE(ui->isChangingScene);
+    EXPECT_TRUE(back->enabled());
+    EXPECT_EQ(ui->fadeRect->alpha, 0);
+    EXPECT_EQ(vh::currentSceneName(), "b");
+    EXPECT_GT(T, start + 350);
+}
+
+TEST_F(SceneChangeTest, SecondRequestIsDropped) {
+    auto back = backButton();
+    ui->backButton = back;
+    vh::gotoScene("b");
+    vh::gotoScene("c");   // at the same moment
+    EXPECT_TRUE(console("Cambio scena già in corso"));
+    at(200);
+    vh::gotoScene("c");   // while the curtain closes
+    at(600);
+    vh::gotoScene("c");   // after the new scene's enter, before the curtain is open
+    EXPECT_FALSE(back->enabled());
+    at(3000);
+    EXPECT_EQ(vh::currentSceneName(), "b");
+    EXPECT_EQ(log.count("c", "create"), 0);
+    EXPECT_EQ(log.count("b", "create"), 1);
+    int dropped = 0;
+    for (auto& l : loop->consoleLines()) dropped += l == "Cambio scena già in corso";
+    EXPECT_EQ(dropped, 3);
+    // The running change enabled the button again at its end.
+    EXPECT_TRUE(back->enabled());
+    // And a later request is carried out.
+    vh::gotoScene("c");
+    at(6000);
+    EXPECT_EQ(vh::currentSceneName(), "c");
+}
+
+TEST_F(SceneChangeTest, FrameIdsAsNumberOrText) {
+    vh::gotoScene(100000);
+    at(2000);
+    EXPECT_EQ(vh::currentSceneName(), "100000");
+    vh::gotoScene("a");
+    at(4000);
+    vh::gotoScene("100000");
+    at(6000);
+    EXPECT_EQ(vh::currentSceneName(), "100000");
+    EXPECT_EQ(log.count("100000", "enter"), 2);
+    EXPECT_EQ(vh::SceneName("0100000").str(), "100000");
+    EXPECT_EQ(vh::SceneName(int64_t{100000}).str(), "100000");
+    EXPECT_EQ(vh::SceneName("menu").str(), "menu");
+}
+
+TEST_F(SceneChangeTest, FadeEffectRunsBehindTheShutCurtain) {
+    vh::gotoScene("b", "fade", 1500);
+    at(250);
+    EXPECT_EQ(ui->fadeRect->alpha, 1);
+    at(3000);
+    ASSERT_TRUE(log.time("b", "create") && log.time("b", "enter"));
+    engine::Ms effect = *log.time("b", "enter") - *log.time("b", "create");
+    EXPECT_NEAR(effect, 1500, 20);
+    EXPECT_GE(*log.time("b", "create"), start + 350);
+    // The curtain opened after the enter step.
+    EXPECT_FALSE(ui->isChangingScene);
+    EXPECT_EQ(ui->fadeRect->alpha, 0);
+}
+
+TEST_F(SceneChangeTest, CurtainRunsTheSameWhileTheHudIsHidden) {
+    ASSERT_EQ(ui->group->alpha, 0);
+    vh::gotoScene("b");
+    at(250);
+    EXPECT_EQ(ui->fadeRect->alpha, 1);
+    EXPECT_EQ(ui->group->alpha, 0);
+    at(2000);
+    EXPECT_EQ(vh::currentSceneName(), "b");
+    EXPECT_FALSE(ui->isChangingScene);
+}
+
+TEST_F(SceneChangeTest, StraightChangeThroughTheSceneManager) {
+    ui->setBackButtonEnabled(false);
+    engine::scenes().gotoScene("b");
+    at(100);
+    EXPECT_FALSE(ui->isChangingScene);   // no busy flag set by such a change
+    EXPECT_EQ(ui->fadeRect->alpha, 0);
+    at(1000);
+    EXPECT_EQ(vh::currentSceneName(), "b");
+    EXPECT_TRUE(ui->backButtonEnabled);   // the scene's sceneFadeOut enabled it
+}
+
+}  // namespace
