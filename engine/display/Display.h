@@ -513,7 +513,9 @@ public:
     void setRenderEveryFrame(bool on) { renderEveryFrame_ = on; }
     // Draw calls of the last render (for the benchmarks and the meter).
     uint64_t lastDrawCalls() const { return lastDrawCalls_; }
-    // Whether "screen" blending is real or the fallback (see README).
+    // Whether "screen" blending is real: a custom SDL blend mode where the
+    // renderer composes one; SDL's software renderer (so every headless
+    // run) has none and draws "screen" as "add".
     bool hasScreenBlend() const { return screenBlend_; }
     int screenBlendMode() const { return screenBlendMode_; }  // SDL_BlendMode value
 

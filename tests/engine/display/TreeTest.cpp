@@ -334,3 +334,45 @@ TEST_F(Tree, BatchesDrawCallsByTextureAndBlendMode) {
     capture();
     EXPECT_EQ(display->lastDrawCalls(), 3u);
 }
+
+TEST_F(Tree, LoopFramesAdvanceSpritesAndRenderOnlyWhenAsked) {
+    stage().insert(rect("r", 100, 100, 10, 10));
+    loop.step(50);
+    EXPECT_EQ(display->lastDrawCalls(), 0u);  // headless: nothing drawn by the frames
+    display->setRenderEveryFrame(true);
+    loop.step(20);
+    EXPECT_EQ(display->lastDrawCalls(), 1u);
+}
+
+TEST(WindowedDisplay, ResizeEventsKeepTheViewRule) {
+    engine::Loop loop;
+    loop.setConsoleEcho(false);
+    engine::DisplayOptions o;
+    o.windowWidth = 1280;
+    o.windowHeight = 720;
+    std::unique_ptr<engine::Display> d;
+    try {
+        d = std::make_unique<engine::Display>(o);
+    } catch (const std::exception& e) {
+        GTEST_SKIP() << "no window here: " << e.what();
+    }
+    EXPECT_FALSE(d->headless());
+    EXPECT_TRUE(d->renderEveryFrame());
+    EXPECT_NEAR(d->viewOriginY(), 40, 1e-9);
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    SDL_Window* w = SDL_RenderGetWindow(d->renderer());
+    ASSERT_TRUE(w);
+    e.window.windowID = SDL_GetWindowID(w);
+    e.window.data1 = 1024;
+    e.window.data2 = 768;
+    SDL_PushEvent(&e);
+    loop.pumpSdl();
+    EXPECT_NEAR(d->viewOriginX(), 320.0 / 3, 1e-9);
+    EXPECT_NEAR(d->viewH(), 800, 1e-9);
+    auto r = engine::Rect::create(640, 400, 100, 100);
+    d->stage().insert(r);
+    loop.step(20);  // draws and presents through the frame listener
+    EXPECT_EQ(d->lastDrawCalls(), 1u);
+}
