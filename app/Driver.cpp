@@ -1,6 +1,7 @@
 #include "app/Driver.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <charconv>
@@ -149,6 +150,7 @@ std::optional<std::string> DriverContext::screenshot(const std::string& name, st
         return std::nullopt;
     }
     std::string dir = options.screenshotDir.empty() ? "." : options.screenshotDir;
+    ::mkdir(dir.c_str(), 0755);  // the folder itself may be new; its parent must exist
     std::string path = dir + "/" + name + ".png";
     if (!display.screenshot(path)) {
         if (why) *why = "cannot write " + path;
