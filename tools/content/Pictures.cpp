@@ -130,7 +130,7 @@ void paintBackground(Canvas& c, const Frame& f, const std::vector<const Object*>
         }
     }
     // Frame id and title, away from the HUD corners.
-    c.text(std::to_string(f.id), W / 2 - 300, H - 150, 600, 54, p.text, Font::Decorative);
+    if (f.id != 0) c.text(std::to_string(f.id), W / 2 - 300, H - 150, 600, 54, p.text, Font::Decorative);
     c.text(f.title, W / 2 - 450, H - 90, 900, 30, p.text, Font::Decorative);
 }
 
@@ -268,7 +268,6 @@ bool paintAsset(Canvas& c, const Asset& a) {
         Frame f;
         f.mood = a.opts.count("mood") ? a.opts.at("mood") : "interior";
         Canvas full(1280, 800);
-        f.title = label;
         paintBackground(full, f, {}, false);
         // Scale the painted view onto the picture's own size.
         for (int y = 0; y < H; ++y)
