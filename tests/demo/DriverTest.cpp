@@ -270,7 +270,8 @@ TEST_F(DriverDemo, UnknownCommandStopsBeforeAnythingRuns) {
 TEST_F(DriverDemo, MalformedArgumentsAreExitTwoWithTheUsage) {
     const char* cases[] = {"wait -1", "wait", "tap 1", "tap a b", "touch pressed 1 2", "touch began 1 2 -1",
                            "drag 1 2 3 4", "key back sideways", "expect scene", "quit now", "alert 3",
-                           "screenshot a/b", "screenshot .hidden", "expect named target x ten"};
+                           "screenshot a/b", "screenshot .hidden", "expect named target x ten",
+                           "expect channel 0 free", "expect channel 3 loud", "expect sound"};
     for (const char* line : cases) {
         Driver d(*loop_, *display_, options_);
         std::ostringstream out;
@@ -346,6 +347,20 @@ TEST_F(DriverDemo, AlertsAreAnsweredByTheScript) {
 TEST_F(DriverDemo, AnsweringWithNoAlertFails) {
     EXPECT_EQ(run("alert 1\n"), kExitFailed);
     EXPECT_NE(messages_.str().find("no alert is open"), std::string::npos);
+}
+
+TEST_F(DriverDemo, SilentChannelsAreFree) {
+    EXPECT_EQ(run("expect channel 3 free\nexpect channel 32 free\nexpect sound rain absent\n"), 0) << messages_.str();
+}
+
+TEST_F(DriverDemo, ExpectingASoundThatDoesNotPlaySaysWhatPlays) {
+    EXPECT_EQ(run("expect sound rain\n"), kExitFailed);
+    EXPECT_NE(messages_.str().find("no channel is busy"), std::string::npos) << messages_.str();
+}
+
+TEST_F(DriverDemo, ExpectingABusyChannelSaysItIsFree) {
+    EXPECT_EQ(run("expect channel 4 playing\n"), kExitFailed);
+    EXPECT_NE(messages_.str().find("channel 4 is free"), std::string::npos) << messages_.str();
 }
 
 TEST_F(DriverDemo, GameThatQuitsWithLinesLeftFails) {
