@@ -113,11 +113,6 @@ const Item* Content::item(const std::string& key) const {
         if (i.key == key) return &i;
     return nullptr;
 }
-const Asset* Content::asset(const std::string& path) const {
-    for (const auto& a : assets)
-        if (!a.sound && a.path == path) return &a;
-    return nullptr;
-}
 const Asset* Content::sound(const std::string& name) const {
     for (const auto& a : assets)
         if (a.sound && a.path == name) return &a;
@@ -146,7 +141,6 @@ std::vector<Rule> Content::storedRules() const {
             Rule r;
             r.objectId = o.id;
             r.state = l.state;
-            r.lookOnly = true;
             r.pos = l.pos;
             out.push_back(r);
         }

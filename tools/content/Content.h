@@ -66,7 +66,6 @@ struct Rule {
     std::string setStato, setItem;
     std::optional<std::string> addPagine;
     std::string vaiFrame;
-    bool lookOnly = false;  // made by the build for a state that has a look but no rule
     SrcPos pos;
 };
 
@@ -136,7 +135,6 @@ struct Content {
     const Object* object(int id) const;
     const Text* text(int id) const;
     const Item* item(const std::string& key) const;
-    const Asset* asset(const std::string& path) const;
     const Asset* sound(const std::string& name) const;
     const SheetSpec* sheet(const std::string& id) const;
     std::vector<const Object*> objectsOf(int frameId) const;

@@ -218,14 +218,6 @@ void Canvas::copyFrom(const Canvas& src, int sx, int sy, int w, int h, int dx, i
         }
 }
 
-void Canvas::fade(float f) {
-    for (int y = 0; y < h_; ++y)
-        for (int x = 0; x < w_; ++x) {
-            uint8_t* p = reinterpret_cast<uint8_t*>(px(x, y));
-            p[3] = to8(p[3] / 255.0f * f);
-        }
-}
-
 Rgba Canvas::pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= w_ || y >= h_) return {0, 0, 0, 0};
     const uint8_t* p = reinterpret_cast<const uint8_t*>(px(x, y));

@@ -27,7 +27,6 @@ public:
 
     int w() const { return w_; }
     int h() const { return h_; }
-    SDL_Surface* surface() { return s_; }
 
     void clear(const Rgba& c);                      // sets every pixel, alpha included
     void blend(int x, int y, const Rgba& c);        // one pixel, source-over
@@ -42,8 +41,6 @@ public:
               Align a = Align::Center);
     // Copies a rectangle of another canvas to (dx, dy), replacing pixels.
     void copyFrom(const Canvas& src, int sx, int sy, int w, int h, int dx, int dy);
-    // Multiplies every pixel's alpha.
-    void fade(float f);
     Rgba pixel(int x, int y) const;
 
     bool save(const std::string& path) const;  // .png or .jpg by extension
