@@ -115,10 +115,10 @@ public:
         if (vfOpen_) ov_clear(&vf_);
     }
 
-    bool open(std::shared_ptr<const std::string> bytes, const DeviceSpec& spec, std::string& err) {
+    bool open(std::shared_ptr<const std::string> bytes, const DeviceSpec& devFmt, std::string& err) {
         file_.bytes = std::move(bytes);
         file_.pos = 0;
-        frameBytes_ = spec.frameBytes();
+        frameBytes_ = devFmt.frameBytes();
         if (ov_open_callbacks(&file_, &vf_, nullptr, 0, kMemCallbacks) != 0) {
             err = "not an Ogg Vorbis file";
             return false;
@@ -131,8 +131,8 @@ public:
         }
         rate_ = vi->rate;
         channels_ = vi->channels;
-        conv_ = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(channels_), static_cast<int>(rate_), spec.format,
-                                   static_cast<Uint8>(spec.channels), spec.freq);
+        conv_ = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(channels_), static_cast<int>(rate_), devFmt.format,
+                                   static_cast<Uint8>(devFmt.channels), devFmt.freq);
         if (!conv_) {
             err = std::string("cannot convert: ") + SDL_GetError();
             return false;
@@ -353,7 +353,7 @@ struct Audio::Impl : std::enable_shared_from_this<Audio::Impl> {
 
     Loop& loop;
     State state = State::Closed;
-    DeviceSpec spec;
+    DeviceSpec devFmt;
     std::vector<Uint8> silence;
     int reserved = 0;
     Channel ch[kChannels + 1];
@@ -395,10 +395,10 @@ struct Audio::Impl : std::enable_shared_from_this<Audio::Impl> {
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return fail("cannot allocate the channels");
         }
-        spec.freq = freq;
-        spec.format = format;
-        spec.channels = chans;
-        silence.assign(static_cast<size_t>(kSilentFrames * spec.frameBytes()), 0);
+        devFmt.freq = freq;
+        devFmt.format = format;
+        devFmt.channels = chans;
+        silence.assign(static_cast<size_t>(kSilentFrames * devFmt.frameBytes()), 0);
         {
             std::lock_guard<std::mutex> lock(b.mutex);
             b.loop = &loop;
@@ -580,7 +580,7 @@ struct Audio::Impl : std::enable_shared_from_this<Audio::Impl> {
         data->stream = stream;
         Decoder dec;
         std::string err;
-        if (!dec.open(shared, spec, err)) {
+        if (!dec.open(shared, devFmt, err)) {
             loop.print("audio: cannot load " + path + ": " + err);
             return nullptr;
         }
@@ -588,7 +588,7 @@ struct Audio::Impl : std::enable_shared_from_this<Audio::Impl> {
         if (stream) {
             data->ogg = std::move(shared);
         } else {
-            const int block = spec.frameBytes() * 4096;
+            const int block = devFmt.frameBytes() * 4096;
             std::vector<Uint8> pcm;
             int n = 0;
             do {
@@ -598,10 +598,10 @@ struct Audio::Impl : std::enable_shared_from_this<Audio::Impl> {
                 pcm.resize(at + static_cast<size_t>(n));
             } while (n == block);
             // The mixer cannot play an empty chunk: one frame of silence.
-            if (pcm.empty()) pcm.assign(static_cast<size_t>(spec.frameBytes()), 0);
+            if (pcm.empty()) pcm.assign(static_cast<size_t>(devFmt.frameBytes()), 0);
             pcm.shrink_to_fit();
             if (data->lengthMs <= 0)
-                data->lengthMs = static_cast<double>(pcm.size() / static_cast<size_t>(spec.frameBytes())) * 1000.0 / spec.freq;
+                data->lengthMs = static_cast<double>(pcm.size() / static_cast<size_t>(devFmt.frameBytes())) * 1000.0 / devFmt.freq;
             data->pcm = std::move(pcm);
         }
         return SoundHandle(new Sound(std::move(data)));
@@ -653,7 +653,7 @@ struct Audio::Impl : std::enable_shared_from_this<Audio::Impl> {
         if (d.stream) {
             dec = std::make_unique<Decoder>();
             std::string err;
-            if (!dec->open(d.ogg, spec, err)) {
+            if (!dec->open(d.ogg, devFmt, err)) {
                 loop.print("audio: cannot play " + d.path + ": " + err);
                 return std::nullopt;
             }
