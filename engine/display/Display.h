@@ -558,6 +558,9 @@ private:
 
 // An object whose drawing is supplied by a function: the particle system
 // puts one in an emitter's layer so its particles stack with the layer.
+// The function gets the object's content transform and its alpha (already
+// multiplied down the tree); it draws through the RenderContext and must
+// not change the tree while the frame is drawn.
 class CustomDraw : public DisplayObject {
 public:
     using DrawFn = std::function<void(RenderContext& rc, const Transform& t, double alpha)>;

@@ -56,7 +56,8 @@ TTF_Font* Display::font(const std::string& name, bool bold, int pixelSize) {
     if (!font) {
         if (impl_->warnedFonts.insert("file:" + path).second)
             print("display: cannot open the font " + path + ": " + TTF_GetError());
-        return nullptr;
+        // A named font that cannot be opened gives way to the system font.
+        return name.empty() ? nullptr : this->font("", bold, pixelSize);
     }
     if (synthetic) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
     impl_->fonts[key] = font;

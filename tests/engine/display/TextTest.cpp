@@ -147,6 +147,10 @@ TEST_F(Texts, BoldAndNamedFonts) {
     o.font = "No Such Font";
     auto fallback = Text::create(o);
     EXPECT_DOUBLE_EQ(fallback->width(), plain->width());
+    Text::registerFont("Gone Font", "/nowhere/Gone.ttf");  // a file that cannot be opened
+    TextOptions g = o;
+    g.font = "Gone Font";
+    EXPECT_DOUBLE_EQ(Text::create(g)->width(), plain->width());
     auto again = Text::create(o);
     again->width();
     int lines = 0;
