@@ -15,6 +15,9 @@ std::optional<std::string> driverSetState(const std::string& object, const std::
     if (!o || !s) return "object and state must be whole numbers: " + object + " " + state;
     if (!vhdb().getOggettoStato(o)) return "no object " + object + " in the database";
     vhdb().setOggettoStato(o, s);
+    if (vhdb().getOggettoStato(o) != static_cast<int>(*s.value()))
+        return std::string("the state was not written") +
+               (vhdb().onPlayerCopy() ? "" : " (no player's copy of the database yet: start a new game first)");
     return std::nullopt;
 }
 
@@ -27,7 +30,7 @@ std::optional<std::string> driverExpectState(const std::string& object, const st
     return std::nullopt;
 }
 
-std::optional<std::string> driverExpectSetting(const std::string& key, const nlohmann::json& value) {
+std::optional<std::string> driverExpectSettingValue(const std::string& key, const nlohmann::json& value) {
     nlohmann::json all = settings.toJson();
     nlohmann::json actual = all.contains(key) ? all[key] : nlohmann::json();
     // Numbers compare by value (1 and 1.0 are the same setting).
@@ -40,7 +43,7 @@ std::optional<std::string> driverExpectSetting(const std::string& key, const nlo
 std::optional<std::string> driverExpectSetting(const std::string& key, const std::string& valueJson) {
     nlohmann::json v = nlohmann::json::parse(valueJson, nullptr, false);
     if (v.is_discarded()) return "not a JSON value: " + valueJson;
-    return driverExpectSetting(key, v);
+    return driverExpectSettingValue(key, v);
 }
 
 std::optional<std::string> driverExpectFile(const std::string& name, bool exists) {

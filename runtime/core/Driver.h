@@ -14,10 +14,11 @@ void driverGoto(const std::string& scene);
 std::optional<std::string> driverSetState(const std::string& object, const std::string& state);
 // expect state OBJECT STATE
 std::optional<std::string> driverExpectState(const std::string& object, const std::string& state);
-// expect setting KEY VALUE (VALUE as JSON; an absent key matches null)
-std::optional<std::string> driverExpectSetting(const std::string& key, const nlohmann::json& value);
-// expect setting KEY VALUE with VALUE as JSON text
+// expect setting KEY VALUE, VALUE as JSON text (an absent key matches null;
+// numbers compare by value)
 std::optional<std::string> driverExpectSetting(const std::string& key, const std::string& valueJson);
+// The same with a decoded value.
+std::optional<std::string> driverExpectSettingValue(const std::string& key, const nlohmann::json& value);
 // expect file NAME exists|absent (documents folder)
 std::optional<std::string> driverExpectFile(const std::string& name, bool exists);
 
