@@ -1,0 +1,403 @@
+#include "runtime/effects/GestioneCaminetto.h"
+
+#include "engine/tween/Tween.h"
+#include "runtime/core/Funzioni.h"
+#include "runtime/core/Globals.h"
+#include "runtime/core/VHDB.h"
+#include "runtime/hud/GameUI.h"
+#include "runtime/scene/VHScene.h"
+#include "runtime/sound/SoundDirector.h"
+
+namespace vh {
+
+namespace {
+
+using engine::BlendMode;
+using engine::EmissionShape;
+using engine::ParticleType;
+
+struct ViewRow {
+    int64_t view;
+    double emiX, emiY;
+    bool ownGroup;      // particles, mantel and embers in a group of its own in layer3
+    bool corniceLayer3; // the mantel in layer3
+    bool tizzoni, mostraFuoco;
+    double volumeFuoco, emitterScale;
+};
+
+const ViewRow kViews[] = {
+    {180000, -65, 25, false, false, false, true, 0.06, 0.1},
+    {180100, 0, 200, true, false, true, true, 0.5, 0.6},
+    {180200, 130, -300, false, true, false, true, 0.2, 0.5},
+    {180300, -65, 25, false, false, false, false, 0.07, 0.1},
+    {180400, -65, 25, false, false, false, false, 0.05, 0.1},
+    {180500, 0, 400, false, true, false, true, 0.2, 0.5},
+};
+
+// Per-view values of a particle type: scale at birth and its variation,
+// grow speed, maximum scale, emission radius.
+struct Sizing {
+    double scale, scaleVariation, grow;
+    std::optional<double> maxScale;
+    double radius;
+};
+
+}  // namespace
+
+CaminettoOptions CaminettoOptions::forView(RoomScene& scene) {
+    CaminettoOptions o;
+    o.scena = scene.id;
+    o.mainGrp = scene.backGroup;
+    o.sheetInfo = &scene.sheetInfo;
+    o.imageSheet = scene.imageSheet;
+    auto id = toInteger(scene.id);
+    for (const auto& v : kViews) {
+        if (!id || v.view != *id) continue;
+        o.emiX = v.emiX;
+        o.emiY = v.emiY;
+        o.tizzoni = v.tizzoni;
+        o.mostraFuoco = v.mostraFuoco;
+        o.volumeFuoco = v.volumeFuoco;
+        o.emitterScale = v.emitterScale;
+        if (v.ownGroup && scene.layer3) {
+            auto g = engine::Group::create();
+            scene.layer3->insert(g);
+            o.particleGrp = g;
+            o.corniceGrp = g;
+        }
+        if (v.corniceLayer3) o.corniceGrp = scene.layer3;
+    }
+    return o;
+}
+
+std::optional<ParticleType> GestioneCaminetto::fireType(int64_t view) {
+    ParticleType t;
+    t.pictures = {"Grafica/flame1.png", "Grafica/flame2.png", "Grafica/flame3.png", "Grafica/flame4.png"};
+    t.speed = 10;
+    t.speedVariation = 45;
+    t.speedChange = 1;
+    t.fadeIn = 3;
+    t.fadeOutDelay = 500;
+    t.fadeOut = -3;
+    t.shape = EmissionShape::Line;
+    t.killOutside = true;
+    t.lifeTime = 2000;
+    t.blendMode = BlendMode::Add;
+    t.pivotY = 75;
+    t.followEmitterRotation = false;
+    switch (view) {
+        case 180000:
+            t.width = t.height = 128;
+            t.alpha = 0;
+            t.scale = 0.05, t.scaleVariation = 0.5, t.grow = 5;
+            t.weight = -0.05;
+            t.radius = 300;
+            t.colorChange = {-0.07, -0.29, -0.29};
+            return t;
+        case 180100:
+            t.width = t.height = 256;
+            t.alpha = 1;
+            t.scale = 0.05, t.scaleVariation = 0.5, t.grow = 2, t.maxScale = 2;
+            t.weight = -0.1;
+            t.radius = 300;
+            return t;
+        case 180200:
+            t.width = t.height = 256;
+            t.alpha = 1;
+            t.scale = 0.05, t.scaleVariation = 0.05, t.grow = 2, t.maxScale = 0.5;
+            t.weight = -0.1;
+            t.radius = 70;
+            return t;
+        case 180500:
+            t.width = t.height = 256;
+            t.alpha = 1;
+            t.scale = 2, t.scaleVariation = 0.05, t.grow = 2, t.maxScale = 3;
+            t.weight = -0.1;
+            t.radius = 600;
+            return t;
+        default:
+            return std::nullopt;
+    }
+}
+
+namespace {
+
+std::optional<Sizing> smokeSizing(int64_t view) {
+    switch (view) {
+        case 180000:
+        case 180100: return Sizing{0.1, 0.75, 0.64, std::nullopt, 300};
+        case 180200: return Sizing{0.1, 0.25, 0.2, 0.5, 70};
+        case 180500: return Sizing{2, 0.25, 0.2, 3, 600};
+        default: return std::nullopt;
+    }
+}
+
+std::optional<Sizing> sparksSizing(int64_t view) {
+    switch (view) {
+        case 180000:
+        case 180100: return Sizing{0.5, 0.25, 1, 1, 300};
+        case 180200: return Sizing{0.5, 0.25, 0.2, 0.5, 70};
+        case 180500: return Sizing{2, 0.25, 0.2, 3, 600};
+        default: return std::nullopt;
+    }
+}
+
+void applySizing(ParticleType& t, const Sizing& s) {
+    t.scale = s.scale;
+    t.scaleVariation = s.scaleVariation;
+    t.grow = s.grow;
+    t.maxScale = s.maxScale;
+    t.radius = s.radius;
+}
+
+}  // namespace
+
+std::optional<ParticleType> GestioneCaminetto::smokeType(int64_t view) {
+    auto sizing = smokeSizing(view);
+    if (!sizing) return std::nullopt;
+    ParticleType t;
+    t.pictures = {"Grafica/smoke4.png"};
+    t.width = t.height = 256;
+    t.speed = 50;
+    t.speedVariation = 25;
+    t.speedChange = -0.5;
+    t.alpha = 0.25;
+    t.fadeIn = 0.5;
+    t.fadeOutDelay = 1500;
+    t.fadeOut = -0.5;
+    t.shrinkDelay = 3000;
+    t.shrink = -0.01;
+    t.weight = -0.1;
+    t.rotationVariation = 360;
+    t.spin = 30;
+    t.shape = EmissionShape::Line;
+    t.killOutside = true;
+    t.lifeTime = 6000;
+    t.blendMode = BlendMode::Screen;
+    t.color = {1, 0.78, 0.39};
+    t.colorChange = {-0.07, -0.29, -0.29};
+    t.followEmitterRotation = false;
+    applySizing(t, *sizing);
+    return t;
+}
+
+std::optional<ParticleType> GestioneCaminetto::sparksType(int64_t view) {
+    auto sizing = sparksSizing(view);
+    if (!sizing) return std::nullopt;
+    ParticleType t;
+    t.pictures = {"Grafica/flame_sparks.png"};
+    t.width = t.height = 128;
+    t.speed = 250;
+    t.speedVariation = 150;
+    t.alpha = 0;
+    t.fadeIn = 4;
+    t.fadeOutDelay = 500;
+    t.fadeOut = -5;
+    t.weight = -0.6;
+    t.shape = EmissionShape::Line;
+    t.killOutside = true;
+    t.lifeTime = 2000;
+    t.blendMode = BlendMode::Add;
+    t.followEmitterRotation = false;
+    applySizing(t, *sizing);
+    return t;
+}
+
+GestioneCaminetto::GestioneCaminetto(engine::Loop&) {}
+
+GestioneCaminetto::~GestioneCaminetto() = default;
+
+std::optional<int64_t> GestioneCaminetto::view() const { return toInteger(options.scena); }
+
+GestioneCaminetto::Flicker* GestioneCaminetto::flickerOf(const engine::DisplayObject* picture) {
+    if (!picture) return nullptr;
+    const engine::DisplayObject* owners[3] = {effettoLuciFuoco.get(), tizzoni1.get(), tizzoni2.get()};
+    for (int i = 0; i < 3; ++i)
+        if (owners[i] == picture) return &flickers_[i];
+    return nullptr;
+}
+
+engine::TimerId GestioneCaminetto::flickerTimer(const engine::DisplayObject* picture) const {
+    if (!picture) return 0;
+    const engine::DisplayObject* owners[3] = {effettoLuciFuoco.get(), tizzoni1.get(), tizzoni2.get()};
+    for (int i = 0; i < 3; ++i)
+        if (owners[i] == picture) return engine::timers().exists(flickers_[i].timer) ? flickers_[i].timer : 0;
+    return 0;
+}
+
+void GestioneCaminetto::init(CaminettoOptions opts) {
+    // 1.
+    statoCamino = vhdb().getOggettoStato(kFireObject);
+    spento = false;
+    // 2. A whole new set of options: what a view leaves out, it has not.
+    options = std::move(opts);
+    internoSpento.reset();
+    effettoLuciFuoco.reset();
+    cornice.reset();
+    tizzoni1.reset();
+    tizzoni2.reset();
+    useParticles = false;
+    for (auto& f : flickers_) f = Flicker{};
+    // 3.
+    effettiCamino = engine::Group::create();
+    if (options.mainGrp) options.mainGrp->insert(effettiCamino);
+    effettiCamino->x = 640;
+    effettiCamino->y = 400;
+    effettiParticelle = engine::Group::create();
+    if (auto into = options.particleGrp ? options.particleGrp : options.mainGrp) into->insert(effettiParticelle);
+    effettiParticelle->x = 640;
+    effettiParticelle->y = 400;
+    // 4. The fire loop, paused.
+    audioChan.reset();
+    audioHand.reset();
+    if (hasGameUI()) {
+        if (auto played = gameUI().loopAudio("amb_fire", options.volumeFuoco)) {
+            audioChan = played->channel;
+            audioHand = played->sound;
+        }
+    }
+}
+
+void GestioneCaminetto::drawInit() {
+    if (!options.mostraFuoco) return;
+    const int64_t v = view().value_or(0);
+    // 1.
+    useParticles = v == 180000 || v == 180100 || v == 180200 || v == 180500;
+    // 2. The hearth, from the frame's own sheet. A descriptor reached after
+    // its release raises the released-descriptor error.
+    const SheetDescriptor* d = nullptr;
+    if (options.sheetInfo && (options.sheetInfo->released() || *options.sheetInfo)) d = &options.sheetInfo->get();
+    auto sheetImage = [&](const char* name, const std::shared_ptr<engine::Group>& into, bool centred) {
+        std::shared_ptr<engine::Image> img;
+        if (d && options.imageSheet && d->getFrameIndex(name)) img = newImageFromSheet(*d, options.imageSheet, name);
+        if (!img || !into) return img;
+        into->insert(img);
+        if (centred) img->x = img->y = 0;
+        return img;
+    };
+    internoSpento = sheetImage("interno_camino_spento", effettiCamino, true);
+    effettoLuciFuoco = sheetImage("interno_camino_acceso", effettiCamino, true);
+    if (effettoLuciFuoco) effettoLuciFuoco->blendMode = engine::BlendMode::Screen;
+    // 3. The particles.
+    if (useParticles) {
+        auto& p = engine::particles();
+        p.createEmitter(kEmitter, options.emiX, options.emiY, 0, true);
+        if (auto g = p.emitterGroup(kEmitter)) effettiParticelle->insert(g);
+        if (auto t = smokeType(v)) p.defineType("Smoke", *t);
+        if (auto t = fireType(v)) p.defineType("Fire", *t);
+        if (auto t = sparksType(v)) p.defineType("Sparks", *t);
+        p.attach(kEmitter, "Smoke", 5, 99999);
+        p.attach(kEmitter, "Fire", 16, 99999);
+        p.attach(kEmitter, "Sparks", 8, 99999);
+    }
+    // 4. Mantel and embers, while the fire burns.
+    if (burning()) {
+        if (options.corniceGrp) cornice = sheetImage("cornice_fuoco", options.corniceGrp, false);
+        if (options.tizzoni && options.corniceGrp) {
+            tizzoni1 = sheetImage("tizzoni1", options.corniceGrp, false);
+            tizzoni2 = sheetImage("tizzoni2", options.corniceGrp, false);
+            for (auto* t : {&tizzoni1, &tizzoni2})
+                if (*t) (*t)->blendMode = engine::BlendMode::Add;
+        }
+    }
+}
+
+void GestioneCaminetto::start() {
+    drawInit();
+    if (burning()) {
+        if (useParticles) {
+            auto& p = engine::particles();
+            p.start(kEmitter);
+            p.setEmitterScale(kEmitter, options.emitterScale);
+            p.startUpdates();
+        }
+        if (options.mostraFuoco) {
+            engine::print("GESTIONE CAMINETTO start c.mostrafuoco");
+            if (effettoLuciFuoco) blink(effettoLuciFuoco);
+            if (options.tizzoni) {
+                engine::print("MOSTRO FUOCO BLINK");
+                if (tizzoni1) blink(tizzoni1);
+                if (tizzoni2) blink(tizzoni2);
+            }
+        }
+        if (audioChan && SoundDirector::carries(audioChan, audioHand)) engine::audio().resume(*audioChan);
+    } else if (effettoLuciFuoco) {
+        effettoLuciFuoco->alpha = 0;
+    }
+}
+
+void GestioneCaminetto::blink(const std::shared_ptr<engine::Image>& picture) {
+    Flicker* f = flickerOf(picture.get());
+    if (!f) return;
+    // 1.
+    clearTimer(picture);
+    // 2.
+    auto& rnd = engine::loop().random();
+    const double alpha = rnd.range(6, 8) * 0.1;
+    const int delay = rnd.range(16, 60);
+    // 3.
+    picture->alpha = alpha;
+    if (cornice && !spento) cornice->alpha = alpha;
+    if (tizzoni1) tizzoni1->alpha = alpha;
+    if (tizzoni2) tizzoni2->alpha = alpha;
+    // 4.
+    f->picture = picture;
+    std::weak_ptr<GestioneCaminetto*> w = token_;
+    std::weak_ptr<engine::Image> wp = picture;
+    f->timer = engine::timers().performWithDelay(delay, [w, wp] {
+        auto t = w.lock();
+        auto p = wp.lock();
+        if (t && p && !p->removed()) (*t)->blink(p);
+    });
+}
+
+void GestioneCaminetto::clearTimer(const std::shared_ptr<engine::Image>& picture) {
+    Flicker* f = flickerOf(picture.get());
+    if (!f || !f->timer) return;
+    engine::timers().cancel(f->timer);
+    f->timer = 0;
+}
+
+void GestioneCaminetto::spegni() {
+    // 1.
+    spento = true;
+    engine::particles().stop(kEmitter);
+    // 2.
+    for (auto* p : {&effettoLuciFuoco, &tizzoni1, &tizzoni2})
+        if (*p) clearTimer(*p);
+    // 3.
+    if (effettoLuciFuoco) effettoLuciFuoco->alpha = 0;
+    if (cornice) cornice->alpha = 0;
+    // 4.
+    auto fade = [](const std::shared_ptr<engine::Image>& ember, engine::Ms time) {
+        if (!ember) return;
+        ember->alpha = 1;
+        engine::TweenOptions o;
+        o.time = time;
+        o.tag = kEmberTag;
+        engine::tweens().to(ember, {{"alpha", 0.1}}, o);
+    };
+    fade(tizzoni1, 7000);
+    fade(tizzoni2, 5500);
+    // 5.
+    if (audioChan && SoundDirector::carries(audioChan, audioHand)) engine::audio().stop(*audioChan);
+}
+
+void GestioneCaminetto::clearScene() {
+    auto& p = engine::particles();
+    p.stopUpdates();
+    p.clear();
+    engine::tweens().cancelTag(kEmberTag);
+    for (auto& f : flickers_) {
+        if (f.timer) engine::timers().cancel(f.timer);
+        f = Flicker{};
+    }
+    if (audioChan && SoundDirector::carries(audioChan, audioHand)) engine::audio().stop(*audioChan);
+    if (audioHand) engine::audio().dispose(audioHand);
+    audioChan.reset();
+    audioHand.reset();
+}
+
+GestioneCaminetto& gestioneCaminetto() { return engine::loop().service<GestioneCaminetto>(); }
+
+}  // namespace vh

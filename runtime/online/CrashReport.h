@@ -1,0 +1,83 @@
+#pragma once
+// Crash reports of release builds. The start-up installs the handler as the
+// listener of the loop's unhandled errors; an error that escapes the game's
+// code is then recorded, sent to the maker's product server and play goes on
+// (except after the released-descriptor error, which ends the game once its
+// upload has answered).
+//
+// The log "crashReport.log" in the documents folder holds the JSON texts of
+// the crash records one after the other, with nothing between them. The
+// upload is an HTTPS POST of the whole log as "text/plain" to
+// "/product/<productCode>/crashReport.php" (build settings productServer and
+// productCode). Only an answer with a 2xx status removes what that upload
+// carried; records appended meanwhile stay for the next upload.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/loop/Loop.h"
+#include "engine/net/Net.h"
+
+namespace vh {
+
+struct CrashRecord {
+    std::string date;                       // local date and time, strftime "%c"
+    std::string deviceID;
+    std::optional<std::string> lang;        // absent before the settings are loaded
+    std::string versione;
+    std::optional<double> lastUpdate;       // absent likewise
+    std::optional<double> lastTestiUpdate;  // absent likewise
+    std::string scena;                      // the scene shown, or "no scena"
+    std::string platform;                   // "apple" or "android"
+    std::string error;
+    std::string stackTrace;
+
+    // A record of an error now, from the game's state.
+    static CrashRecord now(const std::string& message, const std::string& stack);
+    // The members in their order (absent ones left out).
+    nlohmann::ordered_json toJson() const;
+    std::string text() const { return toJson().dump(); }
+};
+
+class CrashReporter {
+public:
+    static constexpr const char* kLogFile = "crashReport.log";
+
+    explicit CrashReporter(engine::Loop& loop);
+    ~CrashReporter();
+    CrashReporter(const CrashReporter&) = delete;
+    CrashReporter& operator=(const CrashReporter&) = delete;
+
+    // Installs the handler as the loop's unhandled-error listener (once).
+    void install();
+    bool installed() const { return listener_ != 0; }
+    // The handler: records, uploads, marks the error handled.
+    void handle(engine::UnhandledError& error);
+
+    // Appends one record to the log; false when the log cannot be written.
+    static bool append(const CrashRecord& record);
+    // Sends the whole log; `then` runs once the answer (or the network error)
+    // is known. False (and `then` not called) when there is no log.
+    bool upload(std::function<void()> then);
+    // The upload's address; nothing when the product server or the product
+    // code is not set.
+    static std::optional<std::string> uploadUrl();
+
+    // Uploads started and not answered yet.
+    int pendingUploads() const { return pending_; }
+
+private:
+    void exitDecision(const std::string& message);
+    void uploaded(const std::string& sent, const engine::HttpResponse& r);
+    engine::Loop& loop_;
+    engine::ListenerId listener_ = 0;
+    int pending_ = 0;
+    std::shared_ptr<CrashReporter*> token_ = std::make_shared<CrashReporter*>(this);
+};
+
+// The crash reporter of this run.
+CrashReporter& crashReporter();
+
+}  // namespace vh
