@@ -226,7 +226,10 @@ void Driver::runFrame(engine::Ms dt) {
 
 int Driver::report(const ScriptLine& line, const CommandResult& r) {
     auto& out = *out_;
-    const char* what = r.kind == CommandResult::Kind::Failed ? "expectation failed" : "malformed line";
+    const bool isExpectation = !line.words.empty() && line.words[0] == "expect";
+    const char* what = r.kind == CommandResult::Kind::Malformed ? "malformed line"
+                       : isExpectation                          ? "expectation failed"
+                                                                : "command failed";
     out << ctx_.scriptPath_ << ":" << line.number << ": " << what << ": " << line.text << "\n";
     if (!r.message.empty()) out << "  " << r.message << "\n";
     out.flush();

@@ -1,18 +1,25 @@
-// The game's start-up, the default of the executable.
-#include <iostream>
+// The game's start-up, the default of the executable: the runtime's start-up
+// on the engine that app::run() built.
+#include <memory>
 
 #include "app/App.h"
+#include "runtime/core/Startup.h"
 
 namespace {
 
 bool startGame(vh::app::StartupContext& ctx) {
-    (void)ctx;
-    // GAME START-UP GOES HERE: the runtime's start-up (settings, text table,
-    // database, HUD, sound director, first scene "intro") is called with
-    // the engine built by app::run(). Until it exists the executable can
-    // only run the engine demo scenes (--demo, test driver only).
-    std::cerr << "the game's start-up is not built yet\n";
-    return false;
+    const vh::app::Options& o = ctx.options;
+    vh::StartupOptions so;
+    // The folders are already set on the engine's files service.
+    so.devMode = o.dev;
+    so.settings = o.settings;
+    // --server is the product server's address, unless a --setting says otherwise.
+    if (!o.serverUrl.empty()) so.settings.emplace("productServer", o.serverUrl);
+    // The device flags come from the engine's device service (--profile).
+    std::unique_ptr<vh::Runtime> runtime = vh::startup(so);
+    if (!runtime) return false;
+    ctx.keepAlive = std::shared_ptr<vh::Runtime>(std::move(runtime));
+    return true;
 }
 
 [[maybe_unused]] const bool registered = vh::app::registerStartup("game", startGame);

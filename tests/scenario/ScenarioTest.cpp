@@ -187,6 +187,44 @@ TEST(Scenario, HeadlessRunsFramesAndEnds) {
     EXPECT_EQ(r.status, 0) << r.err;
 }
 
+// The game itself, headless, on the resource folder the build made.
+struct GameCase {
+    const char* name;
+    const char* script;
+    int status;
+    const char* inErr;
+};
+
+class ScenarioGame : public ::testing::TestWithParam<GameCase> {};
+
+TEST_P(ScenarioGame, RunsTheScript) {
+    const std::string resources = std::string(VH_BUILD_DIR) + "/resources";
+    struct stat st {};
+    if (::access(VH_GAME_EXE, X_OK) != 0 || ::stat(resources.c_str(), &st) != 0)
+        GTEST_SKIP() << "the game or its resources are not built";
+    const GameCase& c = GetParam();
+    TempDir dir;
+    std::string path = writeScript(dir, "game.vhs", c.script);
+    auto r = scenario::runProgram(VH_GAME_EXE,
+                                  {"--headless", "--resources", resources, "--documents", dir.sub("documents"),
+                                   "--temp", dir.sub("temp"), "--script", path},
+                                  dir.path());
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.err.find(c.inErr), std::string::npos) << "missing \"" << c.inErr << "\" in:\n" << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScenarioGame,
+    ::testing::Values(
+        GameCase{"FirstRunWritesTheSettings",
+                 "wait 500\nexpect file settings.json exists\nexpect setting versione 1.8.1\n"
+                 "expect setting lastUpdate 0\nexpect setting easy false\nquit\n",
+                 0, ""},
+        GameCase{"WrongSettingSaysTheActualValue", "wait 500\nexpect setting easy true\n", 1,
+                 "game.vhs:2: expectation failed: expect setting easy true\n  setting easy is false"},
+        GameCase{"StateOfNoNumberIsMalformed", "set state ten 1\n", 2, "game.vhs:1: malformed line: set state ten 1"}),
+    [](const ::testing::TestParamInfo<GameCase>& i) { return std::string(i.param.name); });
+
 // The demo scenes are not part of the game executable.
 TEST(Scenario, GameExecutableHasNoDemo) {
     if (::access(VH_GAME_EXE, X_OK) != 0) GTEST_SKIP() << "the game executable is not built";
