@@ -187,20 +187,66 @@ void VHDB::prepareSchema() {
     sqlite3_exec(db_, "PRAGMA cache_size=-32768; PRAGMA mmap_size=67108864;", nullptr, nullptr, nullptr);
 
     if (onPlayerCopy_) {
-        // Lookups by id must not scan the tables: the indexes are made on the
-        // player's copy when missing (they add no meaning to the schema).
         // Commits without waiting for the disk at each write: the journal
         // keeps every write atomic.
-        sqlite3_exec(db_,
-                     "PRAGMA journal_mode=WAL;"
-                     "PRAGMA synchronous=NORMAL;"
-                     "CREATE INDEX IF NOT EXISTS vh_oggetti_frame ON tab_oggetti(id_frame, id_oggetto, id_stato);"
-                     "CREATE INDEX IF NOT EXISTS vh_oggetti_id ON tab_oggetti(id_oggetto);"
-                     "CREATE INDEX IF NOT EXISTS vh_stati_oggetto ON tab_stati(id_oggetto, id_stato);"
-                     "CREATE INDEX IF NOT EXISTS vh_frame_id ON tab_frame(id_frame);"
-                     "CREATE INDEX IF NOT EXISTS vh_inventario_grafica ON tab_inventario(grafica);",
-                     nullptr, nullptr, nullptr);
+        sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+        // Lookups by id must not scan the tables: the indexes are made on the
+        // player's copy when no index serves them yet (they add no meaning to
+        // the schema).
+        struct Wanted {
+            const char* name;
+            const char* table;
+            std::vector<std::string> columns;
+        } wanted[] = {
+            {"vh_oggetti_frame", "tab_oggetti", {"id_frame", "id_oggetto", "id_stato"}},
+            {"vh_oggetti_id", "tab_oggetti", {"id_oggetto"}},
+            {"vh_stati_oggetto", "tab_stati", {"id_oggetto", "id_stato"}},
+            {"vh_frame_id", "tab_frame", {"id_frame"}},
+            {"vh_inventario_grafica", "tab_inventario", {"grafica"}},
+        };
+        for (const auto& w : wanted) {
+            if (hasIndex(w.table, w.columns)) continue;
+            std::string cols;
+            for (const auto& c : w.columns) cols += (cols.empty() ? "" : ", ") + c;
+            std::string sql = std::string("CREATE INDEX IF NOT EXISTS ") + w.name + " ON " + w.table + "(" + cols + ")";
+            sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+        }
     }
+}
+
+// Whether the columns are the table's integer primary key, or the leading
+// columns of one of its indexes.
+bool VHDB::hasIndex(const std::string& table, const std::vector<std::string>& columns) {
+    sqlite3_stmt* s = nullptr;
+    if (columns.size() == 1 &&
+        sqlite3_prepare_v2(db_, "SELECT name, type, pk FROM pragma_table_info(?1)", -1, &s, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(s, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+        int pkColumns = 0;
+        bool integerKey = false;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            if (sqlite3_column_int(s, 2) == 0) continue;
+            ++pkColumns;
+            integerKey = text(s, 0) == columns[0] && sqlite3_stricmp(text(s, 1).c_str(), "INTEGER") == 0;
+        }
+        sqlite3_finalize(s);
+        if (pkColumns == 1 && integerKey) return true;
+    }
+    std::vector<std::string> indexes;
+    if (sqlite3_prepare_v2(db_, "SELECT name FROM pragma_index_list(?1)", -1, &s, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(s, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+        while (sqlite3_step(s) == SQLITE_ROW) indexes.push_back(text(s, 0));
+    }
+    sqlite3_finalize(s);
+    for (const auto& index : indexes) {
+        std::vector<std::string> cols;
+        if (sqlite3_prepare_v2(db_, "SELECT name FROM pragma_index_info(?1) ORDER BY seqno", -1, &s, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(s, 1, index.c_str(), -1, SQLITE_TRANSIENT);
+            while (sqlite3_step(s) == SQLITE_ROW) cols.push_back(text(s, 0));
+        }
+        sqlite3_finalize(s);
+        if (cols.size() >= columns.size() && std::equal(columns.begin(), columns.end(), cols.begin())) return true;
+    }
+    return false;
 }
 
 sqlite3_stmt* VHDB::stmt(int which) {

@@ -157,6 +157,7 @@ private:
     bool openPath(const std::string& path, bool readOnly);
     bool openPlayerCopy();
     void prepareSchema();
+    bool hasIndex(const std::string& table, const std::vector<std::string>& columns);
     sqlite3_stmt* stmt(int which);
     void runBundle(const nlohmann::json& bundle);
     void reportOpenFailed(std::string_view name, engine::Folder folder);

@@ -272,8 +272,8 @@ INSERT INTO tab_stati (id_oggetto, id_stato, conTesto, grafica) VALUES (10001, 0
 TEST_F(VHDBTest, BookPages) {
     vh::VHDB db;
     ASSERT_TRUE(db.createUserDataIfNeeded());
-    db.addBookPage(vh::NumId("36"));
-    db.addBookPage(vh::NumId(3));
+    db.addBookPage("36");
+    db.addBookPage(3);
     db.addBookPage(vh::NumId(36));
     db.addBookPage(std::nullopt);
     EXPECT_TRUE(console("VHDB: Pagina non presente "));
@@ -405,6 +405,43 @@ TEST_F(VHDBTest, PlayersCopyGetsIndexesOnItsIdColumns) {
               "2");
     // The shipped copy is never written.
     EXPECT_EQ(dbValue(shipped(), "SELECT count(*) FROM sqlite_master WHERE type = 'index'"), "0");
+}
+
+TEST_F(VHDBTest, IndexesAlreadyThereAreNotMadeTwice) {
+    // A schema with keys and indexes of its own.
+    fs::remove(shipped());
+    sqlite3* raw = nullptr;
+    sqlite3_open(shipped().c_str(), &raw);
+    sqlite3_exec(raw, R"sql(
+CREATE TABLE tab_frame (id_frame INTEGER PRIMARY KEY, grafica TEXT, params TEXT, last_visit INTEGER, testo TEXT,
+  volume REAL, back INTEGER, soundtrack TEXT);
+CREATE TABLE tab_oggetti (id_oggetto INTEGER PRIMARY KEY, id_stato INTEGER, id_frame INTEGER);
+CREATE INDEX tab_oggetti_frame ON tab_oggetti (id_frame);
+CREATE TABLE tab_stati (id_oggetto INTEGER, id_stato INTEGER, richiedeStato TEXT, richiedeItem TEXT,
+  conTesto TEXT, conTestoEasy TEXT, conAudio TEXT, volume REAL, setStato TEXT, setItem TEXT,
+  addPagine TEXT, vaiFrame TEXT, grafica TEXT, X INTEGER, Y INTEGER, W INTEGER, H INTEGER);
+CREATE INDEX tab_stati_object ON tab_stati (id_oggetto, id_stato);
+CREATE TABLE tab_inventario (grafica TEXT PRIMARY KEY, presente INTEGER, posizione INTEGER, testo_pickup TEXT,
+  testo_inventario TEXT);
+CREATE TABLE tab_libro (id INTEGER PRIMARY KEY AUTOINCREMENT, id_pagina INTEGER);
+INSERT INTO tab_oggetti VALUES (10001, 0, 10000);
+INSERT INTO tab_stati (id_oggetto, id_stato, conTesto, grafica, X) VALUES (10001, 0, '5', 'OB_01_a', 7);
+)sql",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+    vh::VHDB db;
+    ASSERT_TRUE(db.createUserDataIfNeeded());
+    auto rows = db.getOggetti(10000);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].X, 7);
+    db.close();
+    auto names = [&](const std::string& table) {
+        return dbValue(player(), "SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master WHERE type = "
+                                 "'index' AND tbl_name = '" + table + "' ORDER BY name)");
+    };
+    EXPECT_EQ(names("tab_stati"), "tab_stati_object");
+    EXPECT_EQ(names("tab_oggetti"), "tab_oggetti_frame vh_oggetti_frame");
+    EXPECT_EQ(names("tab_frame"), "<null>");
 }
 
 TEST_F(VHDBTest, ApplicationExitClosesTheConnection) {
