@@ -132,7 +132,7 @@ std::string usage(const std::string& program) {
            "  --script FILE          run a driver script, then exit\n"
            "  --screenshot-dir DIR   where the script's screenshots go\n"
            "  --setting KEY=VALUE    override a build setting (repeatable)\n"
-           "  --server URL           address of the product server\n"
+           "  --server URL           address of the product server (productServer)\n"
            "  --frames N             headless without a script: stop after N frames\n"
            "                         (default 600; 0 = until the game quits)\n"
            "  --demo                 run the engine demo scenes (test builds only)\n"
