@@ -11,7 +11,7 @@ using namespace vhtest;
 
 namespace {
 
-class FlickerTest : public DisplayTest {
+class CoreFlickerTest : public DisplayTest {
 protected:
     void SetUp() override {
         DisplayTest::SetUp();
@@ -60,7 +60,7 @@ std::shared_ptr<vh::ThunderParams> defaults() {
     return p;
 }
 
-TEST_F(FlickerTest, DefaultsFlashMostTriesForHalfASecondToASecondAndAHalf) {
+TEST_F(CoreFlickerTest, DefaultsFlashMostTriesForHalfASecondToASecondAndAHalf) {
     auto p = defaults();
     vh::start_thunder(light, p);
     EXPECT_EQ(p->sceneName, "intro");   // filled in by the first try
@@ -94,7 +94,7 @@ TEST_F(FlickerTest, DefaultsFlashMostTriesForHalfASecondToASecondAndAHalf) {
     EXPECT_TRUE(light->alpha == 1 || vh::thunderDuration(light.get()) > 0);
 }
 
-TEST_F(FlickerTest, InvertedLevelsAndNormalLevels) {
+TEST_F(CoreFlickerTest, InvertedLevelsAndNormalLevels) {
     for (bool inverted : {true, false}) {
         auto p = defaults();
         p->thunderChance = 0;   // every try flashes
@@ -120,7 +120,7 @@ TEST_F(FlickerTest, InvertedLevelsAndNormalLevels) {
     }
 }
 
-TEST_F(FlickerTest, AFlashStartingAwayFromRestFirstGoesBackToRest) {
+TEST_F(CoreFlickerTest, AFlashStartingAwayFromRestFirstGoesBackToRest) {
     auto p = defaults();
     p->thunderChance = 0;
     p->thunderInverted = false;
@@ -130,7 +130,7 @@ TEST_F(FlickerTest, AFlashStartingAwayFromRestFirstGoesBackToRest) {
     EXPECT_GT(vh::thunderDuration(light.get()), 0);
 }
 
-TEST_F(FlickerTest, AnotherSceneEndsTheChainAtTheNextTry) {
+TEST_F(CoreFlickerTest, AnotherSceneEndsTheChainAtTheNextTry) {
     auto p = defaults();
     p->thunderChance = 2;   // no try flashes: every try waits 4 s
     vh::start_thunder(light, p);
@@ -143,7 +143,7 @@ TEST_F(FlickerTest, AnotherSceneEndsTheChainAtTheNextTry) {
     EXPECT_EQ(engine::timers().count(), 0u);
 }
 
-TEST_F(FlickerTest, AFlashRunsToItsEndThroughASceneChange) {
+TEST_F(CoreFlickerTest, AFlashRunsToItsEndThroughASceneChange) {
     auto p = defaults();
     p->thunderChance = 0;
     vh::start_thunder(light, p);
@@ -156,7 +156,7 @@ TEST_F(FlickerTest, AFlashRunsToItsEndThroughASceneChange) {
     EXPECT_EQ(engine::timers().count(), 0u);
 }
 
-TEST_F(FlickerTest, AReleasedObjectEndsTheChain) {
+TEST_F(CoreFlickerTest, AReleasedObjectEndsTheChain) {
     auto p = defaults();
     p->thunderChance = 0;
     vh::start_thunder(light, p);
@@ -166,13 +166,13 @@ TEST_F(FlickerTest, AReleasedObjectEndsTheChain) {
     EXPECT_EQ(engine::timers().count(), 0u);
 }
 
-TEST_F(FlickerTest, WithoutARecordTheDefaultsApply) {
+TEST_F(CoreFlickerTest, WithoutARecordTheDefaultsApply) {
     vh::start_thunder(light);
     loop->step(30000, 10);
     EXPECT_GT(engine::timers().count(), 0u);   // the chain goes on while "intro" is shown
 }
 
-TEST_F(FlickerTest, AFlashPlaysItsSound) {
+TEST_F(CoreFlickerTest, AFlashPlaysItsSound) {
     std::vector<std::pair<std::string, double>> played;
     vh::startupHooks().playEffect = [&](const std::string& n, double v) { played.emplace_back(n, v); };
     auto p = defaults();

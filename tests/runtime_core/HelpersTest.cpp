@@ -12,7 +12,7 @@ namespace {
 
 using Pieces = std::vector<std::string>;
 
-TEST(Split, PiecesAtTheSeparator) {
+TEST(CoreSplit, PiecesAtTheSeparator) {
     struct Case {
         std::string text;
         char sep;
@@ -31,7 +31,7 @@ TEST(Split, PiecesAtTheSeparator) {
     for (const auto& c : cases) EXPECT_EQ(split(c.text, c.sep), c.pieces) << "text: \"" << c.text << "\"";
 }
 
-TEST(TextWrap, BreaksBeforeTheWordThatPassesTheWidth) {
+TEST(CoreTextWrap, BreaksBeforeTheWordThatPassesTheWidth) {
     struct Case {
         std::string text;
         int width;
@@ -54,7 +54,7 @@ TEST(TextWrap, BreaksBeforeTheWordThatPassesTheWidth) {
     for (const auto& c : cases) EXPECT_EQ(textWrap(c.text, c.width), c.wrapped) << "text: \"" << c.text << "\"";
 }
 
-TEST(TextWrap, IndentsAndDefaults) {
+TEST(CoreTextWrap, IndentsAndDefaults) {
     EXPECT_EQ(textWrap("aaa bbb ccc", 8, "> "), "> aaa\n> bbb\n> ccc");
     EXPECT_EQ(textWrap("aaa bbb ccc", 9, "  ", std::string_view("")), "aaa bbb\n  ccc");
     std::string longText;
@@ -63,9 +63,9 @@ TEST(TextWrap, IndentsAndDefaults) {
     for (auto& line : split(w, '\n')) EXPECT_LE(line.size(), 72u);
 }
 
-class FilesTest : public CoreTest {};
+class CoreFilesTest : public CoreTest {};
 
-TEST_F(FilesTest, SaveAndLoadTable) {
+TEST_F(CoreFilesTest, SaveAndLoadTable) {
     nlohmann::json rec = {{"a", 1}, {"b", "x\"y"}};
     ASSERT_TRUE(vh::saveTable(rec, "t.json"));
     EXPECT_EQ(vh::loadTable("t.json"), rec);
@@ -76,7 +76,7 @@ TEST_F(FilesTest, SaveAndLoadTable) {
     EXPECT_EQ(vh::loadTable("r.json", engine::Folder::Resource), nlohmann::json::array({1, 2}));
 }
 
-TEST_F(FilesTest, SaveTableFailingHalfWayKeepsTheOldFile) {
+TEST_F(CoreFilesTest, SaveTableFailingHalfWayKeepsTheOldFile) {
     ASSERT_TRUE(vh::saveTable({{"v", "old"}}, "settings.json"));
     // A record large enough for several chunks; the disk fails after the first.
     nlohmann::json big = {{"v", std::string(300000, 'n')}};
@@ -87,13 +87,13 @@ TEST_F(FilesTest, SaveTableFailingHalfWayKeepsTheOldFile) {
     for (auto& e : fs::directory_iterator(docs)) EXPECT_EQ(e.path().filename(), "settings.json");
 }
 
-TEST_F(FilesTest, SaveTableIntoAFolderThatCannotBeWrittenFails) {
+TEST_F(CoreFilesTest, SaveTableIntoAFolderThatCannotBeWrittenFails) {
     writeFile(docs + "/blocked", "a file where a folder should be");
     EXPECT_FALSE(vh::saveTable({{"a", 1}}, "blocked/x.json"));
     EXPECT_EQ(readFile(docs + "/blocked"), "a file where a folder should be");
 }
 
-TEST_F(FilesTest, CopyFileCopiesTheWholeFile) {
+TEST_F(CoreFilesTest, CopyFileCopiesTheWholeFile) {
     std::string data(200000, '\0');
     for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7);
     writeFile(res + "/src.bin", data);
@@ -101,13 +101,13 @@ TEST_F(FilesTest, CopyFileCopiesTheWholeFile) {
     EXPECT_EQ(readFile(docs + "/dst.bin"), data);
 }
 
-TEST_F(FilesTest, CopyFileWithAMissingSourceLeavesTheDestination) {
+TEST_F(CoreFilesTest, CopyFileWithAMissingSourceLeavesTheDestination) {
     writeFile(docs + "/dst.txt", "keep me");
     EXPECT_FALSE(vh::copyFile("nothing.txt", engine::Folder::Resource, "dst.txt", engine::Folder::Documents));
     EXPECT_EQ(readFile(docs + "/dst.txt"), "keep me");
 }
 
-TEST_F(FilesTest, CopyFileIntoAFolderThatCannotBeWritten) {
+TEST_F(CoreFilesTest, CopyFileIntoAFolderThatCannotBeWritten) {
     writeFile(res + "/src.txt", "new");
     writeFile(docs + "/blocked", "not a folder");
     EXPECT_FALSE(vh::copyFile("src.txt", engine::Folder::Resource, "blocked/dst.txt", engine::Folder::Documents));
@@ -115,7 +115,7 @@ TEST_F(FilesTest, CopyFileIntoAFolderThatCannotBeWritten) {
     EXPECT_EQ(readFile(docs + "/blocked"), "not a folder");
 }
 
-TEST_F(FilesTest, CopyFileIntoAReadOnlyFolder) {
+TEST_F(CoreFilesTest, CopyFileIntoAReadOnlyFolder) {
     writeFile(res + "/src.txt", "new");
     writeFile(docs + "/dst.txt", "old");
     fs::permissions(docs, fs::perms::owner_read | fs::perms::owner_exec);
@@ -125,7 +125,7 @@ TEST_F(FilesTest, CopyFileIntoAReadOnlyFolder) {
     EXPECT_EQ(readFile(docs + "/dst.txt"), "old");
 }
 
-TEST_F(FilesTest, CopyFileFailingHalfWayKeepsTheOldDestination) {
+TEST_F(CoreFilesTest, CopyFileFailingHalfWayKeepsTheOldDestination) {
     writeFile(res + "/src.bin", std::string(300000, 'n'));
     writeFile(docs + "/dst.bin", "old content");
     engine::Files::setWriteHook([](const std::string&, size_t offset) { return offset == 0; });
@@ -135,7 +135,7 @@ TEST_F(FilesTest, CopyFileFailingHalfWayKeepsTheOldDestination) {
     EXPECT_EQ(readFile(docs + "/dst.bin"), "old content");
 }
 
-TEST_F(FilesTest, FileExists) {
+TEST_F(CoreFilesTest, FileExists) {
     writeFile(res + "/a.txt", "x");
     writeFile(docs + "/b.txt", "x");
     EXPECT_TRUE(vh::fileExists("a.txt"));
@@ -152,9 +152,9 @@ TEST_F(FilesTest, FileExists) {
     }
 }
 
-class TestiTest : public CoreTest {};
+class CoreTextsTest : public CoreTest {};
 
-TEST_F(TestiTest, LookupsByNumberAndText) {
+TEST_F(CoreTextsTest, LookupsByNumberAndText) {
     writeFile(res + "/testi.json", makeTesti(20, kAllLangs).dump());
     vh::testiJSON = vh::getTestiLingua("it");
     ASSERT_EQ(vh::testiJSON.size(), 20u);
@@ -170,7 +170,7 @@ TEST_F(TestiTest, LookupsByNumberAndText) {
     EXPECT_EQ(vh::testoLingua("3"), "kr 3");
 }
 
-TEST_F(TestiTest, InstalledLanguagesComeFromTheFirstRecordSorted) {
+TEST_F(CoreTextsTest, InstalledLanguagesComeFromTheFirstRecordSorted) {
     auto t = makeTesti(3, {"it", "en", "kr", "zh", "xx"});
     t["RECORDS"][1]["fr"] = "only in the second record";
     t["RECORDS"][0]["ja"] = nullptr;
@@ -182,7 +182,7 @@ TEST_F(TestiTest, InstalledLanguagesComeFromTheFirstRecordSorted) {
                                                                   "pt", "ru", "sv", "zh"}));
 }
 
-TEST_F(TestiTest, PlayersCopyWinsUnlessItDoesNotDecode) {
+TEST_F(CoreTextsTest, PlayersCopyWinsUnlessItDoesNotDecode) {
     writeFile(res + "/testi.json", makeTesti(2, {"en"}, " shipped").dump());
     writeFile(docs + "/testi.json", makeTesti(2, {"en", "it"}, " player").dump());
     EXPECT_EQ(vh::getTestiLingua()[0].text("en"), "en 1 player");
@@ -195,7 +195,7 @@ TEST_F(TestiTest, PlayersCopyWinsUnlessItDoesNotDecode) {
     EXPECT_EQ(vh::getTestiLingua()[0].text("en"), "en 1 shipped");
 }
 
-TEST_F(TestiTest, RecordsOfTheWrongShapeAreTolerated) {
+TEST_F(CoreTextsTest, RecordsOfTheWrongShapeAreTolerated) {
     writeFile(res + "/testi.json", R"({"RECORDS": [{"en": 5, "it": "ciao", "durata": "x"}, 7]})");
     auto t = vh::getTestiLingua();
     ASSERT_EQ(t.size(), 2u);

@@ -8,7 +8,7 @@ using namespace vhtest;
 
 namespace {
 
-class SceneChangeTest : public DisplayTest {
+class CoreSceneChangeTest : public DisplayTest {
 protected:
     void SetUp() override {
         DisplayTest::SetUp();
@@ -40,7 +40,7 @@ protected:
     engine::Ms start = 0;
 };
 
-TEST_F(SceneChangeTest, TheCurtainIsTheLowestChildOfTheHudGroup) {
+TEST_F(CoreSceneChangeTest, TheCurtainIsTheLowestChildOfTheHudGroup) {
     ASSERT_EQ(ui->group->numChildren(), 1);
     EXPECT_EQ(ui->group->children()[0].get(), ui->fadeRect.get());
     EXPECT_EQ(ui->group->alpha, 0);   // hidden until the first show
@@ -54,7 +54,7 @@ TEST_F(SceneChangeTest, TheCurtainIsTheLowestChildOfTheHudGroup) {
     EXPECT_GT(stage.indexOf(ui->group.get()), stage.indexOf(engine::scenes().root().get()));
 }
 
-TEST_F(SceneChangeTest, TimelineOfOneChange) {
+TEST_F(CoreSceneChangeTest, TimelineOfOneChange) {
     auto back = backButton();
     ui->backButton = back;
     vh::gotoScene("b");
@@ -79,7 +79,7 @@ TEST_F(SceneChangeTest, TimelineOfOneChange) {
     EXPECT_EQ(*log.time("b", "willEnter"), *log.time("b", "create"));
 }
 
-TEST_F(SceneChangeTest, OpeningTimeline) {
+TEST_F(CoreSceneChangeTest, OpeningTimeline) {
     auto back = backButton();
     ui->backButton = back;
     ui->setBackButtonEnabled(false);
@@ -99,7 +99,7 @@ TEST_F(SceneChangeTest, OpeningTimeline) {
     EXPECT_TRUE(back->enabled());
 }
 
-TEST_F(SceneChangeTest, WholeChangeEndsWithTheCurtainOpen) {
+TEST_F(CoreSceneChangeTest, WholeChangeEndsWithTheCurtainOpen) {
     auto back = backButton();
     ui->backButton = back;
     vh::gotoScene("b");
@@ -112,7 +112,7 @@ TEST_F(SceneChangeTest, WholeChangeEndsWithTheCurtainOpen) {
     EXPECT_GT(T, start + 350);
 }
 
-TEST_F(SceneChangeTest, SecondRequestIsDropped) {
+TEST_F(CoreSceneChangeTest, SecondRequestIsDropped) {
     auto back = backButton();
     ui->backButton = back;
     vh::gotoScene("b");
@@ -138,7 +138,7 @@ TEST_F(SceneChangeTest, SecondRequestIsDropped) {
     EXPECT_EQ(vh::currentSceneName(), "c");
 }
 
-TEST_F(SceneChangeTest, FrameIdsAsNumberOrText) {
+TEST_F(CoreSceneChangeTest, FrameIdsAsNumberOrText) {
     vh::gotoScene(100000);
     at(2000);
     EXPECT_EQ(vh::currentSceneName(), "100000");
@@ -153,7 +153,7 @@ TEST_F(SceneChangeTest, FrameIdsAsNumberOrText) {
     EXPECT_EQ(vh::SceneName("menu").str(), "menu");
 }
 
-TEST_F(SceneChangeTest, FadeEffectRunsBehindTheShutCurtain) {
+TEST_F(CoreSceneChangeTest, FadeEffectRunsBehindTheShutCurtain) {
     vh::gotoScene("b", "fade", 1500);
     at(250);
     EXPECT_EQ(ui->fadeRect->alpha, 1);
@@ -167,7 +167,7 @@ TEST_F(SceneChangeTest, FadeEffectRunsBehindTheShutCurtain) {
     EXPECT_EQ(ui->fadeRect->alpha, 0);
 }
 
-TEST_F(SceneChangeTest, CurtainRunsTheSameWhileTheHudIsHidden) {
+TEST_F(CoreSceneChangeTest, CurtainRunsTheSameWhileTheHudIsHidden) {
     ASSERT_EQ(ui->group->alpha, 0);
     vh::gotoScene("b");
     at(250);
@@ -178,7 +178,7 @@ TEST_F(SceneChangeTest, CurtainRunsTheSameWhileTheHudIsHidden) {
     EXPECT_FALSE(ui->isChangingScene);
 }
 
-TEST_F(SceneChangeTest, StraightChangeThroughTheSceneManager) {
+TEST_F(CoreSceneChangeTest, StraightChangeThroughTheSceneManager) {
     ui->setBackButtonEnabled(false);
     engine::scenes().gotoScene("b");
     at(100);

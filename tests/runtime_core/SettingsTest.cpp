@@ -7,7 +7,7 @@ using namespace vhtest;
 
 namespace {
 
-class SettingsTest : public CoreTest {
+class CoreSettingsTest : public CoreTest {
 protected:
     void SetUp() override {
         CoreTest::SetUp();
@@ -17,7 +17,7 @@ protected:
     std::string settingsPath() const { return docs + "/settings.json"; }
 };
 
-TEST_F(SettingsTest, FirstRunCreatesTheRecord) {
+TEST_F(CoreSettingsTest, FirstRunCreatesTheRecord) {
     vh::deviceLang = "it";
     vh::loadSettings();
     EXPECT_TRUE(vh::firstRun);
@@ -29,14 +29,14 @@ TEST_F(SettingsTest, FirstRunCreatesTheRecord) {
     EXPECT_EQ(vh::settings.versione, "1.8.1");
 }
 
-TEST_F(SettingsTest, FirstRunDoesNotMigrate) {
+TEST_F(CoreSettingsTest, FirstRunDoesNotMigrate) {
     writeFile(docs + "/testi.json", makeTesti(3, {"en"}, " player").dump());
     vh::loadSettings();
     EXPECT_TRUE(vh::firstRun);
     EXPECT_EQ(vh::getTestiLingua()[0].text("en"), "en 1 player");
 }
 
-TEST_F(SettingsTest, LanguageOfTheDevice) {
+TEST_F(CoreSettingsTest, LanguageOfTheDevice) {
     struct Case {
         std::string device;
         std::vector<std::string> installed;
@@ -59,7 +59,7 @@ TEST_F(SettingsTest, LanguageOfTheDevice) {
     }
 }
 
-TEST_F(SettingsTest, UndecodableFileIsAFirstRun) {
+TEST_F(CoreSettingsTest, UndecodableFileIsAFirstRun) {
     writeFile(settingsPath(), "{\"versione\": ");
     vh::loadSettings();
     EXPECT_TRUE(vh::firstRun);
@@ -69,7 +69,7 @@ TEST_F(SettingsTest, UndecodableFileIsAFirstRun) {
     EXPECT_TRUE(vh::firstRun);
 }
 
-TEST_F(SettingsTest, MigrationTable) {
+TEST_F(CoreSettingsTest, MigrationTable) {
     struct Case {
         std::optional<std::string> stored;   // absent: no versione key
         bool migrates;
@@ -107,7 +107,7 @@ TEST_F(SettingsTest, MigrationTable) {
     }
 }
 
-TEST_F(SettingsTest, MigrationWithoutPlayersTextsOnlyStoresTheVersion) {
+TEST_F(CoreSettingsTest, MigrationWithoutPlayersTextsOnlyStoresTheVersion) {
     writeFile(settingsPath(), R"({"versione": "1.7", "lang": "en"})");
     vh::loadSettings();
     EXPECT_FALSE(fs::exists(docs + "/testi.json"));
@@ -115,7 +115,7 @@ TEST_F(SettingsTest, MigrationWithoutPlayersTextsOnlyStoresTheVersion) {
     EXPECT_EQ(vh::getTestiLingua()[0].text("en"), "en 1 shipped");
 }
 
-TEST_F(SettingsTest, KeysOfTheWrongTypeTakeTheirDefaults) {
+TEST_F(CoreSettingsTest, KeysOfTheWrongTypeTakeTheirDefaults) {
     writeFile(settingsPath(), nlohmann::json({{"versione", 181},
                                               {"lastUpdate", "3"},
                                               {"lastTestiUpdate", "soon"},
@@ -147,7 +147,7 @@ TEST_F(SettingsTest, KeysOfTheWrongTypeTakeTheirDefaults) {
     EXPECT_EQ(saved["lastUpdate"], 3);
 }
 
-TEST_F(SettingsTest, SaveWritesTheWholeRecord) {
+TEST_F(CoreSettingsTest, SaveWritesTheWholeRecord) {
     vh::loadSettings();
     vh::settings.easy = true;
     vh::settings.gameFinished = true;

@@ -38,7 +38,7 @@ nlohmann::json tp10000() {
             {"frameIndex", index}};
 }
 
-class SheetsTest : public DisplayTest {
+class CoreSheetsTest : public DisplayTest {
 protected:
     void SetUp() override {
         DisplayTest::SetUp();
@@ -74,7 +74,7 @@ protected:
     }
 };
 
-TEST_F(SheetsTest, LookupsByName) {
+TEST_F(CoreSheetsTest, LookupsByName) {
     auto* d = vh::requireSheet("TP.10000");
     ASSERT_TRUE(d);
     EXPECT_EQ(d->getFrameIndex("lampo"), 7);
@@ -95,13 +95,13 @@ TEST_F(SheetsTest, LookupsByName) {
     EXPECT_FALSE(d6->getFrameIndex("lampo"));
 }
 
-TEST_F(SheetsTest, KeptForTheWholeRun) {
+TEST_F(CoreSheetsTest, KeptForTheWholeRun) {
     auto* a = vh::requireSheet("TP.10000");
     fs::remove(res + "/TP/10000.json");
     EXPECT_EQ(vh::requireSheet("TP.10000"), a);
 }
 
-TEST_F(SheetsTest, ModulePaths) {
+TEST_F(CoreSheetsTest, ModulePaths) {
     struct Case {
         std::string module;
         std::optional<std::string> data, atlas;
@@ -131,7 +131,7 @@ TEST_F(SheetsTest, ModulePaths) {
     EXPECT_TRUE(console("sheet TP.99999"));
 }
 
-TEST_F(SheetsTest, DescriptorsThatAreNotValid) {
+TEST_F(CoreSheetsTest, DescriptorsThatAreNotValid) {
     struct Case {
         std::string text;
     } cases[] = {
@@ -151,7 +151,7 @@ TEST_F(SheetsTest, DescriptorsThatAreNotValid) {
     }
 }
 
-TEST_F(SheetsTest, PlacementRuleOnTheCanvas) {
+TEST_F(CoreSheetsTest, PlacementRuleOnTheCanvas) {
     auto* d = vh::requireSheet("TP.10000");
     auto atlas = vh::buildAtlas(*d);
     ASSERT_TRUE(atlas);
@@ -194,7 +194,7 @@ TEST_F(SheetsTest, PlacementRuleOnTheCanvas) {
     SDL_FreeSurface(s);
 }
 
-TEST_F(SheetsTest, NewImageFromSheetPlacesAtHalfTheSourceCanvas) {
+TEST_F(CoreSheetsTest, NewImageFromSheetPlacesAtHalfTheSourceCanvas) {
     auto* d = vh::requireSheet("TP.10000");
     auto atlas = vh::buildAtlas(*d);
     auto gate = vh::newImageFromSheet(*d, atlas, "OB_01_cancello_aperto");
@@ -221,7 +221,7 @@ TEST_F(SheetsTest, NewImageFromSheetPlacesAtHalfTheSourceCanvas) {
     EXPECT_FALSE(vh::newImageFromSheet(*d, atlas, "OB_01_none"));
 }
 
-TEST_F(SheetsTest, TwoNamesSharingARectangle) {
+TEST_F(CoreSheetsTest, TwoNamesSharingARectangle) {
     auto* d = vh::requireSheet("TP.10000");
     auto atlas = vh::buildAtlas(*d);
     auto a = vh::newImageFromSheet(*d, atlas, "OB_01_esterno_albero");
@@ -235,7 +235,7 @@ TEST_F(SheetsTest, TwoNamesSharingARectangle) {
     EXPECT_NE(fa->sourceX, fb->sourceX);
 }
 
-TEST_F(SheetsTest, EmptyDescriptor) {
+TEST_F(CoreSheetsTest, EmptyDescriptor) {
     auto* d = vh::requireFrameSheet("100200");
     ASSERT_TRUE(d);
     EXPECT_TRUE(d->empty());
@@ -248,7 +248,7 @@ TEST_F(SheetsTest, EmptyDescriptor) {
     EXPECT_EQ(atlas->frameCount(), 0);
 }
 
-TEST_F(SheetsTest, ReleasedDescriptorRaisesItsOwnError) {
+TEST_F(CoreSheetsTest, ReleasedDescriptorRaisesItsOwnError) {
     vh::SheetInfo info(vh::requireSheet("TP.10000"));
     EXPECT_EQ(info->getFrameIndex("lampo"), 7);
     info.release();

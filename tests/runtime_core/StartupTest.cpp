@@ -15,7 +15,7 @@ using namespace vhtest;
 
 namespace {
 
-class StartupTest : public DisplayTest {
+class CoreStartupTest : public DisplayTest {
 protected:
     void SetUp() override {
         DisplayTest::SetUp();
@@ -43,7 +43,7 @@ protected:
     std::unique_ptr<vh::Runtime> rt;
 };
 
-TEST_F(StartupTest, FirstRunAsksForIntroThroughTheCurtain) {
+TEST_F(CoreStartupTest, FirstRunAsksForIntroThroughTheCurtain) {
     start();
     EXPECT_TRUE(vh::firstRun);
     auto s = readJson(docs + "/settings.json");
@@ -74,7 +74,7 @@ TEST_F(StartupTest, FirstRunAsksForIntroThroughTheCurtain) {
     EXPECT_EQ(vh::gameUI().fadeRect->alpha, 0);
 }
 
-TEST_F(StartupTest, LaterRunKeepsTheSettings) {
+TEST_F(CoreStartupTest, LaterRunKeepsTheSettings) {
     writeFile(docs + "/settings.json",
               R"({"versione": "1.8.1", "lang": "fr", "volumeMusic": 0.25, "volumeSfx": 0.75, "easy": true})");
     makeDb(docs + "/Corvellan.sqlite", "INSERT INTO tab_oggetti VALUES (10001, 3, 10000);");
@@ -91,7 +91,7 @@ TEST_F(StartupTest, LaterRunKeepsTheSettings) {
     EXPECT_DOUBLE_EQ(audio.getVolume(32), 0.75);
 }
 
-TEST_F(StartupTest, ReleaseBuildSilencesTheConsoleAndInstallsTheCrashHandler) {
+TEST_F(CoreStartupTest, ReleaseBuildSilencesTheConsoleAndInstallsTheCrashHandler) {
     int crashHandlers = 0;
     vh::startupHooks().installCrashHandler = [&] { ++crashHandlers; };
     start();
@@ -100,7 +100,7 @@ TEST_F(StartupTest, ReleaseBuildSilencesTheConsoleAndInstallsTheCrashHandler) {
     EXPECT_FALSE(vh::statsLabel);
 }
 
-TEST_F(StartupTest, DeveloperBuildKeepsTheConsoleAndShowsTheReadOut) {
+TEST_F(CoreStartupTest, DeveloperBuildKeepsTheConsoleAndShowsTheReadOut) {
     int crashHandlers = 0;
     vh::startupHooks().installCrashHandler = [&] { ++crashHandlers; };
     options.devMode = true;
@@ -115,7 +115,7 @@ TEST_F(StartupTest, DeveloperBuildKeepsTheConsoleAndShowsTheReadOut) {
     EXPECT_NE(vh::statsLabel->text().find("Texture Memory Used: "), std::string::npos);
 }
 
-TEST_F(StartupTest, StepsOfOtherModulesRunInOrder) {
+TEST_F(CoreStartupTest, StepsOfOtherModulesRunInOrder) {
     std::vector<std::string> order;
     auto& h = vh::startupHooks();
     h.loadParticles = [&] { order.push_back("particles"); };
@@ -135,7 +135,7 @@ TEST_F(StartupTest, StepsOfOtherModulesRunInOrder) {
     EXPECT_NE(std::find(order.begin(), order.end(), "push"), order.end());
 }
 
-TEST_F(StartupTest, SystemEvents) {
+TEST_F(CoreStartupTest, SystemEvents) {
     std::vector<std::string> calls;
     vh::startupHooks().versionRequest = [&] { calls.push_back("version"); };
     vh::startupHooks().gnInit = [&] { calls.push_back("gn"); };
@@ -153,7 +153,7 @@ TEST_F(StartupTest, SystemEvents) {
     EXPECT_FALSE(vh::vhdb().isOpen());
 }
 
-TEST_F(StartupTest, SyncDBShowsTheLaunchPictureThenGoesToIntro) {
+TEST_F(CoreStartupTest, SyncDBShowsTheLaunchPictureThenGoesToIntro) {
     options.firstScene = "syncDB";
     start();
     stepTo(4000);
@@ -162,7 +162,7 @@ TEST_F(StartupTest, SyncDBShowsTheLaunchPictureThenGoesToIntro) {
     EXPECT_FALSE(vh::gameUI().isChangingScene);
 }
 
-TEST_F(StartupTest, LanguageSceneStoresTheChosenLanguage) {
+TEST_F(CoreStartupTest, LanguageSceneStoresTheChosenLanguage) {
     options.firstScene = "language";
     start();
     stepTo(2000);
@@ -176,7 +176,7 @@ TEST_F(StartupTest, LanguageSceneStoresTheChosenLanguage) {
     EXPECT_EQ(vh::currentSceneName(), "options");
 }
 
-TEST_F(StartupTest, BuildSettingsComeFromTheFilesAndTheCommandLine) {
+TEST_F(CoreStartupTest, BuildSettingsComeFromTheFilesAndTheCommandLine) {
     writeFile(res + "/build_settings.json", R"({"productCode": "", "probeHost": "", "productServer": "a.example"})");
     writeFile(docs + "/build_settings.json", R"({"productServer": "b.example", "pushAppId": "p"})");
     options.settings = {{"productCode", "CODE"}, {"pushAppId", "q"}};
@@ -190,13 +190,13 @@ TEST_F(StartupTest, BuildSettingsComeFromTheFilesAndTheCommandLine) {
     EXPECT_TRUE(console("testResult : Internet access is not available"));
 }
 
-TEST_F(StartupTest, UnconfiguredBuildHasNoSettings) {
+TEST_F(CoreStartupTest, UnconfiguredBuildHasNoSettings) {
     start();
     EXPECT_EQ(vh::appName, "");
     EXPECT_TRUE(vh::buildSettings().all().empty());
 }
 
-TEST_F(StartupTest, DriverCommands) {
+TEST_F(CoreStartupTest, DriverCommands) {
     start();
     // The shipped database is never written.
     EXPECT_NE(vh::driverSetState("010411", "1")->find("new game"), std::string::npos);
@@ -222,7 +222,7 @@ TEST_F(StartupTest, DriverCommands) {
     EXPECT_EQ(vh::currentSceneName(), "menu");
 }
 
-TEST_F(StartupTest, AFreshStartPerRun) {
+TEST_F(CoreStartupTest, AFreshStartPerRun) {
     start();
     vh::settings.easy = true;
     vh::saveSettings();
