@@ -14,6 +14,7 @@
 #include "runtime/core/Globals.h"
 #include "runtime/core/SceneChange.h"
 #include "runtime/core/Startup.h"
+#include "runtime/hud/GameUI.h"
 
 namespace vh {
 
@@ -123,7 +124,10 @@ void start_thunder(const engine::ObjectPtr& object, std::shared_ptr<ThunderParam
     if (params->thunderChance <= r) {
         setDuration(object, d);
         lightThunder(object, params);
-        if (!params->audio.empty() && startupHooks().playEffect) startupHooks().playEffect(params->audio, 1);
+        if (!params->audio.empty()) {
+            if (startupHooks().playEffect) startupHooks().playEffect(params->audio, 1);
+            else if (hasGameUI()) gameUI().playAudio(params->audio, 1);
+        }
     } else {
         chainTimer(params->thunderLoopDelay * 1000, object, params, true);
     }

@@ -76,8 +76,9 @@ struct StartupHooks {
     std::function<void()> loadHud;               // step 22: HUD extras (key listener, channels)
     std::function<void()> loadSoundDirector;     // step 23: sr and startSuoniRandom
     std::function<void()> registerScenes;        // before the first gotoScene
-    // Plays a sound once on a free effect channel at a volume (the HUD's
-    // playAudio); the light flicker's sound goes through it.
+    // Plays a sound once on a free effect channel at a volume; the light
+    // flicker's sound goes through it when set, else through the HUD's
+    // playAudio.
     std::function<void(const std::string& name, double volume)> playEffect;
 };
 StartupHooks& startupHooks();

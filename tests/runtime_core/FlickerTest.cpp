@@ -3,9 +3,10 @@
 // when it is made, so the chain's timing is checked exactly.
 #include "runtime/core/Funzioni.h"
 #include "runtime/core/SceneChange.h"
-#include "runtime/core/Startup.h"
 
 #include "DisplaySupport.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/OggTone.h"
 
 using namespace vhtest;
 
@@ -25,7 +26,6 @@ protected:
         loop->random().seed(7);
     }
     void TearDown() override {
-        vh::startupHooks() = vh::StartupHooks{};
         light.reset();
         DisplayTest::TearDown();
     }
@@ -173,20 +173,29 @@ TEST_F(CoreFlickerTest, WithoutARecordTheDefaultsApply) {
 }
 
 TEST_F(CoreFlickerTest, AFlashPlaysItsSound) {
-    std::vector<std::pair<std::string, double>> played;
-    vh::startupHooks().playEffect = [&](const std::string& n, double v) { played.emplace_back(n, v); };
+    fs::create_directories(res + "/Audio");
+    ASSERT_TRUE(testaudio::writeTone(res + "/Audio/trg_tuono.ogg", {.toneMs = 3000}));
+    vh::GameUI ui(display->stage());
+    auto& audio = engine::audio();
+    auto busy = [&] {
+        int n = 0;
+        for (int c = 3; c <= 32; ++c) n += audio.isChannelActive(c);
+        return n;
+    };
     auto p = defaults();
     p->thunderChance = 0;
     p->audio = "trg_tuono";
     vh::start_thunder(light, p);
-    ASSERT_EQ(played.size(), 1u);
-    EXPECT_EQ(played[0].first, "trg_tuono");
-    EXPECT_EQ(played[0].second, 1);
-    p->thunderChance = 2;
-    p->audio.clear();
+    loop->step(50, 10);
+    EXPECT_EQ(busy(), 1);
+    EXPECT_FALSE(audio.isChannelActive(1));
+    EXPECT_FALSE(audio.isChannelActive(2));
+    // A try without a flash plays nothing.
     for (auto id : *p->timerArray) engine::timers().cancel(id);
+    p->thunderChance = 2;
     vh::start_thunder(light, p);
-    EXPECT_EQ(played.size(), 1u);
+    loop->step(50, 10);
+    EXPECT_EQ(busy(), 1);
 }
 
 }  // namespace
