@@ -6,7 +6,8 @@
 //   2. overridden key by key by a file of the same name in the documents folder,
 //   3. overridden by the command line (key=value pairs).
 // Every value is empty by default, so a build talks to no server until it is
-// configured. Code never carries these values as literals.
+// configured. Code never carries these values as literals. The file with
+// every known key, empty, is runtime/core/build_settings.json.
 //
 // Known keys (all text):
 //   probeHost            public web host of the connection probe (port 80)
