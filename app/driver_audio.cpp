@@ -71,8 +71,10 @@ VH_DRIVER_COMMANDS(audio) {
     reg.registerCommand(
         "expect sound",
         [](const Args& args, DriverContext& ctx) {
-            if (args.empty() || args.size() > 2 || (args.size() == 2 && args[1] != "playing" && args[1] != "absent"))
-                return CommandResult::malformed("usage: expect sound NAME [playing|absent]");
+            // "stopped" reads as "absent": the sound plays on no channel.
+            if (args.empty() || args.size() > 2 ||
+                (args.size() == 2 && args[1] != "playing" && args[1] != "absent" && args[1] != "stopped"))
+                return CommandResult::malformed("usage: expect sound NAME [playing|absent|stopped]");
             const bool wantPlaying = args.size() == 1 || args[1] == "playing";
             auto& a = ctx.loop.service<engine::Audio>();
             bool playing = false;
@@ -81,7 +83,7 @@ VH_DRIVER_COMMANDS(audio) {
             if (playing == wantPlaying) return CommandResult::pass();
             return CommandResult::fail(busyChannels(a));
         },
-        "expect sound NAME [playing|absent]");
+        "expect sound NAME [playing|absent|stopped]");
 }
 
 }  // namespace vh::app
