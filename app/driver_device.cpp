@@ -20,6 +20,11 @@ std::string describe(const engine::PendingAlert& a) {
 
 }  // namespace
 
+// The game's record of an achievement (KEY 0|1|absent), in driver_online.cpp.
+// Weak: this file is also in the engine-only driver of the demo scenes, which
+// has no game and so no such record.
+[[gnu::weak]] CommandResult expectAchievementRecord(const Args& args, DriverContext& ctx);
+
 VH_DRIVER_COMMANDS(device) {
     reg.registerCommand(
         "alert",
@@ -70,8 +75,12 @@ VH_DRIVER_COMMANDS(device) {
     reg.registerCommand(
         "expect achievement",
         [](const Args& args, DriverContext& ctx) {
+            if (args.size() == 2 && (args[1] == "0" || args[1] == "1" || args[1] == "absent")) {
+                if (!&expectAchievementRecord) return CommandResult::fail("this executable has no game to keep a record");
+                return expectAchievementRecord(args, ctx);
+            }
             if (args.size() != 1 && !(args.size() == 2 && args[1] == "locked"))
-                return CommandResult::malformed("usage: expect achievement ID [locked]");
+                return CommandResult::malformed("usage: expect achievement ID [locked] | KEY 0|1|absent");
             auto unlocked = ctx.loop.service<engine::Device>().gameNetwork().unlocked();
             bool has = std::find(unlocked.begin(), unlocked.end(), args[0]) != unlocked.end();
             bool wantUnlocked = args.size() == 1;
@@ -80,7 +89,7 @@ VH_DRIVER_COMMANDS(device) {
             for (auto& u : unlocked) list += (list.empty() ? "" : ", ") + u;
             return CommandResult::fail("unlocked: " + (list.empty() ? std::string("(none)") : list));
         },
-        "expect achievement ID [locked]");
+        "expect achievement ID [locked] | KEY 0|1|absent");
 
     reg.registerCommand(
         "network",

@@ -8,6 +8,7 @@
 #include "runtime/core/Driver.h"
 #include "runtime/core/Globals.h"
 #include "runtime/core/Startup.h"
+#include "runtime/online/OnlineServices.h"
 
 namespace vh::app {
 
@@ -86,9 +87,10 @@ VH_DRIVER_COMMANDS(runtime) {
         "server",
         [](const Args& args, DriverContext& ctx) {
             if (args.size() != 1 || args[0].empty()) return CommandResult::malformed("usage: server URL");
-            // From here on the game talks to this product server (a test's
-            // server on 127.0.0.1, say).
-            vh::buildSettings().set("productServer", args[0]);
+            // From here on every online service (product server, analytics,
+            // push) talks to this server (a test's server on 127.0.0.1, say).
+            if (!vh::pointOnlineServicesAt(args[0]))
+                return CommandResult::malformed("usage: server URL (an http or https address)");
             ctx.values["server"] = args[0];
             return CommandResult::pass();
         },

@@ -4,6 +4,7 @@
 
 #include "app/App.h"
 #include "runtime/core/Startup.h"
+#include "runtime/online/OnlineServices.h"
 
 namespace {
 
@@ -15,6 +16,9 @@ bool startGame(vh::app::StartupContext& ctx) {
     so.settings = o.settings;
     // --server is the product server's address, unless a --setting says otherwise.
     if (!o.serverUrl.empty()) so.settings.emplace("productServer", o.serverUrl);
+    // The online services' steps of the start-up (crash handler, analytics,
+    // achievements, push, version notice).
+    vh::installOnlineStartupHooks();
     // The device flags come from the engine's device service (--profile).
     std::unique_ptr<vh::Runtime> runtime = vh::startup(so);
     if (!runtime) return false;
