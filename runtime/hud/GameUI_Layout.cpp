@@ -123,7 +123,6 @@ void GameUI::cancelTimer(engine::TimerId& id) {
 void GameUI::draw() {
     if (drawn_) return;
     drawn_ = true;
-    const double s = scale;
 
     // 1. The HUD group at the top-left corner of the visible area.
     group->x = _viewOriginX;
@@ -157,7 +156,6 @@ void GameUI::draw() {
     if (bookGlow) bookGlow->alpha = 0;
     group->insert(boxTesto);
     group->insert(tuttoTranneBoxTesto);
-    (void)s;
 }
 
 void GameUI::buildButtons() {

@@ -24,6 +24,7 @@ protected:
         startGame();
         ASSERT_TRUE(engine::audio().available());
         sr = &vh::sr();
+        armedByStartUp = engine::timers().exists(sr->timer);
         sr->stopSuoniRandom();
     }
     bool isMusic(const engine::SoundHandle& s, std::initializer_list<const char*> names) const {
@@ -34,7 +35,10 @@ protected:
     }
     double vol(const std::optional<int>& c) const { return c ? engine::audio().getVolume(*c) : -1; }
     vh::SoundDirector* sr = nullptr;
+    bool armedByStartUp = false;
 };
+
+TEST_F(DirectorTest, TheStartUpStartsTheAmbientChain) { EXPECT_TRUE(armedByStartUp); }
 
 TEST_F(DirectorTest, OneRoomTrackEvery180Seconds) {
     vh::settings.volumeSfx = 0.5;
