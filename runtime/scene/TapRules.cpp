@@ -1,0 +1,154 @@
+// The tap rules: a touch that ends on a hotspot runs the rule rows of its
+// object's current state that fit the object states and the selected item,
+// each with its effects in a fixed order.
+#include "runtime/core/Funzioni.h"
+#include "runtime/core/SceneChange.h"
+#include "runtime/core/Settings.h"
+#include "runtime/scene/VHScene.h"
+
+namespace vh {
+
+namespace {
+
+// An "id=state" pair of a rule string, as written.
+struct Pair {
+    std::string first, second;
+};
+
+std::optional<Pair> splitPair(const std::string& text) {
+    auto parts = split(text, '=');
+    if (parts.size() != 2) return std::nullopt;
+    return Pair{parts[0], parts[1]};
+}
+
+// Keeps a touched hotspot scene's released contents alive until the touch
+// has been handled, also when a handler throws.
+class DispatchScope {
+public:
+    DispatchScope(int& depth, std::vector<engine::ObjectPtr>& released) : depth_(depth), released_(released) {
+        ++depth_;
+    }
+    ~DispatchScope() {
+        if (--depth_ == 0) released_.clear();
+    }
+    DispatchScope(const DispatchScope&) = delete;
+    DispatchScope& operator=(const DispatchScope&) = delete;
+
+private:
+    int& depth_;
+    std::vector<engine::ObjectPtr>& released_;
+};
+
+}  // namespace
+
+bool VHScene::statesHold(std::string_view richiedeStato) {
+    if (richiedeStato.empty()) return true;
+    VHDB& db = vhdb();
+    bool all = true;
+    // Every pair is read; an object without a row fails its pair.
+    for (const auto& piece : split(richiedeStato, ';')) {
+        auto pair = splitPair(piece);
+        NumId object = pair ? NumId(pair->first) : NumId(std::string_view{});
+        NumId wanted = pair ? NumId(pair->second) : NumId(std::string_view{});
+        std::optional<int> actual = object ? db.getOggettoStato(object) : std::nullopt;
+        if (!actual || !wanted || *actual != *wanted.value()) all = false;
+    }
+    return all;
+}
+
+bool VHScene::buttonAction(RoomScene& scene, const engine::TouchEvent& event) {
+    // The hotspot stays valid for the whole handling, even when a rule's
+    // redraw releases it.
+    engine::ObjectPtr keepTarget = event.target ? event.target->shared_from_this() : nullptr;
+    DispatchScope scope(scene.dispatchDepth_, scene.releasedDuringDispatch_);
+
+    if (event.phase == engine::TouchPhase::Ended) {
+        if (auto* hotspot = dynamic_cast<Hotspot*>(event.target)) {
+            const int64_t objectId = hotspot->id;
+            // The rule list as it was when the tap began; the states are read
+            // live, and the selection as earlier rows of this tap left it.
+            const std::vector<StateRuleRow> rules = scene.stati;
+            for (const StateRuleRow& row : rules) {
+                if (row.id_oggetto != objectId) continue;
+                if (!statesHold(row.richiedeStato)) continue;
+                const std::string selected = hasGameUI() ? gameUI().inventoryItemSelected : std::string();
+                if (selected.empty()) {
+                    if (!row.richiedeItem.empty() && row.richiedeItem != "any") continue;
+                } else if (row.richiedeItem != "any" && row.richiedeItem != selected) {
+                    if (row.richiedeItem.empty()) engine::print("nessun oggetto richiesto");
+                    engine::print("nessuna azione");
+                    if (hasGameUI()) gameUI().showText(kNoEffectTexts);
+                    continue;
+                }
+                performRule(scene, row);
+            }
+        }
+    }
+
+    if (scene.actionCallback) scene.actionCallback(event);
+    return !scene.allowButtonPropagation;
+}
+
+void VHScene::performRule(RoomScene&, const StateRuleRow& rule) {
+    const bool ui = hasGameUI();
+    // 1. The item is used up by the rule, whether it asked for one or not.
+    if (ui) {
+        gameUI().inventoryItemSelected.clear();
+        gameUI().inventorySelectionDraw();
+    }
+    // 2. Text: in easy mode one id of both lists together.
+    if (ui) {
+        if (settings.easy && (!rule.conTesto.empty() || !rule.conTestoEasy.empty())) {
+            std::string list = rule.conTesto;
+            if (!rule.conTestoEasy.empty()) list += (list.empty() ? "" : ";") + rule.conTestoEasy;
+            gameUI().showText(list);
+        } else if (!rule.conTesto.empty()) {
+            gameUI().showText(rule.conTesto);
+        }
+    }
+    // 3. Sound.
+    if (ui && !rule.conAudio.empty()) gameUI().playAudio(rule.conAudio, rule.volume);
+    // 4. Object states.
+    if (!rule.setStato.empty()) applySetStato(rule.setStato);
+    // 5. Inventory.
+    if (!rule.setItem.empty()) applySetItem(rule.setItem);
+    // 6. Clue pages.
+    if (rule.addPagine && !rule.addPagine->empty()) {
+        if (ui) gameUI().newClue();
+        addPagine(*rule.addPagine);
+    }
+    // 7. Change of frame, after the curtain has closed.
+    if (!rule.vaiFrame.empty()) {
+        if (ui) gameUI().closeInventory(100);
+        gotoScene(rule.vaiFrame);
+    }
+}
+
+void VHScene::applySetStato(std::string_view list) {
+    RoomScene* scene = current();
+    for (const auto& piece : split(list, ';')) {
+        auto pair = splitPair(piece);
+        if (!pair || !NumId(pair->first) || !NumId(pair->second)) {
+            engine::print("VHScene: setStato pair \"" + piece + "\" is not an object id and a state; skipped");
+            continue;
+        }
+        setOggettoStato(pair->first, pair->second, true);
+        if (scene && scene->setOggettoStatoCallback) scene->setOggettoStatoCallback(pair->first, pair->second);
+    }
+    if (scene) reloadObjects(*scene);
+}
+
+void VHScene::applySetItem(std::string_view list) {
+    for (const auto& piece : split(list, ';')) {
+        // A code that is not a number (or none) takes the item out of the bag.
+        auto parts = split(piece, '=');
+        if (parts.empty() || parts[0].empty()) {
+            engine::print("VHScene: setItem pair \"" + piece + "\" has no item key; skipped");
+            continue;
+        }
+        NumId code(parts.size() == 2 ? std::string_view(parts[1]) : std::string_view{});
+        setOggettoInventario(parts[0], code.value());
+    }
+}
+
+}  // namespace vh

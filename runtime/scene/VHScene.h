@@ -1,0 +1,181 @@
+#pragma once
+// The room scene base `VHScene`: what every frame of the game has in common.
+//
+// A frame is a scene named by its frame id. Its scene object, a RoomScene,
+// carries eight layers, bottom to top:
+//   backGroup        what shows through the background's clear parts
+//   backgroundGroup  the background picture "Grafica/" + grafica + ".png"
+//   layer0           frame content below the object sprites
+//   graficaOggetti   the object sprites (rebuilt by every redraw)
+//   pulsantiOggetti  the hotspots (rebuilt by every redraw)
+//   layer3           frame content above the hotspots
+//   darkness         the darkness overlay (unless customDarknessLevel)
+//   infoLayer        the developer label "Frame " + id
+// The objects, their sprites and hotspots and the tap rules come from the
+// game database (VHDB). A room scene hands its five lifecycle steps to the
+// base (VHScene::_createScene(*this) and so on) and adds its own content
+// around them; the plain room scene (RoomScene itself) adds nothing.
+//
+// The hooks a room scene may set on itself are read by the base and never
+// written by it: setOggettoStatoCallback, actionCallback,
+// allowButtonPropagation, customObjOrder, customDarknessLevel.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/display/Display.h"
+#include "engine/input/Input.h"
+#include "engine/scene/Scene.h"
+#include "runtime/core/Globals.h"
+#include "runtime/core/Sheets.h"
+#include "runtime/core/VHDB.h"
+#include "runtime/hud/GameUI.h"
+#include "runtime/scene/Darkness.h"
+
+namespace vh {
+
+// A hotspot: an invisible, hit-testable rectangle carrying its object's id.
+class Hotspot : public engine::Rect {
+public:
+    static std::shared_ptr<Hotspot> create(int64_t objectId, double x, double y, double w, double h);
+    int64_t id = 0;   // the object id
+
+protected:
+    Hotspot() = default;
+};
+
+class RoomScene : public engine::Scene, public AttenuatedScene {
+public:
+    RoomScene();
+    ~RoomScene() override;
+    RoomScene(const RoomScene&) = delete;
+    RoomScene& operator=(const RoomScene&) = delete;
+
+    // The plain room scene: every step only calls the base.
+    void create(const engine::SceneEvent& e) override;
+    void willEnter(const engine::SceneEvent& e) override;
+    void enter(const engine::SceneEvent& e) override;
+    void exit(const engine::SceneEvent& e) override;
+    void destroy(const engine::SceneEvent& e) override;
+
+    // ---- filled in by the base ---------------------------------------------
+    std::string id;   // the frame id as text (the scene's name)
+    std::shared_ptr<engine::Group> group;
+    std::shared_ptr<engine::Group> backGroup, backgroundGroup, layer0, graficaOggetti, pulsantiOggetti, layer3,
+        darkness, infoLayer;
+    std::shared_ptr<engine::Text> infoLabel;
+    std::shared_ptr<engine::Image> background;   // null when the picture is missing
+    // The frame row as read at create (last_visit 0 on the first visit).
+    std::optional<FrameRow> frame;
+    // The progress record, decoded from frame.params: always an object
+    // (empty when params is NULL or does not decode).
+    nlohmann::json frameParams = nlohmann::json::object();
+    // The touch handler of every hotspot.
+    engine::DisplayObject::TouchListener buttonAction;
+    // The frame's descriptor TP.<id> and its atlas; released at exit.
+    SheetInfo sheetInfo;
+    std::shared_ptr<engine::ImageSheet> imageSheet;
+    // The frame's object rows and the rules of their current states.
+    std::vector<ObjectRow> oggetti;
+    std::vector<StateRuleRow> stati;
+    // The only children of graficaOggetti and pulsantiOggetti.
+    std::shared_ptr<engine::Group> graficaOggettiContent, pulsantiOggettiContent;
+
+    // ---- hooks (set by the room scene; read only by the base) ---------------
+    // After each pair of a fired rule's setStato was written and the frame
+    // redrawn: the pair's id and state texts exactly as written ("010411", "1").
+    std::function<void(const std::string& objectIdText, const std::string& stateText)> setOggettoStatoCallback;
+    // Every phase of every hotspot touch, after that event's rules ran.
+    std::function<void(const engine::TouchEvent& event)> actionCallback;
+    // When true, hotspot touches also reach what lies below the hotspots.
+    bool allowButtonPropagation = false;
+    // Child position (1 = bottom) -> an object of the room scene, placed
+    // among the object sprites after every redraw.
+    std::map<int, engine::ObjectPtr> customObjOrder;
+    // Set before _createScene: the darkness overlay goes into this group
+    // (which the room scene inserts into one of its layers) instead of the
+    // darkness layer.
+    std::shared_ptr<engine::Group> customDarknessLevel;
+
+    // The frame id as a number (nothing for a name that is not one).
+    std::optional<int64_t> frameId() const;
+    // The hotspot of an object (the top-most when it has several), or null.
+    std::shared_ptr<Hotspot> hotspotOf(int64_t objectId) const;
+    // The object sprites showing the sheet frame of that name.
+    std::vector<std::shared_ptr<engine::Image>> spritesNamed(std::string_view sheetFrame) const;
+
+private:
+    friend struct VHScene;
+    // Hotspot contents released while a hotspot's touch is being handled:
+    // kept until the handling has ended, so the touched hotspot stays valid.
+    int dispatchDepth_ = 0;
+    std::vector<engine::ObjectPtr> releasedDuringDispatch_;
+    // Reaches the scene from its hotspots' listeners only while it exists.
+    std::shared_ptr<RoomScene*> token_ = std::make_shared<RoomScene*>(this);
+};
+
+// The base's operations. A module without instances: each works on the scene
+// it is given or on the scene shown now.
+struct VHScene {
+    // The darkness module, from a frame's create step to its exit step
+    // (null otherwise). Room scenes reach the flash through it.
+    static inline Darkness* darkness = nullptr;
+
+    // ---- lifecycle -------------------------------------------------------------
+    static void _createScene(RoomScene& scene);
+    static void _willEnterScene(RoomScene& scene);
+    static void _enterScene(RoomScene& scene);
+    static void _exitScene(RoomScene& scene);
+    static void _destroyScene(RoomScene& scene);
+    // Particles stopped and cleared, the sheet released (called by _exitScene).
+    static void sceneCleaner(RoomScene& scene);
+
+    // ---- objects ---------------------------------------------------------------
+    // oggetti and stati read again, then redrawObjects.
+    static void reloadObjects(RoomScene& scene);
+    // Rebuilds the sprites and hotspots from oggetti.
+    static void redrawObjects(RoomScene& scene);
+
+    // Writes an object state, then reads the objects and rules of the room
+    // scene shown now again and redraws it. The objects are redrawn whatever
+    // `redraw` says; no hook is called. With no room scene shown, only writes.
+    static void setOggettoStato(const NumId& objectId, const NumId& state, bool redraw = true);
+    // 3: into the bag without its pick-up text; 2: with it, then selected;
+    // 1: with it; any other code (or none): out of the bag.
+    static void setOggettoInventario(const std::string& itemKey, std::optional<int64_t> code);
+    // Adds every page of a list joined by ";" to the clue book, in order.
+    static void addPagine(std::string_view pageList);
+
+    // ---- tap rules ---------------------------------------------------------------
+    // The touch handler of every hotspot: runs the rules on "ended", then the
+    // scene's actionCallback; consumes the touch unless allowButtonPropagation.
+    static bool buttonAction(RoomScene& scene, const engine::TouchEvent& event);
+    // Runs one fired rule's effects in their order.
+    static void performRule(RoomScene& scene, const StateRuleRow& rule);
+    // Applies a setStato list ("010411=1;010412=-1") to the scene shown now.
+    static void applySetStato(std::string_view list);
+    // Applies a setItem list ("key=1;other=0").
+    static void applySetItem(std::string_view list);
+    // Whether every pair of a richiedeStato list holds now.
+    static bool statesHold(std::string_view richiedeStato);
+    // The texts shown for an item that has no effect.
+    static constexpr const char* kNoEffectTexts = "6;7;8;9;10;11";
+
+    // ---- the scene shown now -----------------------------------------------------
+    // The room scene the scene manager shows now, or null.
+    static RoomScene* current();
+
+    // ---- analytics ---------------------------------------------------------------------
+    // The screen-view hit of a frame entry. The online services set it when
+    // they load; while it is empty no hit is sent.
+    static inline std::function<void(const std::string& screenName)> trackEvent;
+};
+
+}  // namespace vh

@@ -1,0 +1,312 @@
+#pragma once
+// The real game, headless, on a small fixture database: a fresh loop, display
+// and runtime per test, fresh folders, the shipped resources (pictures of the
+// HUD, sounds, texts) with the fixture's own frame pictures and sheet laid
+// over them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/display/Display.h"
+#include "engine/input/Input.h"
+#include "engine/loop/Loop.h"
+#include "engine/particles/Particles.h"
+#include "engine/scene/Scene.h"
+#include "rooms/RoomRegistry.h"
+#include "runtime/core/SceneChange.h"
+#include "runtime/core/Settings.h"
+#include "runtime/core/Startup.h"
+#include "runtime/core/VHDB.h"
+#include "runtime/hud/GameUI.h"
+#include "runtime/scene/VHScene.h"
+#include "runtime_core/DisplaySupport.h"
+#include "runtime_core/Support.h"
+
+namespace scenetest {
+
+namespace fs = std::filesystem;
+
+inline std::string q(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("''") : std::string(1, c);
+    return out + "'";
+}
+
+inline std::string num(double v) {
+    std::ostringstream ss;
+    ss.precision(17);
+    ss << v;
+    return ss.str();
+}
+
+// A row of tab_frame, written as Frame(10400).testo("20").back(10000).
+struct Frame {
+    explicit Frame(int64_t frameId) : id(frameId) {}
+    Frame& grafica(std::string v) { grafica_ = std::move(v); return *this; }
+    Frame& params(std::string v) { params_ = std::move(v); return *this; }
+    Frame& testo(std::string v) { testo_ = std::move(v); return *this; }
+    Frame& volume(double v) { volume_ = v; return *this; }
+    Frame& back(int64_t v) { back_ = v; return *this; }
+    Frame& soundtrack(std::string v) { soundtrack_ = std::move(v); return *this; }
+    std::string sql() const {
+        return "INSERT INTO tab_frame VALUES (" + std::to_string(id) + "," + q(grafica_) + "," +
+               (params_ ? q(*params_) : std::string("NULL")) + ",0," + q(testo_) + "," + num(volume_) + "," +
+               std::to_string(back_) + "," + q(soundtrack_) + ");\n";
+    }
+    int64_t id;
+    std::string grafica_ = "fx_bg";
+    std::optional<std::string> params_;
+    std::string testo_;
+    double volume_ = 1;
+    int64_t back_ = 0;
+    std::string soundtrack_;
+};
+
+// An object of tab_oggetti; its frame is its id with the last two digits 0.
+inline std::string objectSql(int64_t id, int state) {
+    return "INSERT INTO tab_oggetti VALUES (" + std::to_string(id) + "," + std::to_string(state) + "," +
+           std::to_string(id / 100 * 100) + ");\n";
+}
+
+// A row of tab_stati, a rule with the look of the state it belongs to:
+// Rule(10401, 0).look("OB_A", 100, 200, 100, 80).text("20").set("010402=1").
+struct Rule {
+    Rule(int64_t objectId, int stateId) : obj(objectId), state(stateId) {}
+    Rule& need(std::string v) { richiedeStato = std::move(v); return *this; }
+    Rule& item(std::string v) { richiedeItem = std::move(v); return *this; }
+    Rule& text(std::string v) { conTesto = std::move(v); return *this; }
+    Rule& easy(std::string v) { conTestoEasy = std::move(v); return *this; }
+    Rule& audio(std::string v, double vol = 1) { conAudio = std::move(v); volume = vol; return *this; }
+    Rule& set(std::string v) { setStato = std::move(v); return *this; }
+    Rule& items(std::string v) { setItem = std::move(v); return *this; }
+    Rule& pages(std::string v) { addPagine = std::move(v); return *this; }
+    Rule& go(std::string v) { vaiFrame = std::move(v); return *this; }
+    Rule& look(std::string g, double x, double y, double w, double h) {
+        grafica = std::move(g);
+        X = x; Y = y; W = w; H = h;
+        return *this;
+    }
+    Rule& area(double x, double y, double w, double h) { return look("", x, y, w, h); }
+    operator std::string() const {
+        return "INSERT INTO tab_stati VALUES (" + std::to_string(obj) + "," + std::to_string(state) + "," +
+               q(richiedeStato) + "," + q(richiedeItem) + "," + q(conTesto) + "," + q(conTestoEasy) + "," +
+               q(conAudio) + "," + num(volume) + "," + q(setStato) + "," + q(setItem) + "," +
+               (addPagine ? q(*addPagine) : std::string("NULL")) + "," + q(vaiFrame) + "," + q(grafica) + "," +
+               num(X) + "," + num(Y) + "," + num(W) + "," + num(H) + ");\n";
+    }
+    int64_t obj;
+    int state;
+    std::string richiedeStato, richiedeItem, conTesto, conTestoEasy, conAudio;
+    double volume = 1;
+    std::string setStato, setItem;
+    std::optional<std::string> addPagine;
+    std::string vaiFrame, grafica;
+    double X = 0, Y = 0, W = 0, H = 0;
+};
+inline std::string operator+(const std::string& a, const Rule& r) { return a + static_cast<std::string>(r); }
+inline std::string operator+(const Rule& r, const std::string& b) { return static_cast<std::string>(r) + b; }
+inline std::string operator+(const Rule& a, const Rule& b) { return static_cast<std::string>(a) + static_cast<std::string>(b); }
+
+inline std::string itemSql(const std::string& key, const std::string& pickup, const std::string& description) {
+    return "INSERT INTO tab_inventario VALUES (" + q(key) + ",0,0," + q(pickup) + "," + q(description) + ");\n";
+}
+
+// The fixture sheet: three trimmed sheet frames on a 1280 x 800 canvas.
+struct SheetFrameSpec {
+    std::string name;
+    int x, y, w, h;             // place in the atlas
+    int sourceX, sourceY;       // place on the canvas
+    uint8_t r, g, b;
+};
+inline const std::vector<SheetFrameSpec>& fixtureSheet() {
+    static const std::vector<SheetFrameSpec> s = {
+        {"OB_A", 0, 0, 100, 80, 100, 200, 220, 40, 40},
+        {"OB_B", 100, 0, 120, 60, 300, 220, 40, 220, 40},
+        {"OB_C", 220, 0, 60, 60, 500, 500, 40, 40, 220},
+    };
+    return s;
+}
+
+// A scene that stands in for the front end: it only opens the curtain.
+class StandInScene : public engine::Scene {
+public:
+    void enter(const engine::SceneEvent&) override {
+        if (vh::hasGameUI()) vh::gameUI().sceneFadeOut();
+    }
+};
+
+class RoomTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "vhscene-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        root = tmpl;
+        res = root + "/resources";
+        docs = root + "/documents";
+        tmp = root + "/temp";
+        fs::create_directories(docs);
+        fs::create_directories(tmp);
+        shipped = std::string(VH_BUILD_DIR) + "/resources";
+        ASSERT_TRUE(fs::exists(shipped + "/testi.json")) << "build the resources first: " << shipped;
+        linkResources();
+        vhtest::resetGameGlobals();
+        vh::clearRegisteredRooms();
+        vh::VHScene::trackEvent = nullptr;
+        savedHooks = vh::startupHooks();
+        loop = std::make_unique<engine::Loop>();
+        loop->setConsoleEcho(false);
+        engine::DisplayOptions o;
+        o.headless = true;
+        display = std::make_unique<engine::Display>(o);
+    }
+
+    void TearDown() override {
+        runtime.reset();
+        display.reset();
+        loop.reset();
+        vh::startupHooks() = savedHooks;
+        vh::clearRegisteredRooms();
+        vh::VHScene::trackEvent = nullptr;
+        vh::VHScene::darkness = nullptr;
+        vhtest::resetGameGlobals();
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+
+    // The resource folder: the shipped one, entry by entry, with real folders
+    // for the pictures and sheets so that the fixture can add its own.
+    void linkResources() {
+        fs::create_directories(res);
+        for (const auto& e : fs::directory_iterator(shipped)) {
+            const std::string name = e.path().filename().string();
+            if (name == "TP" || name == "Grafica" || name == "darkness") {
+                fs::create_directories(res + "/" + name);
+                for (const auto& f : fs::directory_iterator(e.path()))
+                    fs::create_symlink(f.path(), res + "/" + name + "/" + f.path().filename().string());
+            } else {
+                fs::create_symlink(e.path(), res + "/" + name);
+            }
+        }
+        // Pictures of the fixture frames: a background with and without a
+        // darkness picture.
+        vhtest::writePng(res + "/Grafica/fx_bg.png", 1280, 800, {{0, 0, 1280, 800, 90, 90, 90}});
+        vhtest::writePng(res + "/Grafica/fx_nodark.png", 1280, 800, {{0, 0, 1280, 800, 60, 60, 120}});
+        vhtest::writePng(res + "/darkness/fx_bg.png", 1280, 800, {{0, 0, 1280, 800, 0, 0, 0}});
+    }
+
+    // Gives a fixture frame the fixture sheet as its TP.<id>.
+    void writeSheet(int64_t frameId) {
+        const std::string base = res + "/TP/" + std::to_string(frameId);
+        nlohmann::json frames = nlohmann::json::array(), index = nlohmann::json::object();
+        std::vector<vhtest::FilledRect> rects;
+        int i = 1;
+        for (const auto& f : fixtureSheet()) {
+            frames.push_back({{"x", f.x},
+                              {"y", f.y},
+                              {"width", f.w},
+                              {"height", f.h},
+                              {"sourceX", f.sourceX},
+                              {"sourceY", f.sourceY},
+                              {"sourceWidth", 1280},
+                              {"sourceHeight", 800}});
+            index[f.name] = i++;
+            rects.push_back({f.x, f.y, f.w, f.h, f.r, f.g, f.b});
+        }
+        nlohmann::json j = {{"sheet", {{"frames", frames}, {"sheetContentWidth", 512}, {"sheetContentHeight", 128}}},
+                            {"frameIndex", index}};
+        fs::remove(base + ".json");
+        fs::remove(base + ".png");
+        vhtest::writeFile(base + ".json", j.dump());
+        vhtest::writePng(base + ".png", 512, 128, rects);
+    }
+
+    // Makes the fixture database (the player's copy), gives every fixture
+    // frame its sheet, starts the game on the stand-in front end and draws
+    // the HUD.
+    void startGame(const std::vector<Frame>& frames, const std::string& rows, bool dev = false) {
+        std::string sql;
+        for (const auto& f : frames) {
+            sql += f.sql();
+            writeSheet(f.id);
+        }
+        vhtest::makeDb(docs + "/Corvellan.sqlite", sql + rows);
+        vh::StartupOptions o;
+        o.resourcesDir = res;
+        o.documentsDir = docs;
+        o.tempDir = tmp;
+        o.devMode = dev;
+        o.isApple = false;
+        o.isGoogle = true;
+        o.isAndroid = false;
+        o.is_iPad = false;
+        o.deviceLang = "en";
+        o.firstScene = "standIn";
+        vh::startupHooks().registerScenes = [] {
+            vh::registerRoomScenes();
+            engine::scenes().registerScene("standIn", [] { return std::make_unique<StandInScene>(); });
+        };
+        runtime = vh::startup(o);
+        ASSERT_TRUE(runtime);
+        loop->setConsoleEcho(false);
+        step(1000);
+        vh::gameUI().draw();
+        vh::gameUI().show(0);
+        step(50);
+    }
+
+    void step(engine::Ms ms, engine::Ms frame = 1000.0 / 60.0) { loop->step(ms, frame); }
+
+    // Asks for a frame and lets the change run to the end (curtain open).
+    void enterFrame(const vh::SceneName& name) {
+        // A change still opening its curtain would drop the request.
+        for (int i = 0; i < 100 && vh::gameUI().isChangingScene; ++i) step(10, 10);
+        vh::gotoScene(name);
+        step(1000);
+    }
+
+    vh::RoomScene* room() const { return vh::VHScene::current(); }
+    std::string sceneName() const { return engine::scenes().currentName(); }
+
+    // A tap at the centre of an object's hotspot: began, a frame, ended, a
+    // frame. False when the object has no hotspot.
+    bool tapObject(int64_t objectId) {
+        auto* r = room();
+        auto h = r ? r->hotspotOf(objectId) : nullptr;
+        if (!h) return false;
+        auto b = h->contentBounds();
+        double x = (b.xMin + b.xMax) / 2, y = (b.yMin + b.yMax) / 2;
+        engine::input().injectTouch("began", x, y);
+        step(1000.0 / 60.0);
+        engine::input().injectTouch("ended", x, y);
+        step(1000.0 / 60.0);
+        return true;
+    }
+
+    std::optional<int> state(int64_t objectId) { return vh::vhdb().getOggettoStato(objectId); }
+    std::optional<int64_t> shownText() const { return vh::gameUI().shownTextId(); }
+
+    bool console(const std::string& text) const {
+        for (const auto& l : loop->consoleLines())
+            if (l.find(text) != std::string::npos) return true;
+        return false;
+    }
+    int consoleCount(const std::string& text) const {
+        int n = 0;
+        for (const auto& l : loop->consoleLines()) n += l.find(text) != std::string::npos;
+        return n;
+    }
+
+    std::string root, res, docs, tmp, shipped;
+    vh::StartupHooks savedHooks;
+    std::unique_ptr<engine::Loop> loop;
+    std::unique_ptr<engine::Display> display;
+    std::unique_ptr<vh::Runtime> runtime;
+};
+
+}  // namespace scenetest

@@ -1,0 +1,398 @@
+// The tap rules on a fixture database: which rows fire for the item selected
+// in the bag and the object states, the order of their effects, the hooks.
+#include <set>
+
+#include "RoomFixture.h"
+
+namespace scenetest {
+namespace {
+
+using vh::RoomScene;
+using vh::VHScene;
+
+const std::string kItems = itemSql("sbarra_cancello", "121", "122") + itemSql("fx_key", "20", "21");
+
+// Frame 10400, object 10411 (hotspot 200,200 200x200) with the given rule
+// rows in its state 0, and a few more objects.
+std::string rowsWith(const std::string& rules) {
+    return objectSql(10411, 0) + rules + objectSql(10412, 0) + Rule(10412, 0).look("OB_B", 300, 220, 120, 60) +
+           objectSql(20003, 0) + Rule(20003, 0).area(0, 0, 10, 10) + kItems;
+}
+
+class TapTest : public RoomTest {
+protected:
+    void play(const std::string& rules, bool easy = false) {
+        startGame({Frame(10400), Frame(10500), Frame(20000)}, rowsWith(rules));
+        vh::settings.easy = easy;
+        enterFrame(10400);
+        vh::gameUI().hideTextBox();
+        step(100);
+        ASSERT_EQ(shownText(), std::nullopt);
+    }
+    // Puts an item into the bag and selects it, as the player does.
+    void select(const std::string& key) {
+        vh::gameUI().addInventoryItem(key, false);
+        step(2000);
+        vh::gameUI().hideTextBox();
+        step(100);
+        ASSERT_TRUE(vh::gameUI().tapInventoryItem(key));
+        ASSERT_EQ(vh::gameUI().inventoryItemSelected, key);
+    }
+    const std::string& selected() { return vh::gameUI().inventoryItemSelected; }
+    bool noEffectShown() {
+        auto t = shownText();
+        return t && *t >= 6 && *t <= 11;
+    }
+};
+
+// ---- the item requirement ----------------------------------------------------
+
+struct ItemCase {
+    const char* name;
+    const char* richiedeItem;
+    const char* selectedItem;   // "" = none
+    bool fires;
+    bool noEffectText;
+    bool deselects;             // the item is no longer selected after the tap
+};
+
+void PrintTo(const ItemCase& c, std::ostream* os) { *os << c.name; }
+
+class ItemRequirement : public TapTest, public ::testing::WithParamInterface<ItemCase> {};
+
+TEST_P(ItemRequirement, FiresOrShowsTheNoEffectText) {
+    const ItemCase& c = GetParam();
+    play(Rule(10411, 0).area(200, 200, 200, 200).item(c.richiedeItem).text("30").set("010412=1"));
+    if (*c.selectedItem) select(c.selectedItem);
+    ASSERT_TRUE(tapObject(10411));
+    EXPECT_EQ(state(10412), c.fires ? 1 : 0);
+    if (c.fires) {
+        EXPECT_EQ(shownText(), 30);
+    }
+    EXPECT_EQ(noEffectShown(), c.noEffectText);
+    if (!c.fires && !c.noEffectText) {
+        EXPECT_EQ(shownText(), std::nullopt);
+    }
+    EXPECT_EQ(selected().empty(), c.deselects || !*c.selectedItem);
+    EXPECT_EQ(console("nessuna azione"), c.noEffectText);
+    EXPECT_EQ(console("nessun oggetto richiesto"), c.noEffectText && !*c.richiedeItem);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ItemRequirement,
+    ::testing::Values(ItemCase{"emptyNoneSelected", "", "", true, false, false},
+                      ItemCase{"anyNoneSelected", "any", "", true, false, false},
+                      ItemCase{"namedNoneSelected", "sbarra_cancello", "", false, false, false},
+                      ItemCase{"emptyItemSelected", "", "sbarra_cancello", false, true, false},
+                      ItemCase{"anyItemSelected", "any", "sbarra_cancello", true, false, true},
+                      ItemCase{"namedThatItem", "sbarra_cancello", "sbarra_cancello", true, false, true},
+                      ItemCase{"namedOtherItem", "fx_key", "sbarra_cancello", false, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- two rows of one state, in both storage orders ---------------------------------
+
+TEST_F(TapTest, ItemRowFirstThenTheRowWithoutItemFiresToo) {
+    play(Rule(10411, 0).area(200, 200, 200, 200).item("sbarra_cancello").text("30").set("010412=1") +
+         Rule(10411, 0).area(200, 200, 200, 200).text("31").set("020003=1"));
+    select("sbarra_cancello");
+    ASSERT_TRUE(tapObject(10411));
+    // The first row fired and deselected the item, so the second fired as well.
+    EXPECT_EQ(state(10412), 1);
+    EXPECT_EQ(state(20003), 1);
+    EXPECT_EQ(shownText(), 31);
+    EXPECT_TRUE(selected().empty());
+}
+
+TEST_F(TapTest, RowWithoutItemFirstShowsNoEffectThenTheItemRowFires) {
+    play(Rule(10411, 0).area(200, 200, 200, 200).text("31").set("020003=1") +
+         Rule(10411, 0).area(200, 200, 200, 200).item("sbarra_cancello").text("30").set("010412=1"));
+    select("sbarra_cancello");
+    ASSERT_TRUE(tapObject(10411));
+    EXPECT_EQ(state(20003), 0);
+    EXPECT_EQ(state(10412), 1);
+    EXPECT_EQ(shownText(), 30);   // the no-effect text was replaced by the fired row's
+    EXPECT_TRUE(console("nessuna azione"));
+    EXPECT_TRUE(selected().empty());
+}
+
+TEST_F(TapTest, ASelectedItemThatFitsNoRowStaysSelected) {
+    play(Rule(10411, 0).area(200, 200, 200, 200).need("010412=1").text("30"));
+    select("sbarra_cancello");
+    ASSERT_TRUE(tapObject(10411));
+    // The row's states do not hold: nothing at all, the item stays selected.
+    EXPECT_EQ(shownText(), std::nullopt);
+    EXPECT_EQ(selected(), "sbarra_cancello");
+}
+
+// ---- easy-mode text lists --------------------------------------------------------------
+
+struct EasyCase {
+    const char* name;
+    bool easy;
+    const char* conTesto;
+    const char* conTestoEasy;
+    std::vector<int64_t> possible;   // empty: no text
+};
+
+void PrintTo(const EasyCase& c, std::ostream* os) { *os << c.name; }
+
+class EasyTexts : public TapTest, public ::testing::WithParamInterface<EasyCase> {};
+
+TEST_P(EasyTexts, DrawFromTheRightList) {
+    const EasyCase& c = GetParam();
+    play(Rule(10411, 0).area(200, 200, 200, 200).text(c.conTesto).easy(c.conTestoEasy), c.easy);
+    std::set<int64_t> seen;
+    for (int i = 0; i < 12; ++i) {
+        vh::gameUI().hideTextBox();
+        step(100);
+        ASSERT_TRUE(tapObject(10411));
+        if (auto t = shownText()) seen.insert(*t);
+    }
+    EXPECT_EQ(seen, std::set<int64_t>(c.possible.begin(), c.possible.end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EasyTexts,
+                         ::testing::Values(EasyCase{"easyBoth", true, "32", "33", {32, 33}},
+                                           EasyCase{"easyNoEasyList", true, "32", "", {32}},
+                                           EasyCase{"easyOnlyEasyList", true, "", "33", {33}},
+                                           EasyCase{"normalBoth", false, "32", "33", {32}},
+                                           EasyCase{"normalOnlyEasyList", false, "", "33", {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- state writes and the state hook ------------------------------------------------------
+
+struct HookCall {
+    std::string id, state;
+    bool spriteGone, hotspotGone;
+    std::optional<int> stored;
+};
+
+struct HookRoom : RoomScene {
+    std::shared_ptr<std::vector<HookCall>> calls = std::make_shared<std::vector<HookCall>>();
+    HookRoom() {
+        setOggettoStatoCallback = [this](const std::string& id, const std::string& st) {
+            calls->push_back({id, st, spritesNamed("OB_B").empty(), hotspotOf(10412) == nullptr,
+                              vh::vhdb().getOggettoStato(id)});
+        };
+    }
+};
+
+TEST_F(TapTest, TwoPairsCallTheStateHookTwiceAfterEachWriteAndRedraw) {
+    auto calls = std::make_shared<std::vector<HookCall>>();
+    vh::registerRoom(10400, [calls] {
+        auto r = std::make_unique<HookRoom>();
+        r->calls = calls;
+        return r;
+    });
+    play(Rule(10411, 0).area(200, 200, 200, 200).set("010412=-1;020003=1"));
+    ASSERT_TRUE(room()->hotspotOf(10412));
+    ASSERT_TRUE(tapObject(10411));
+    ASSERT_EQ(calls->size(), 2u);
+    EXPECT_EQ((*calls)[0].id, "010412");
+    EXPECT_EQ((*calls)[0].state, "-1");
+    EXPECT_EQ((*calls)[0].stored, -1);
+    // The object set to -1 lost its sprite and hotspot before the hook ran.
+    EXPECT_TRUE((*calls)[0].spriteGone);
+    EXPECT_TRUE((*calls)[0].hotspotGone);
+    EXPECT_EQ((*calls)[1].id, "020003");
+    EXPECT_EQ((*calls)[1].state, "1");
+    EXPECT_EQ((*calls)[1].stored, 1);
+    // States written by code do not reach the hook.
+    VHScene::setOggettoStato(10412, 0);
+    vh::vhdb().setOggettoStato(10412, -1);
+    EXPECT_EQ(calls->size(), 2u);
+}
+
+TEST_F(TapTest, TheRuleListReloadedAfterAStateChangeServesTheNextTap) {
+    play(Rule(10411, 0).area(200, 200, 200, 200).text("30").set("010411=1") +
+         Rule(10411, 1).area(200, 200, 200, 200).text("31").set("010411=0") +
+         // A row of the old state later in the list: the tap that changed
+         // the state still goes through the list it started with.
+         Rule(10411, 0).area(200, 200, 200, 200).text("32"));
+    ASSERT_TRUE(tapObject(10411));
+    EXPECT_EQ(state(10411), 1);
+    EXPECT_EQ(shownText(), 32);
+    ASSERT_TRUE(tapObject(10411));
+    EXPECT_EQ(state(10411), 0);
+    EXPECT_EQ(shownText(), 31);
+}
+
+// ---- required states ---------------------------------------------------------------------------
+
+struct RequireCase {
+    const char* name;
+    const char* richiedeStato;
+    int state20003;
+    bool fires;
+};
+
+void PrintTo(const RequireCase& c, std::ostream* os) { *os << c.name; }
+
+class RequiredStates : public TapTest, public ::testing::WithParamInterface<RequireCase> {};
+
+TEST_P(RequiredStates, EveryPairMustHold) {
+    const RequireCase& c = GetParam();
+    play(Rule(10411, 0).area(200, 200, 200, 200).need(c.richiedeStato).text("30"));
+    vh::vhdb().setOggettoStato(20003, c.state20003);
+    ASSERT_TRUE(tapObject(10411));
+    EXPECT_EQ(shownText() == 30, c.fires);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RequiredStates,
+                         ::testing::Values(RequireCase{"leadingZeroHolds", "020003=1", 1, true},
+                                           RequireCase{"leadingZeroFails", "020003=1", 0, false},
+                                           RequireCase{"twoPairsHold", "020003=1;010412=0", 1, true},
+                                           RequireCase{"secondPairFails", "020003=1;010412=1", 1, false},
+                                           RequireCase{"objectWithoutRow", "099999=0", 1, false},
+                                           RequireCase{"negativeState", "020003=-1", -1, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the touch hook and the hotspot released by its own tap ------------------------------------------
+
+struct Touch {
+    std::string phase;
+    int64_t target;
+    bool targetReleased;   // out of the display tree
+    std::optional<int> state10411;
+};
+
+struct ActionRoom : RoomScene {
+    std::shared_ptr<std::vector<Touch>> touches;
+    explicit ActionRoom(std::shared_ptr<std::vector<Touch>> t) : touches(std::move(t)) {
+        actionCallback = [this](const engine::TouchEvent& e) {
+            auto* h = dynamic_cast<vh::Hotspot*>(e.target);
+            touches->push_back({e.phase, h ? h->id : -1, h ? !h->inStage() : false, vh::vhdb().getOggettoStato(10411)});
+        };
+    }
+};
+
+TEST_F(TapTest, TheTouchHookSeesEveryPhaseWithAValidTargetAfterTheRules) {
+    auto touches = std::make_shared<std::vector<Touch>>();
+    vh::registerRoom(10400, [touches] { return std::make_unique<ActionRoom>(touches); });
+    play(Rule(10411, 0).area(200, 200, 200, 200).set("010411=1") + Rule(10411, 1).area(200, 200, 200, 200));
+    auto& in = engine::input();
+    in.injectTouch("began", 300, 300);
+    step(20);
+    in.injectTouch("moved", 310, 300);
+    step(20);
+    in.injectTouch("ended", 310, 300);
+    step(20);
+    in.injectTouch("began", 300, 300);
+    step(20);
+    in.cancelAll();
+    step(20);
+    ASSERT_EQ(touches->size(), 5u);
+    EXPECT_EQ((*touches)[0].phase, "began");
+    EXPECT_EQ((*touches)[1].phase, "moved");
+    EXPECT_EQ((*touches)[2].phase, "ended");
+    EXPECT_EQ((*touches)[3].phase, "began");
+    EXPECT_EQ((*touches)[4].phase, "cancelled");
+    for (const auto& t : *touches) EXPECT_EQ(t.target, 10411);
+    EXPECT_EQ((*touches)[1].state10411, 0);
+    // On "ended" the hook sees what the rules of that event wrote; the
+    // hotspot it was given was released by their redraw and is still valid.
+    EXPECT_EQ((*touches)[2].state10411, 1);
+    EXPECT_TRUE((*touches)[2].targetReleased);
+    EXPECT_FALSE((*touches)[3].targetReleased);
+}
+
+// ---- propagation ------------------------------------------------------------------------------------------
+
+struct BelowRoom : RoomScene {
+    std::shared_ptr<int> hits;
+    bool propagate;
+    BelowRoom(std::shared_ptr<int> h, bool p) : hits(std::move(h)), propagate(p) { allowButtonPropagation = p; }
+    void create(const engine::SceneEvent& e) override {
+        RoomScene::create(e);
+        auto piece = engine::Rect::create(300, 300, 100, 100);
+        piece->name = "piece";
+        auto h = hits;
+        piece->addTouchListener([h](const engine::TouchEvent& ev) {
+            if (ev.phase == "began") ++*h;
+            return true;
+        });
+        layer0->insert(piece);
+    }
+};
+
+TEST_F(TapTest, PropagationLetsHotspotTouchesReachThePiecesBelow) {
+    for (bool propagate : {false, true}) {
+        SCOPED_TRACE(propagate);
+        auto hits = std::make_shared<int>(0);
+        vh::registerRoom(10400, [hits, propagate] { return std::make_unique<BelowRoom>(hits, propagate); });
+        if (!runtime) play(Rule(10411, 0).area(200, 200, 200, 200).text("30"));
+        else enterFrame(10400);
+        ASSERT_TRUE(tapObject(10411));
+        EXPECT_EQ(shownText(), 30);
+        EXPECT_EQ(*hits, propagate ? 1 : 0);
+        enterFrame(10500);
+    }
+}
+
+// ---- clue pages, sounds, items and the change of frame -------------------------------------------------
+
+TEST_F(TapTest, TwoCluePagesLightTheBookOnceAndAreAddedInOrder) {
+    play(Rule(10411, 0).area(200, 200, 200, 200).pages("3;4"));
+    ASSERT_EQ(vh::gameUI().bookGlow->alpha, 0);
+    ASSERT_TRUE(tapObject(10411));
+    EXPECT_EQ(vh::gameUI().bookGlow->alpha, 1);
+    EXPECT_FALSE(vh::gameUI().inventory.closed);   // the bag opened
+    auto pages = vh::vhdb().getBookPage();
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].id_pagina, 3);
+    EXPECT_EQ(pages[1].id_pagina, 4);
+}
+
+TEST_F(TapTest, NullOrEmptyPagesAddNothing) {
+    play(Rule(10411, 0).area(200, 200, 200, 200).pages("").text("30"));
+    ASSERT_TRUE(tapObject(10411));
+    EXPECT_EQ(shownText(), 30);
+    EXPECT_TRUE(vh::vhdb().getBookPage().empty());
+    EXPECT_EQ(vh::gameUI().bookGlow->alpha, 0);
+}
+
+TEST_F(TapTest, TheRuleSoundPlays) {
+    play(Rule(10411, 0).area(200, 200, 200, 200).audio("trg_01_bussare", 0.5));
+    ASSERT_TRUE(tapObject(10411));
+    EXPECT_TRUE(vh::gameUI().soundArray["Audio"].count("trg_01_bussare"));
+}
+
+TEST_F(TapTest, InventoryCodesOfARule) {
+    play(Rule(10411, 0).area(200, 200, 200, 200).items("sbarra_cancello=2;fx_key=3"));
+    ASSERT_TRUE(tapObject(10411));
+    step(2000);
+    auto& ui = vh::gameUI();
+    EXPECT_TRUE(ui.getItemForKey("sbarra_cancello"));
+    EXPECT_TRUE(ui.getItemForKey("fx_key"));
+    EXPECT_EQ(ui.inventoryItemSelected, "sbarra_cancello");
+}
+
+TEST_F(TapTest, AnItemCodeThatIsNotANumberTakesTheItemOut) {
+    play(Rule(10411, 0).area(200, 200, 200, 200).items("fx_key=x"));
+    vh::gameUI().addInventoryItem("fx_key", false);
+    step(2000);
+    ASSERT_TRUE(vh::gameUI().getItemForKey("fx_key"));
+    ASSERT_TRUE(tapObject(10411));
+    step(1000);
+    EXPECT_FALSE(vh::gameUI().getItemForKey("fx_key"));
+}
+
+TEST_F(TapTest, StatesAreWrittenBeforeTheFrameChangesAndTheOldFrameFinishesTheTap) {
+    auto touches = std::make_shared<std::vector<Touch>>();
+    vh::registerRoom(10400, [touches] { return std::make_unique<ActionRoom>(touches); });
+    play(Rule(10411, 0).area(200, 200, 200, 200).go("10500").set("010411=1") +
+         Rule(10411, 0).area(200, 200, 200, 200).go("20000").set("010412=1"));
+    ASSERT_TRUE(tapObject(10411));
+    // Both rows ran on the old frame, the hook too; the second change is dropped.
+    EXPECT_EQ(state(10411), 1);
+    EXPECT_EQ(state(10412), 1);
+    EXPECT_EQ(sceneName(), "10400");
+    ASSERT_FALSE(touches->empty());
+    EXPECT_EQ(touches->back().phase, "ended");
+    EXPECT_TRUE(console("Cambio scena già in corso"));
+    step(1000);
+    EXPECT_EQ(sceneName(), "10500");
+}
+
+}  // namespace
+}  // namespace scenetest
