@@ -137,11 +137,25 @@ bool CrashReporter::upload(std::function<void()> then) {
         if (then) loop_.post(then);
         return true;
     }
+    send(*url, *sent, std::move(then));
+    return true;
+}
+
+bool CrashReporter::uploadTo(const std::string& url, std::function<void()> then) {
+    auto& files = engine::files();
+    if (!files.exists(engine::Folder::Documents, kLogFile)) return false;
+    auto sent = files.read(engine::Folder::Documents, kLogFile);
+    if (!sent) return false;
+    send(url, *sent, std::move(then));
+    return true;
+}
+
+void CrashReporter::send(const std::string& url, const std::string& sent, std::function<void()> then) {
     ++pending_;
     std::weak_ptr<CrashReporter*> w = token_;
     engine::net().post(
-        *url, engine::HttpBody::text(*sent),
-        [w, sent = *sent, then](const engine::HttpResponse& r) {
+        url, engine::HttpBody::text(sent),
+        [w, sent, then](const engine::HttpResponse& r) {
             if (auto t = w.lock()) {
                 --(*t)->pending_;
                 (*t)->uploaded(sent, r);
@@ -149,7 +163,6 @@ bool CrashReporter::upload(std::function<void()> then) {
             if (then) then();
         },
         {{"Content-Type", "text/plain"}});
-    return true;
 }
 
 void CrashReporter::uploaded(const std::string& sent, const engine::HttpResponse& r) {

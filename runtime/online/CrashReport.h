@@ -61,6 +61,9 @@ public:
     // Sends the whole log; `then` runs once the answer (or the network error)
     // is known. False (and `then` not called) when there is no log.
     bool upload(std::function<void()> then);
+    // The same upload to another address of the product server (the opening
+    // cinematic sends a log left by an earlier run to a path of its own).
+    bool uploadTo(const std::string& url, std::function<void()> then);
     // The upload's address; nothing when the product server or the product
     // code is not set.
     static std::optional<std::string> uploadUrl();
@@ -71,6 +74,7 @@ public:
 private:
     void exitDecision(const std::string& message);
     void uploaded(const std::string& sent, const engine::HttpResponse& r);
+    void send(const std::string& url, const std::string& sent, std::function<void()> then);
     engine::Loop& loop_;
     engine::ListenerId listener_ = 0;
     int pending_ = 0;

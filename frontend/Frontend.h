@@ -1,0 +1,15 @@
+#pragma once
+// The front-end screens with the scene manager: the opening cinematic
+// "intro" and the main menu "menu".
+namespace vh {
+
+// Registers the front-end scenes on the current scene manager.
+void registerFrontendScenes();
+
+// Chains registerFrontendScenes() into startupHooks().registerScenes (the
+// start-up calls it before its first scene change), keeping what was set
+// there before. Also gives the start-up's light flicker its sound player
+// when none is set.
+void installFrontendScenes();
+
+}  // namespace vh

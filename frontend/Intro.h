@@ -1,0 +1,148 @@
+#pragma once
+// The opening cinematic `intro`: the first scene of every run. An 80672 ms
+// sequence: the logo gives way to the moon over drifting clouds and rising
+// mountains, the camera comes down through a forest to a rainy road at
+// night, a car drives in, brakes and swerves before a figure on the road and
+// crashes, its hazard lights blink, and last the title card; credit lines
+// show over the first 43 s. A full-screen skip button ends it early, except
+// on the very first run on Apple devices in release builds.
+//
+// On the run's first scene it also sends a crash log left by an earlier run,
+// and its exit step records the visible area again and builds the HUD's
+// controls (gameUI().draw()), on which every later screen relies.
+//
+// Most times are a base value times the time scale 1.2; the timeline is a
+// chain (each step starts the next from a tween completion or a timer), and
+// every step that comes from a timer or a tween first checks that "intro" is
+// still the scene shown.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/audio/Audio.h"
+#include "engine/display/Display.h"
+#include "engine/loop/Loop.h"
+#include "engine/scene/Scene.h"
+#include "engine/timer/Timer.h"
+#include "engine/tween/Tween.h"
+#include "engine/widget/Widget.h"
+
+namespace vh {
+
+// What the cinematic keeps for the whole run: the sounds it loaded, whether
+// this run has entered it already.
+class IntroModule {
+public:
+    explicit IntroModule(engine::Loop&) {}
+    IntroModule(const IntroModule&) = delete;
+    IntroModule& operator=(const IntroModule&) = delete;
+
+    // Loaded sounds by name (they stay loaded once the scene is left).
+    std::map<std::string, engine::SoundHandle> sounds;
+    // The font of the credit lines ("Trinigan FG", "TriniganFG" on Android).
+    std::string creditFont;
+    bool fontRegistered = false;
+
+    // The connection probe of the first entry; the online services' probe
+    // when they have one (the driver's `server` points it at a test
+    // server), else checkInternetConnection().
+    static bool probeConnection();
+};
+IntroModule& introModule();
+
+class IntroScene : public engine::Scene {
+public:
+    static constexpr double kTimeScale = 1.2;
+    static constexpr const char* kTag = "introTransition";
+    static constexpr const char* kRainEmitter = "pioggia";
+    static constexpr const char* kDropType = "gocce";
+    static constexpr engine::Ms kLength = 80672;   // step A to the end step, when not skipped
+    // The crash log and where it goes on the product server.
+    static constexpr const char* kCrashLog = "crashReport.log";
+    static constexpr const char* kCrashPath = "/product/DI2/crashReport.php";
+
+    IntroScene();
+    ~IntroScene() override;
+    IntroScene(const IntroScene&) = delete;
+    IntroScene& operator=(const IntroScene&) = delete;
+
+    void create(const engine::SceneEvent& e) override;
+    void enter(const engine::SceneEvent& e) override;
+    void exit(const engine::SceneEvent& e) override;
+
+    // The end step: the skip button's release or the title's timer. It acts
+    // only while "intro" is the scene shown.
+    void endStep();
+
+    // Whether the skip button is offered: not on the very first run on an
+    // Apple device in a release build.
+    static bool offersSkip();
+
+    // ---- layers, bottom to top --------------------------------------------------
+    std::shared_ptr<engine::Group> logoLayer, roadLayer, carLayer, roadTreeLayer, litTreeLayer, skyLayer,
+        mountainLayer, forestLayer, smallTreeLayer, largeTreeLayer;
+
+    // ---- pictures -------------------------------------------------------------------
+    std::shared_ptr<engine::Image> logo, moon, clouds, mountains, car, hazard, brake, figure, shadow, title;
+    std::shared_ptr<engine::Group> figureGroup;
+    std::vector<std::shared_ptr<engine::Image>> forest;        // trees, canyon, trees
+    std::vector<std::shared_ptr<engine::Image>> road, roadTrees, litTrees;   // 15 copies each
+    std::vector<std::shared_ptr<engine::Image>> trees;         // the 30 random trees
+    std::shared_ptr<engine::ImageButton> skipButton;           // null when not offered
+
+    // ---- timeline -------------------------------------------------------------------
+    // Every timer the cinematic starts (also the light flicker's); the end
+    // step cancels them.
+    std::shared_ptr<std::vector<engine::TimerId>> timers = std::make_shared<std::vector<engine::TimerId>>();
+    // The loop time of step A (nothing before the enter step).
+    std::optional<engine::Ms> startTime;
+    // The three road scroll tweens (road, roadside trees, lit trees).
+    engine::TweenId scrollTweens[3] = {0, 0, 0};
+    // The rain loop's channel once it plays, and its sound.
+    std::optional<int> rainChannel;
+    engine::SoundHandle rainSound;
+    int hazardTicks = 0;
+    bool ended = false;   // the end step has run
+
+    // Credit lines shown now (for the tests and the driver).
+    std::vector<std::shared_ptr<engine::Text>> creditLines;
+
+private:
+    // A step that runs from a timer or a tween: only while "intro" is shown
+    // and this scene exists.
+    template <class F>
+    std::function<void()> step(F f);
+    engine::TimerId after(engine::Ms ms, std::function<void()> fn, int iterations = 1);
+    engine::TweenId tween(const engine::ObjectPtr& target, std::vector<engine::TweenProp> props, engine::Ms time,
+                          engine::Easing easing = {}, std::function<void()> onComplete = {},
+                          bool tagged = true);
+
+    void buildLayers();
+    void buildTrees();
+    void loadSounds();
+    // Plays one of the cinematic's sounds on a free channel set to the music
+    // volume; its channel, or nothing.
+    std::optional<int> playSound(const std::string& name, int loops = 0, engine::Ms fadeIn = 0);
+    void uploadCrashLog();
+    void scheduleCredits();
+
+    void stepA();
+    void stepB();
+    void stepC();
+    void stepD();
+    void stepE();
+    void stepF();
+    void stepG();
+    void stepH();
+    void startFlicker();
+    void startRain();
+    void hazardTick();
+
+    std::shared_ptr<IntroScene*> token_ = std::make_shared<IntroScene*>(this);
+};
+
+}  // namespace vh
