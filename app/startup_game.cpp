@@ -4,6 +4,7 @@
 
 #include "app/App.h"
 #include "frontend/Frontend.h"
+#include "rooms/RoomRegistry.h"
 #include "runtime/core/Startup.h"
 #include "runtime/online/OnlineServices.h"
 
@@ -17,9 +18,10 @@ bool startGame(vh::app::StartupContext& ctx) {
     so.settings = o.settings;
     // --server is the product server's address, unless a --setting says otherwise.
     if (!o.serverUrl.empty()) so.settings.emplace("productServer", o.serverUrl);
-    // The opening cinematic and the menu, registered before the first scene.
-    static const bool frontend = (vh::installFrontendScenes(), true);
-    (void)frontend;
+    // The frames' room scenes, the opening cinematic and the menu, registered
+    // before the first scene.
+    static const bool scenes = (vh::installRoomScenes(), vh::installFrontendScenes(), true);
+    (void)scenes;
     // The online services' steps of the start-up (crash handler, analytics,
     // achievements, push, version notice).
     vh::installOnlineStartupHooks();

@@ -178,6 +178,10 @@ void IntroScene::create(const engine::SceneEvent&) {
         o.height = 800;
         std::weak_ptr<IntroScene*> w = token_;
         o.onRelease = [w](engine::ImageButton&, const engine::TouchEvent&) {
+            // While a change of scene runs (the cinematic's own curtain still
+            // opening, or the menu already asked for) a skip would have its
+            // change dropped after the end step had emptied the cinematic.
+            if (hasGameUI() && gameUI().isChangingScene) return;
             if (auto t = w.lock()) (*t)->endStep();
         };
         skipButton = engine::ImageButton::create(o);

@@ -264,7 +264,12 @@ sqlite3_stmt* VHDB::stmt(int which) {
             sql = "SELECT id_frame, grafica, params, last_visit, testo, volume, back, soundtrack "
                   "FROM tab_frame WHERE id_frame = ?1 LIMIT 1";
             break;
-        case kSetLastVisit: sql = "UPDATE tab_frame SET last_visit = ?1 WHERE id_frame = ?2"; break;
+        // At least a second after every other visit, so that frames entered
+        // within one second keep their order for the next run too.
+        case kSetLastVisit:
+            sql = "UPDATE tab_frame SET last_visit = MAX(?1, (SELECT COALESCE(MAX(last_visit), 0) + 1 "
+                  "FROM tab_frame WHERE id_frame <> ?2)) WHERE id_frame = ?2";
+            break;
         case kSetFrameParams: sql = "UPDATE tab_frame SET params = ?1 WHERE id_frame = ?2"; break;
         case kGetLastFrame:
             sql = "SELECT id_frame FROM tab_frame WHERE last_visit <> 0 AND last_visit = "

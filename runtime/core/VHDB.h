@@ -120,6 +120,9 @@ public:
 
     // ---- frames ------------------------------------------------------------------
     std::optional<FrameRow> getFrame(const NumId& frameId);
+    // Stores the visit time: now, or one second after the latest visit of
+    // another frame when that is not earlier (frames entered within one
+    // second keep their order).
     void setLastVisit(const NumId& frameId);
     void setFrameParams(const NumId& frameId, const nlohmann::json& record);
     // The frame entered last; 0 when none was ever entered.

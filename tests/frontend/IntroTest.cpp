@@ -234,8 +234,24 @@ TEST_F(IntroTest, EarlySkipLeavesNoRainAndNoTitle) {
     tap(640, 400);
     stepFor(1000);
     EXPECT_EQ(scene(), "menu");
-    // Its scene change is dropped: one is under way.
-    EXPECT_EQ(countConsole("Cambio scena già in corso"), 1);
+    EXPECT_EQ(countConsole("Cambio scena già in corso"), 0);
+}
+
+// A tap while the cinematic's own curtain still opens is not a skip: the
+// change to the menu would be dropped, leaving an emptied cinematic.
+TEST_F(IntroTest, TapBeforeTheCurtainHasOpenedIsNoSkip) {
+    notFirstRun();
+    start();
+    ASSERT_TRUE(untilIntroStarts());
+    ASSERT_TRUE(rt->ui().isChangingScene);
+    tap(640, 400);
+    EXPECT_FALSE(intro()->ended);
+    EXPECT_FALSE(intro()->logo->removed());
+    stepFor(1000);
+    EXPECT_EQ(scene(), "intro");
+    tap(640, 400);
+    stepFor(1000);
+    EXPECT_EQ(scene(), "menu");
 }
 
 // A skip once the rain loop plays: it fades out over 10 s under the menu.

@@ -166,6 +166,21 @@ INSTANTIATE_TEST_SUITE_P(
                       ContinueCase{"SecondFlashbackContinuesInTheHall", {20000, 300200}, "110000"}),
     [](const auto& i) { return std::string(i.param.name); });
 
+// Two frames entered within one second by an earlier run: play continues at
+// the one entered last, whatever their order in the table.
+TEST_F(MenuTest, ContinuesAtTheLastOfTwoFramesOfOneSecond) {
+    {
+        vh::VHDB earlierRun;
+        ASSERT_TRUE(earlierRun.createUserDataIfNeeded());
+        earlierRun.setLastVisit(10100);
+        earlierRun.setLastVisit(10000);
+        earlierRun.setLastVisit(20000);
+    }
+    notFirstRun();
+    toMenu();
+    EXPECT_EQ(menu()->nextFrame, 20000);
+}
+
 TEST(MenuNextFrame, SecondFlashbackIsTheHall) {
     EXPECT_EQ(MenuScene::nextFrameFrom(0), 0);
     EXPECT_EQ(MenuScene::nextFrameFrom(20000), 20000);
