@@ -21,6 +21,11 @@
 //   pushHost             host of the push service (Apple builds)
 //   pushAppId            push service application identifier
 //   pushRestKey          push service REST key
+//   gn.google.<key>      Google Play Games identifier of an achievement (Libs/gn.h)
+//   gn.apple.<key>       Game Center identifier of an achievement
+// A host is a bare host name (the service's own scheme: https for the
+// product server and push, http for analytics) or an address with its scheme
+// (runtime/online/ServiceAddress.h).
 // Other services add their own keys (e.g. achievement identifiers); any key
 // of the file is reachable.
 #include <map>
