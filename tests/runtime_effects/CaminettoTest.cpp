@@ -7,6 +7,7 @@
 #include "engine/timer/Timer.h"
 #include "engine/tween/Tween.h"
 #include "runtime/effects/GestioneCaminetto.h"
+#include "runtime/scene/VHScene.h"
 
 namespace effectstest {
 namespace {
@@ -300,6 +301,53 @@ TEST_F(CaminettoTest, ParticleTypesPerView) {
         EXPECT_FALSE(GestioneCaminetto::fireType(v));
         EXPECT_FALSE(GestioneCaminetto::smokeType(v));
         EXPECT_FALSE(GestioneCaminetto::sparksType(v));
+    }
+}
+
+}  // namespace
+}  // namespace effectstest
+
+namespace effectstest {
+namespace {
+
+TEST(CaminettoOptions, SixViewsOnTheRoomScenesLayers) {
+    engine::Loop loop;
+    loop.setConsoleEcho(false);
+    struct Case {
+        const char* id;
+        double emiX, emiY, volume, scale;
+        bool mostra, tizzoni;
+        int cornice;   // 0 none, 1 layer3, 2 a group of its own in layer3 (also the particles')
+    };
+    const Case cases[] = {
+        {"180000", -65, 25, 0.06, 0.1, true, false, 0},  {"180100", 0, 200, 0.5, 0.6, true, true, 2},
+        {"180200", 130, -300, 0.2, 0.5, true, false, 1}, {"180300", -65, 25, 0.07, 0.1, false, false, 0},
+        {"180400", -65, 25, 0.05, 0.1, false, false, 0}, {"180500", 0, 400, 0.2, 0.5, true, false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        vh::RoomScene scene;
+        scene.id = c.id;
+        scene.backGroup = engine::Group::create();
+        scene.layer3 = engine::Group::create();
+        auto o = vh::CaminettoOptions::forView(scene);
+        EXPECT_EQ(o.scena, c.id);
+        EXPECT_EQ(o.mainGrp, scene.backGroup);
+        EXPECT_EQ(o.sheetInfo, &scene.sheetInfo);
+        EXPECT_EQ(o.emiX, c.emiX);
+        EXPECT_EQ(o.emiY, c.emiY);
+        EXPECT_EQ(o.volumeFuoco, c.volume);
+        EXPECT_EQ(o.emitterScale, c.scale);
+        EXPECT_EQ(o.mostraFuoco, c.mostra);
+        EXPECT_EQ(o.tizzoni, c.tizzoni);
+        switch (c.cornice) {
+            case 0: EXPECT_FALSE(o.corniceGrp); EXPECT_FALSE(o.particleGrp); break;
+            case 1: EXPECT_EQ(o.corniceGrp, scene.layer3); EXPECT_FALSE(o.particleGrp); break;
+            default:
+                ASSERT_TRUE(o.corniceGrp);
+                EXPECT_EQ(o.corniceGrp, o.particleGrp);
+                EXPECT_EQ(o.corniceGrp->parent(), scene.layer3.get());
+        }
     }
 }
 
