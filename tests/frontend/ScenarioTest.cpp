@@ -7,8 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
+
+#include <iostream>
 
 #include "scenario/RunDriver.h"
 
@@ -18,11 +22,23 @@ const std::string kGame = std::string(VH_BUILD_DIR) + "/app/vesperhall";
 const std::string kResources = std::string(VH_BUILD_DIR) + "/resources";
 const std::string kScripts = std::string(VH_SOURCE_DIR) + "/tests/data/frontend";
 
-scenario::RunResult play(const scenario::TempDir& dir, const std::string& script) {
+scenario::RunResult playFile(const scenario::TempDir& dir, const std::string& path) {
     return scenario::runProgram(kGame,
                                 {"--headless", "--resources", kResources, "--documents", dir.path() + "/documents",
-                                 "--temp", dir.path() + "/temp", "--script", kScripts + "/" + script},
+                                 "--temp", dir.path() + "/temp", "--screenshot-dir", dir.path(), "--script", path},
                                 dir.path());
+}
+scenario::RunResult play(const scenario::TempDir& dir, const std::string& script) {
+    return playFile(dir, kScripts + "/" + script);
+}
+
+// The number of the first line of a script that holds `text`; 0 when none.
+int lineOf(const std::string& path, const std::string& text) {
+    std::ifstream in(path);
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n)
+        if (line == text) return n;
+    return 0;
 }
 
 TEST(FrontendScenario, NewGameThenContinueInASecondRun) {
@@ -36,6 +52,30 @@ TEST(FrontendScenario, NewGameThenContinueInASecondRun) {
     ASSERT_EQ(first.status, 0) << first.err;
     auto second = play(dir, "continue.vhs");
     EXPECT_EQ(second.status, 0) << second.err;
+}
+
+// The content's walkthrough starts as a new player does: the cinematic, the
+// menu, a new game. It plays on as far as the content goes; frames whose
+// scripted room scenes are not built yet may stop it further on, never before
+// the game has arrived in its first frame.
+TEST(FrontendScenario, WalkthroughStartsFromTheMenu) {
+    struct stat st {};
+    if (::access(kGame.c_str(), X_OK) != 0 || ::stat(kResources.c_str(), &st) != 0)
+        GTEST_SKIP() << "the game or its resources are not built";
+    const std::string walk = std::string(VH_SOURCE_DIR) + "/content/walkthrough.txt";
+    const int arrived = lineOf(walk, "expect scene 10000");
+    ASSERT_GT(arrived, 0);
+    scenario::TempDir dir;
+    dir.sub("documents");
+    dir.sub("temp");
+    auto r = playFile(dir, walk);
+    if (r.status == 0) return;
+    // An expectation that does not hold yet, not a malformed script.
+    ASSERT_EQ(r.status, 1) << r.err;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.err, m, std::regex("walkthrough\\.txt:([0-9]+): "))) << r.err;
+    EXPECT_GT(std::stoi(m[1]), arrived) << r.err;
+    std::cout << "walkthrough stopped at: " << r.err;
 }
 
 }  // namespace
