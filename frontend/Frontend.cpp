@@ -13,6 +13,7 @@ namespace vh {
 void registerFrontendScenes() {
     auto& m = engine::scenes();
     m.registerScene("intro", [] { return std::make_unique<IntroScene>(); });
+    m.registerScene("titolo", [] { return std::make_unique<TitoloScene>(); });
     m.registerScene("menu", [] { return std::make_unique<MenuScene>(); });
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The front-end screens with the scene manager: the opening cinematic
-// "intro" and the main menu "menu".
+// "intro" (and its bare title card "titolo") and the main menu "menu".
 namespace vh {
 
 // Registers the front-end scenes on the current scene manager.

@@ -626,4 +626,25 @@ void IntroScene::exit(const engine::SceneEvent&) {
     if (hasGameUI()) gameUI().draw();
 }
 
+// ---- the title card -------------------------------------------------------------------------
+
+void TitoloScene::create(const engine::SceneEvent&) {
+    title = engine::Image::create(resourcePath("Grafica/titolo.png"), 1280, 800);
+    if (!title) return;
+    title->name = "titolo";
+    title->x = 640;
+    title->y = 400;
+    title->xScale = title->yScale = 0.8;
+    view->insert(title);
+}
+
+void TitoloScene::enter(const engine::SceneEvent&) {
+    memoryDump();
+    if (hasGameUI()) gameUI().sceneFadeOut();
+    std::weak_ptr<TitoloScene*> w = token_;
+    engine::timers().performWithDelay(kShownMs, [w] {
+        if (w.lock()) gotoScene("menu");
+    });
+}
+
 }  // namespace vh

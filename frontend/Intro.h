@@ -145,4 +145,17 @@ private:
     std::shared_ptr<IntroScene*> token_ = std::make_shared<IntroScene*>(this);
 };
 
+// A bare title card: the title picture, then the menu 5 s later. No scene
+// goes to it.
+class TitoloScene : public engine::Scene {
+public:
+    static constexpr engine::Ms kShownMs = 5000;
+    void create(const engine::SceneEvent& e) override;
+    void enter(const engine::SceneEvent& e) override;
+    std::shared_ptr<engine::Image> title;
+
+private:
+    std::shared_ptr<TitoloScene*> token_ = std::make_shared<TitoloScene*>(this);
+};
+
 }  // namespace vh

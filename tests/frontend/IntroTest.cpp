@@ -293,6 +293,23 @@ TEST_F(IntroTest, ExitBuildsTheHudControls) {
     EXPECT_FALSE(engine::particles().hasType(IntroScene::kDropType));
 }
 
+// The bare title card: the title, then the menu 5 s after it was entered.
+TEST_F(IntroTest, TitleCardLeadsToTheMenu) {
+    vh::StartupOptions o;
+    o.firstScene = "titolo";
+    start(o);
+    stepFor(600);
+    ASSERT_EQ(scene(), "titolo");
+    auto* card = dynamic_cast<vh::TitoloScene*>(engine::scenes().currentScene());
+    ASSERT_TRUE(card && card->title);
+    EXPECT_EQ(card->title->xScale, 0.8);
+    EXPECT_EQ(card->title->width(), 1280);
+    stepFor(4800);
+    EXPECT_EQ(scene(), "titolo");
+    stepFor(1000);
+    EXPECT_EQ(scene(), "menu");
+}
+
 // ---- the crash-log upload ------------------------------------------------------------
 
 class IntroUpload : public FrontendTest {
