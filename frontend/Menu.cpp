@@ -69,7 +69,7 @@ engine::ParticleType fogLow() {
     return t;
 }
 
-struct EmitterSpec {
+struct EmitterRow {
     const char* name;
     double x, y, direction;
     int layer;   // 0 front, 1 back fog
@@ -77,7 +77,7 @@ struct EmitterSpec {
     double rates[2];
     engine::Ms duration;
 };
-const EmitterSpec kEmitters[] = {
+const EmitterRow kEmitters[] = {
     {"pioggiaEm", 0, -400, 170, 0, {"Rain", "RainDistance"}, {50, 30}, 99999},
     {"nebbiaEm", 600, 50, -90, 1, {"nebbiaBack", nullptr}, {0.5, 0}, 999999},
     {"nebbiaEm2", -600, 50, 90, 1, {"nebbiaBack", nullptr}, {0.5, 0}, 999999},
@@ -127,7 +127,7 @@ int64_t MenuScene::nextFrameFrom(int64_t lastFrame) { return lastFrame == 300200
 const std::vector<std::string>& MenuScene::emitterNames() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> v;
-        for (const EmitterSpec& e : kEmitters) v.push_back(e.name);
+        for (const EmitterRow& e : kEmitters) v.push_back(e.name);
         return v;
     }();
     return names;
@@ -308,7 +308,7 @@ void MenuScene::startParticles() {
     definePreset(presets::kRainDistance);
     ps.defineType("nebbiaBack", fogBack());
     ps.defineType("nebbiaLow", fogLow());
-    for (const EmitterSpec& e : kEmitters) {
+    for (const EmitterRow& e : kEmitters) {
         ps.createEmitter(e.name, e.x, e.y, e.direction, true);
         for (int i = 0; i < 2; ++i)
             if (e.types[i]) ps.attach(e.name, e.types[i], e.rates[i], e.duration, 0);
