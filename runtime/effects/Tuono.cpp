@@ -38,7 +38,6 @@ void Tuono::start(const std::shared_ptr<engine::Group>& layer, const SheetInfo& 
     group->x = 640;
     group->y = 400;
     if (layer) layer->insert(group);
-    group_ = group;
 
     // 2. Settings of every start.
     lampoSpeedMin = 400;

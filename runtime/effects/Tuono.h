@@ -68,7 +68,6 @@ public:
     bool running() const;
 
 private:
-    std::weak_ptr<engine::Group> group_;
     std::shared_ptr<Tuono*> token_ = std::make_shared<Tuono*>(this);
 };
 
