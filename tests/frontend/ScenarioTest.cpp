@@ -8,11 +8,8 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
-
-#include <iostream>
 
 #include "scenario/RunDriver.h"
 
@@ -54,28 +51,22 @@ TEST(FrontendScenario, NewGameThenContinueInASecondRun) {
     EXPECT_EQ(second.status, 0) << second.err;
 }
 
-// The content's walkthrough starts as a new player does: the cinematic, the
-// menu, a new game. It plays on as far as the content goes; frames whose
-// scripted room scenes are not built yet may stop it further on, never before
-// the game has arrived in its first frame.
-TEST(FrontendScenario, WalkthroughStartsFromTheMenu) {
+// The content's walkthrough plays a new game as a player does, from the
+// cinematic and the menu as far as the content goes; every line must hold.
+TEST(FrontendScenario, WalkthroughPlaysToItsEnd) {
     struct stat st {};
     if (::access(kGame.c_str(), X_OK) != 0 || ::stat(kResources.c_str(), &st) != 0)
         GTEST_SKIP() << "the game or its resources are not built";
     const std::string walk = std::string(VH_SOURCE_DIR) + "/content/walkthrough.txt";
-    const int arrived = lineOf(walk, "expect scene 10000");
-    ASSERT_GT(arrived, 0);
+    ASSERT_GT(lineOf(walk, "expect scene 10000"), 0);
     scenario::TempDir dir;
     dir.sub("documents");
     dir.sub("temp");
     auto r = playFile(dir, walk);
-    if (r.status == 0) return;
-    // An expectation that does not hold yet, not a malformed script.
-    ASSERT_EQ(r.status, 1) << r.err;
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(r.err, m, std::regex("walkthrough\\.txt:([0-9]+): "))) << r.err;
-    EXPECT_GT(std::stoi(m[1]), arrived) << r.err;
-    std::cout << "walkthrough stopped at: " << r.err;
+    ASSERT_EQ(r.status, 0) << r.err;
+    struct stat shot {};
+    ASSERT_EQ(::stat((dir.path() + "/walkthrough_gate.png").c_str(), &shot), 0);
+    EXPECT_GT(shot.st_size, 10000);
 }
 
 }  // namespace
