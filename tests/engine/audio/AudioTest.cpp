@@ -72,9 +72,9 @@ protected:
     engine::Loop& loop() { return *loop_; }
     Audio& audio() { return loop_->service<Audio>(); }
 
-    std::string tone(const std::string& name, testaudio::ToneSpec spec = {}) {
+    std::string tone(const std::string& name, testaudio::ToneSpec shape = {}) {
         std::string path = dir_ + "/" + name + ".ogg";
-        EXPECT_TRUE(testaudio::writeTone(path, spec)) << path;
+        EXPECT_TRUE(testaudio::writeTone(path, shape)) << path;
         return path;
     }
 
