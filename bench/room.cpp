@@ -25,6 +25,7 @@
 #include "runtime/core/Startup.h"
 #include "runtime/core/VHDB.h"
 #include "runtime/scene/VHScene.h"
+#include "support/GameSetup.h"
 
 namespace {
 
@@ -60,20 +61,11 @@ struct Bench {
         engine::DisplayOptions o;
         o.headless = true;
         display = std::make_unique<engine::Display>(o);
-        vh::StartupOptions so;
-        so.resourcesDir = shipped;
-        so.documentsDir = root + "/documents";
-        so.tempDir = root + "/temp";
-        so.isApple = false;
-        so.isGoogle = true;
-        so.isAndroid = false;
-        so.deviceLang = "en";
-        so.firstScene = "standIn";
         vh::startupHooks().registerScenes = [] {
             vh::registerRoomScenes();
             engine::scenes().registerScene("standIn", [] { return std::make_unique<StandIn>(); });
         };
-        runtime = vh::startup(so);
+        runtime = vh::startup(vhtest::desktopStartup(shipped, root + "/documents", root + "/temp"));
         loop->step(1000);
         ok = true;
     }

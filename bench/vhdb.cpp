@@ -11,6 +11,7 @@
 #include "engine/files/Files.h"
 #include "engine/loop/Loop.h"
 #include "runtime/core/VHDB.h"
+#include "support/GameSetup.h"
 
 namespace {
 
@@ -23,19 +24,8 @@ int64_t frameId(int f) { return (f / 5 + 1) * 10000 + (f % 5) * 100; }
 void buildDatabase(const std::string& path) {
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
-    sqlite3_exec(db, R"sql(
-CREATE TABLE tab_frame (id_frame INTEGER, grafica TEXT, params TEXT, last_visit INTEGER DEFAULT 0,
-  testo TEXT, volume REAL, back INTEGER, soundtrack TEXT);
-CREATE TABLE tab_oggetti (id_oggetto INTEGER, id_stato INTEGER, id_frame INTEGER);
-CREATE TABLE tab_stati (id_oggetto INTEGER, id_stato INTEGER, richiedeStato TEXT, richiedeItem TEXT,
-  conTesto TEXT, conTestoEasy TEXT, conAudio TEXT, volume REAL, setStato TEXT, setItem TEXT,
-  addPagine TEXT, vaiFrame TEXT, grafica TEXT, X REAL, Y REAL, W REAL, H REAL);
-CREATE TABLE tab_inventario (grafica TEXT, presente INTEGER, posizione INTEGER, testo_pickup TEXT,
-  testo_inventario TEXT);
-CREATE TABLE tab_libro (id INTEGER PRIMARY KEY AUTOINCREMENT, id_pagina INTEGER);
-BEGIN;
-)sql",
-                 nullptr, nullptr, nullptr);
+    const std::string schema = std::string(vhtest::kSchema) + "BEGIN;\n";
+    sqlite3_exec(db, schema.c_str(), nullptr, nullptr, nullptr);
     sqlite3_stmt *f, *o, *s;
     sqlite3_prepare_v2(db, "INSERT INTO tab_frame VALUES (?1, 'FR', NULL, 0, '', 1, 0, '')", -1, &f, nullptr);
     sqlite3_prepare_v2(db, "INSERT INTO tab_oggetti VALUES (?1, 0, ?2)", -1, &o, nullptr);

@@ -18,6 +18,7 @@
 #include "runtime/core/Settings.h"
 #include "runtime/core/Sheets.h"
 #include "runtime/core/Testi.h"
+#include "support/GameSetup.h"
 
 namespace vhtest {
 
@@ -101,19 +102,6 @@ inline nlohmann::json makeTesti(int records, std::vector<std::string> langs, con
 
 inline const std::vector<std::string> kAllLangs = {"en", "it", "fr", "ja", "de", "es",
                                                    "ru", "kr", "sv", "nl", "pt", "zh"};
-
-// The game database's schema; the look of a state lives in the rule table.
-inline const char* kSchema = R"sql(
-CREATE TABLE tab_frame (id_frame INTEGER, grafica TEXT, params TEXT, last_visit INTEGER DEFAULT 0,
-  testo TEXT, volume REAL, back INTEGER, soundtrack TEXT);
-CREATE TABLE tab_oggetti (id_oggetto INTEGER, id_stato INTEGER, id_frame INTEGER);
-CREATE TABLE tab_stati (id_oggetto INTEGER, id_stato INTEGER, richiedeStato TEXT, richiedeItem TEXT,
-  conTesto TEXT, conTestoEasy TEXT, conAudio TEXT, volume REAL, setStato TEXT, setItem TEXT,
-  addPagine TEXT, vaiFrame TEXT, grafica TEXT, X REAL, Y REAL, W REAL, H REAL);
-CREATE TABLE tab_inventario (grafica TEXT, presente INTEGER, posizione INTEGER, testo_pickup TEXT,
-  testo_inventario TEXT);
-CREATE TABLE tab_libro (id INTEGER PRIMARY KEY AUTOINCREMENT, id_pagina INTEGER);
-)sql";
 
 // Makes a database file with the schema and the given rows (SQL).
 inline void makeDb(const std::string& path, const std::string& rows) {

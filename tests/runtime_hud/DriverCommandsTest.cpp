@@ -1,25 +1,21 @@
 // The driver's HUD commands, run from scripts on the real game.
-#include <sstream>
-
 #include "HudFixture.h"
-#include "app/Driver.h"
-#include "app/Script.h"
+#include "support/DriverFixture.h"
 
 using namespace vhtest;
 using namespace vh::app;
 
 namespace {
 
-class DriverCommandsTest : public HudTest {
+class DriverCommandsTest : public DriverTest<HudTest> {
 protected:
     void SetUp() override {
-        HudTest::SetUp();
+        DriverTest::SetUp();
         makeGameDb({}, 2);
         startGame();
         drawHud();
         vh::sr().stopSuoniRandom();
-        driver = std::make_unique<Driver>(*loop, *display, options);
-        driver->setMessageStream(messages);
+        startDriver();
         // Steps of the tests that scripts cannot take.
         driver->commands().registerCommand("test text", [this](const Args& a, DriverContext&) {
             ui->showText(a.at(0));
@@ -34,20 +30,6 @@ protected:
             return CommandResult::pass();
         });
     }
-    void TearDown() override {
-        driver.reset();
-        HudTest::TearDown();
-    }
-    int run(const std::string& text) {
-        ScriptError err;
-        auto script = parseScript("test.vhs", text, &err);
-        EXPECT_TRUE(script) << err.message;
-        return script ? driver->run(*script) : -1;
-    }
-
-    Options options;
-    std::unique_ptr<Driver> driver;
-    std::ostringstream messages;
     int lefts = 0, rights = 0;
 };
 
@@ -97,13 +79,8 @@ TEST_F(DriverCommandsTest, MalformedLines) {
     for (auto line : {"expect text", "expect text twelve", "expect bag item1 maybe", "popup up", "select",
                       "expect popup open", "expect selected"}) {
         SCOPED_TRACE(line);
-        Driver d(*loop, *display, options);
-        std::ostringstream out;
-        d.setMessageStream(out);
-        ScriptError err;
-        auto script = parseScript("bad.vhs", line, &err);
-        ASSERT_TRUE(script);
-        EXPECT_EQ(d.run(*script), kExitMalformed) << out.str();
+        auto [status, out] = runAlone(line);
+        EXPECT_EQ(status, kExitMalformed) << out;
     }
 }
 

@@ -4,63 +4,34 @@
 // The loose gate bar of 10300 and the fall through the trapdoor belong to
 // those frames' own room scenes; the walk gives the bar as tearing it off does
 // and stops before the fall.
-#include <sstream>
-
 #include "RoomFixture.h"
-#include "app/Driver.h"
-#include "app/Script.h"
+#include "support/DriverFixture.h"
 
 namespace scenetest {
 namespace {
 
 using namespace vh::app;
 
-class Room1Walk : public RoomTest {
+class Room1Walk : public vhtest::DriverTest<RoomTest> {
 protected:
     void SetUp() override {
-        RoomTest::SetUp();
-        vh::StartupOptions o;
-        o.resourcesDir = shipped;
-        o.documentsDir = docs;
-        o.tempDir = tmp;
-        o.isApple = false;
-        o.isGoogle = true;
-        o.isAndroid = false;
-        o.deviceLang = "en";
-        o.firstScene = "standIn";
-        vh::startupHooks().registerScenes = [] {
-            vh::registerRoomScenes();
-            engine::scenes().registerScene("standIn", [] { return std::make_unique<StandInScene>(); });
-        };
-        runtime = vh::startup(o);
+        DriverTest::SetUp();
+        scriptName = "room1.vhs";
+        vhtest::roomScenesBehindStandIn();
+        runtime = vh::startup(vhtest::desktopStartup(shipped, docs, tmp));
         ASSERT_TRUE(runtime);
         step(1000);
         // What the front end does: the HUD's controls once, then a new game.
         vh::gameUI().draw();
         vh::gameUI().show(0);
         ASSERT_TRUE(vh::vhdb().createUserDataIfNeeded());
-        driver = std::make_unique<Driver>(*loop, *display, options);
-        driver->setMessageStream(messages);
+        startDriver();
         driver->commands().registerCommand("test give", [](const Args& a, DriverContext& ctx) {
             vh::gameUI().addInventoryItem(a.at(0));
             ctx.frame();
             return CommandResult::pass();
         });
     }
-    void TearDown() override {
-        driver.reset();
-        RoomTest::TearDown();
-    }
-    int run(const std::string& text) {
-        ScriptError err;
-        auto script = parseScript("room1.vhs", text, &err);
-        EXPECT_TRUE(script) << err.message;
-        return script ? driver->run(*script) : -1;
-    }
-
-    Options options;
-    std::unique_ptr<Driver> driver;
-    std::ostringstream messages;
 };
 
 TEST_F(Room1Walk, PlaysTheRulesOfRoom1ByObject) {
@@ -147,13 +118,8 @@ TEST_F(Room1Walk, ExpectSpriteSaysWhatIsShown) {
 TEST_F(Room1Walk, MalformedRoomCommandLines) {
     for (auto line : {"tap-object", "tap-object door", "expect sprite OB_01", "expect sprite OB_01 visible"}) {
         SCOPED_TRACE(line);
-        Driver d(*loop, *display, options);
-        std::ostringstream out;
-        d.setMessageStream(out);
-        ScriptError err;
-        auto script = parseScript("bad.vhs", line, &err);
-        ASSERT_TRUE(script);
-        EXPECT_EQ(d.run(*script), kExitMalformed) << out.str();
+        auto [status, out] = runAlone(line);
+        EXPECT_EQ(status, kExitMalformed) << out;
     }
 }
 

@@ -27,6 +27,7 @@
 #include "runtime/scene/VHScene.h"
 #include "runtime_core/DisplaySupport.h"
 #include "runtime_core/Support.h"
+#include "support/GameSetup.h"
 
 namespace scenetest {
 
@@ -133,14 +134,6 @@ inline const std::vector<SheetFrameSpec>& fixtureSheet() {
     return s;
 }
 
-// A scene that stands in for the front end: it only opens the curtain.
-class StandInScene : public engine::Scene {
-public:
-    void enter(const engine::SceneEvent&) override {
-        if (vh::hasGameUI()) vh::gameUI().sceneFadeOut();
-    }
-};
-
 class RoomTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -236,21 +229,10 @@ protected:
             writeSheet(f.id);
         }
         vhtest::makeDb(docs + "/Corvellan.sqlite", sql + rows);
-        vh::StartupOptions o;
-        o.resourcesDir = res;
-        o.documentsDir = docs;
-        o.tempDir = tmp;
+        vh::StartupOptions o = vhtest::desktopStartup(res, docs, tmp);
         o.devMode = dev;
-        o.isApple = false;
-        o.isGoogle = true;
-        o.isAndroid = false;
         o.is_iPad = false;
-        o.deviceLang = "en";
-        o.firstScene = "standIn";
-        vh::startupHooks().registerScenes = [] {
-            vh::registerRoomScenes();
-            engine::scenes().registerScene("standIn", [] { return std::make_unique<StandInScene>(); });
-        };
+        vhtest::roomScenesBehindStandIn();
         runtime = vh::startup(o);
         ASSERT_TRUE(runtime);
         loop->setConsoleEcho(false);
