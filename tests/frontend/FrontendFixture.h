@@ -5,9 +5,6 @@
 // are stood in by logging scenes that open the curtain.
 #include <sqlite3.h>
 
-#include <chrono>
-#include <thread>
-
 #include "engine/audio/Audio.h"
 #include "engine/input/Input.h"
 #include "engine/particles/Particles.h"
@@ -19,7 +16,7 @@
 #include "runtime/core/VHDB.h"
 #include "runtime/hud/GameUI.h"
 #include "runtime/sound/SoundDirector.h"
-#include "runtime_core/DisplaySupport.h"
+#include "support/GameFixture.h"
 
 namespace fetest {
 
@@ -27,18 +24,13 @@ namespace fs = std::filesystem;
 
 inline const std::string kResources = std::string(VH_BUILD_DIR) + "/resources";
 
-class FrontendTest : public vhtest::DisplayTest {
+class FrontendTest : public vhtest::GameTest {
 protected:
     void SetUp() override {
-        DisplayTest::SetUp();
+        GameTest::SetUp();
         engine::files().setResourceDir(kResources);
         ASSERT_TRUE(fs::exists(kResources + "/Corvellan.sqlite")) << "the resource folder is not built";
     }
-    void TearDown() override {
-        rt.reset();
-        DisplayTest::TearDown();
-    }
-
     // The real start-up with the front end's scenes; the frames in
     // `standIns` are logging scenes.
     void start(vh::StartupOptions o = {}, std::vector<std::string> standIns = {"10000", "20000", "110000"}) {
@@ -108,26 +100,6 @@ protected:
         stepFor(4);
     }
 
-    // Runs frames without moving the clock until pred holds (answers of the
-    // test's HTTP server arrive in real time); false after a few seconds.
-    template <class P>
-    bool waitFor(P pred, int maxMs = 5000) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > until) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            loop->step(0);
-        }
-        return true;
-    }
-
-    int countConsole(const std::string& line) const {
-        int n = 0;
-        for (auto& l : loop->consoleLines()) n += l == line;
-        return n;
-    }
-
-    std::unique_ptr<vh::Runtime> rt;
     std::optional<engine::Ms> introStart;
 };
 

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "engine/audio/Audio.h"
-#include "engine/audio/OggTone.h"
 #include "engine/particles/Particles.h"
 #include "engine/scene/Scene.h"
 #include "runtime/core/SceneChange.h"
@@ -18,7 +17,7 @@
 #include "runtime/core/Startup.h"
 #include "runtime/core/VHDB.h"
 #include "runtime/hud/GameUI.h"
-#include "runtime_core/DisplaySupport.h"
+#include "support/GameFixture.h"
 
 namespace effectstest {
 
@@ -44,10 +43,10 @@ struct SheetEntry {
     int w, h, sourceX, sourceY;
 };
 
-class EffectsTest : public DisplayTest {
+class EffectsTest : public GameTest {
 protected:
     void SetUp() override {
-        DisplayTest::SetUp();
+        GameTest::SetUp();
         loop->random().seed(20240601);
         writeFile(res + "/testi.json", makeTesti(5, kAllLangs).dump());
         for (auto p : {"Grafica/NC_00_cielo.png", "Grafica/NC_00_luna.png", "Grafica/NC_00_nubi.png",
@@ -63,15 +62,7 @@ protected:
     void TearDown() override {
         rt.reset();
         vh::startupHooks() = vh::StartupHooks{};
-        DisplayTest::TearDown();
-    }
-
-    void tone(const std::string& name, int ms) {
-        fs::create_directories(res + "/Audio");
-        testaudio::ToneSpec t;
-        t.toneMs = ms;
-        t.rate = 22050;
-        ASSERT_TRUE(testaudio::writeTone(res + "/Audio/" + name + ".ogg", t));
+        GameTest::TearDown();
     }
 
     // A descriptor TP.<id> with trimmed frames and its atlas.
@@ -105,11 +96,7 @@ protected:
         for (auto& v : views) engine::scenes().registerScene(v, [] { return std::make_unique<ViewScene>(); });
         vh::StartupOptions o;
         o.firstScene = views.front();
-        o.isAndroid = true;
-        o.isApple = false;
-        o.isGoogle = true;
-        o.is_iPad = false;
-        o.deviceLang = "en";
+        androidPhone(o);
         rt = vh::startup(o);
         // A game under way: the player's copy of the database.
         ASSERT_TRUE(vh::vhdb().createUserDataIfNeeded());
@@ -142,8 +129,6 @@ protected:
         }
         return true;
     }
-
-    std::unique_ptr<vh::Runtime> rt;
 };
 
 }  // namespace effectstest

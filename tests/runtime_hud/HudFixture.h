@@ -2,11 +2,7 @@
 // A fresh game per test for the HUD and the sound tests: a headless display,
 // private folders, the HUD's pictures, a text table, a small game database,
 // short Ogg sounds, and the real start-up. The clock is driven by hand.
-#include <chrono>
-#include <thread>
-
 #include "engine/audio/Audio.h"
-#include "engine/audio/OggTone.h"
 #include "engine/input/Input.h"
 #include "runtime/core/Funzioni.h"
 #include "runtime/core/SceneChange.h"
@@ -14,7 +10,7 @@
 #include "runtime/core/VHDB.h"
 #include "runtime/hud/GameUI.h"
 #include "runtime/sound/SoundDirector.h"
-#include "runtime_core/DisplaySupport.h"
+#include "support/GameFixture.h"
 
 namespace vhtest {
 
@@ -67,10 +63,10 @@ inline std::vector<FixtureItem> fixtureItems(int n) {
     return v;
 }
 
-class HudTest : public DisplayTest {
+class HudTest : public GameTest {
 protected:
     void SetUp() override {
-        DisplayTest::SetUp();
+        GameTest::SetUp();
         for (auto& p : kHudPictures) writePng(res + "/Grafica/" + p.name + ".png", p.w, p.h, {{0, 0, p.w, p.h, 90, 60, 30}});
         for (auto& it : fixtureItems(9)) writePng(res + "/Grafica/" + it.key + ".png", 100, 80, {{0, 0, 100, 80, 200, 10, 10}});
         fs::create_directories(res + "/fonts");
@@ -87,19 +83,6 @@ protected:
                        "trg_grammofono_musica_fuori"})
             tone(n, 3000);
     }
-    void TearDown() override {
-        rt.reset();
-        DisplayTest::TearDown();
-    }
-
-    void tone(const std::string& name, int ms) {
-        fs::create_directories(res + "/Audio");
-        testaudio::ToneSpec t;
-        t.toneMs = ms;
-        t.rate = 22050;
-        ASSERT_TRUE(testaudio::writeTone(res + "/Audio/" + name + ".ogg", t));
-    }
-
     // The database with these frames (id, back, soundtrack, volume) and, held
     // in the bag, the first `held` of the fixture items (9 rows in all).
     struct FrameSpec {
@@ -131,11 +114,7 @@ protected:
         registerFrame(first);
         for (auto n : {"menu", "libro", "intro"}) registerFrame(n);
         o.firstScene = first;
-        if (!o.isAndroid) o.isAndroid = true;
-        if (!o.isApple) o.isApple = false;
-        if (!o.isGoogle) o.isGoogle = true;
-        if (!o.is_iPad) o.is_iPad = false;
-        o.deviceLang = o.deviceLang.value_or("en");
+        androidPhone(o);
         rt = vh::startup(o);
         ui = &rt->ui();
         // A game under way plays on the player's copy of the database.
@@ -180,28 +159,8 @@ protected:
         return {(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2};
     }
 
-    // Runs frames without moving the clock until pred holds (the mixer plays
-    // in real time) or a few real seconds pass.
-    template <class P>
-    bool waitFor(P pred, int maxMs = 5000) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > until) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            loop->step(0);
-        }
-        return true;
-    }
-
-    int countConsole(const std::string& line) const {
-        int n = 0;
-        for (auto& l : loop->consoleLines()) n += l == line;
-        return n;
-    }
-
     TestFrame* frame() { return dynamic_cast<TestFrame*>(engine::scenes().currentScene()); }
 
-    std::unique_ptr<vh::Runtime> rt;
     vh::GameUI* ui = nullptr;
     std::vector<int64_t> frames_;
 };
