@@ -14,6 +14,17 @@
 
 namespace engine {
 
+namespace {
+
+Uint8 channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+SDL_Color toSdl(const Color& c, bool premultiply) {
+    float k = premultiply ? std::clamp(c.a, 0.0f, 1.0f) : 1.0f;
+    return SDL_Color{channel(c.r * k), channel(c.g * k), channel(c.b * k), channel(c.a)};
+}
+
+}  // namespace
+
 struct RenderContext::Impl {
     std::vector<SDL_Vertex> verts;
     std::vector<int> indices;
@@ -42,18 +53,18 @@ struct RenderContext::Impl {
         return m == SDL_BLENDMODE_MUL || (m == screen && screen != SDL_BLENDMODE_ADD);
     }
     bool clippedAway() const { return !clips.empty() && (clips.back().rect.w <= 0 || clips.back().rect.h <= 0); }
+    // Makes the batch draw with this texture and blend mode, sending what it
+    // holds first when either changes; the vertex colour of c in that mode.
+    SDL_Color use(RenderContext& rc, SDL_Texture* t, BlendMode blend, const Color& c) {
+        SDL_BlendMode bm = sdlMode(blend);
+        if (t != tex || bm != mode) {
+            rc.flush();
+            tex = t;
+            mode = bm;
+        }
+        return toSdl(c, premultiplied(bm));
+    }
 };
-
-namespace {
-
-Uint8 channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
-
-SDL_Color toSdl(const Color& c, bool premultiply) {
-    float k = premultiply ? std::clamp(c.a, 0.0f, 1.0f) : 1.0f;
-    return SDL_Color{channel(c.r * k), channel(c.g * k), channel(c.b * k), channel(c.a)};
-}
-
-}  // namespace
 
 RenderContext::RenderContext(SDL_Renderer* r) : impl_(std::make_unique<Impl>()), r_(r) {
     impl_->verts.reserve(4096);
@@ -122,13 +133,7 @@ void RenderContext::quad(SDL_Texture* tex, int texW, int texH, const double u[4]
             }
         }
     }
-    SDL_BlendMode bm = m.sdlMode(mode);
-    if (tex != m.tex || bm != m.mode) {
-        flush();
-        m.tex = tex;
-        m.mode = bm;
-    }
-    SDL_Color col = toSdl(c, m.premultiplied(bm));
+    SDL_Color col = m.use(*this, tex, mode, c);
     int base = static_cast<int>(m.verts.size());
     auto put = [&](double x, double y, double tu, double tv) {
         SDL_Vertex vx;
@@ -159,13 +164,7 @@ void RenderContext::triangles(SDL_Texture* tex, const float* xy, const float* uv
     if (nverts < 3 || c.a <= 0 || m.clippedAway()) return;
     bool solid = !tex;
     if (solid && m.white) tex = m.white;
-    SDL_BlendMode bm = m.sdlMode(mode);
-    if (tex != m.tex || bm != m.mode) {
-        flush();
-        m.tex = tex;
-        m.mode = bm;
-    }
-    SDL_Color col = toSdl(c, m.premultiplied(bm));
+    SDL_Color col = m.use(*this, tex, mode, c);
     int base = static_cast<int>(m.verts.size());
     int n = nverts - nverts % 3;
     for (int i = 0; i < n; ++i) {
