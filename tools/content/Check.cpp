@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <sstream>
@@ -24,6 +25,26 @@ struct Checker {
     std::map<std::string, Descriptor> descriptors;
 
     void add(const SrcPos& p, const std::string& m) { out.push_back({p, m}); }
+
+    // Every line of the game's code (the .cpp and .h files below these
+    // folders of the tree), with its place (file from the root, line number).
+    template <class F>
+    void codeLines(std::initializer_list<const char*> dirs, F each) const {
+        for (const char* dir : dirs) {
+            std::error_code ec;
+            fs::path base = fs::path(c.root) / dir;
+            if (!fs::is_directory(base, ec)) continue;
+            for (auto it = fs::recursive_directory_iterator(base, ec); it != fs::recursive_directory_iterator(); it.increment(ec)) {
+                auto ext = it->path().extension();
+                if (ec || !it->is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+                std::istringstream in(readFile(it->path().string()));
+                const std::string file = fs::relative(it->path(), c.root).string();
+                std::string line;
+                int n = 0;
+                while (std::getline(in, line)) each(SrcPos{file, ++n}, line);
+            }
+        }
+    }
 
     void duplicates() {
         std::map<int, SrcPos> f, o, t;
@@ -168,29 +189,15 @@ struct Checker {
         }
         for (const auto& [id, pos] : c.codeFrames) frameRef(std::to_string(id), pos, "code goes to");
         // Frames the game's code names in its scene changes.
-        for (const char* dir : {"runtime", "rooms", "minigame", "frontend"}) {
-            std::error_code ec;
-            fs::path base = fs::path(c.root) / dir;
-            if (!fs::is_directory(base, ec)) continue;
-            for (auto it = fs::recursive_directory_iterator(base, ec); it != fs::recursive_directory_iterator(); it.increment(ec)) {
-                auto ext = it->path().extension();
-                if (ec || !it->is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
-                std::istringstream in(readFile(it->path().string()));
-                std::string line;
-                int n = 0;
-                while (std::getline(in, line)) {
-                    ++n;
-                    for (size_t at = line.find("gotoScene("); at != std::string::npos; at = line.find("gotoScene(", at + 1)) {
-                        size_t i = at + 10;
-                        while (i < line.size() && (line[i] == ' ' || line[i] == '"')) ++i;
-                        size_t j = i;
-                        while (j < line.size() && std::isdigit(static_cast<unsigned char>(line[j]))) ++j;
-                        if (j - i >= 5 && j - i <= 6)
-                            frameRef(line.substr(i, j - i), {fs::relative(it->path(), c.root).string(), n}, "code goes to");
-                    }
-                }
+        codeLines({"runtime", "rooms", "minigame", "frontend"}, [&](const SrcPos& pos, const std::string& line) {
+            for (size_t at = line.find("gotoScene("); at != std::string::npos; at = line.find("gotoScene(", at + 1)) {
+                size_t i = at + 10;
+                while (i < line.size() && (line[i] == ' ' || line[i] == '"')) ++i;
+                size_t j = i;
+                while (j < line.size() && std::isdigit(static_cast<unsigned char>(line[j]))) ++j;
+                if (j - i >= 5 && j - i <= 6) frameRef(line.substr(i, j - i), pos, "code goes to");
             }
-        }
+        });
     }
 
     // Pictures and sounds that the game's code names by a string of its own.
@@ -199,35 +206,22 @@ struct Checker {
         for (const auto& p : builtPictures(c)) pictures.insert(p);
         static const char* kFolders[] = {"Grafica/", "Libro/", "flashback/", "darkness/", "minigame/"};
         static const char* kSounds[] = {"trg_", "rnd_", "amb_", "sys_", "stk_", "mx_", "fx_"};
-        for (const char* dir : {"runtime", "rooms", "minigame", "frontend", "Libs"}) {
-            std::error_code ec;
-            fs::path base = fs::path(c.root) / dir;
-            if (!fs::is_directory(base, ec)) continue;
-            for (auto it = fs::recursive_directory_iterator(base, ec); it != fs::recursive_directory_iterator(); it.increment(ec)) {
-                auto ext = it->path().extension();
-                if (ec || !it->is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
-                std::istringstream in(readFile(it->path().string()));
-                std::string line, file = fs::relative(it->path(), c.root).string();
-                int n = 0;
-                while (std::getline(in, line)) {
-                    ++n;
-                    for (size_t q = line.find('"'); q != std::string::npos;) {
-                        size_t e = line.find('"', q + 1);
-                        if (e == std::string::npos) break;
-                        std::string lit = line.substr(q + 1, e - q - 1);
-                        q = line.find('"', e + 1);
-                        bool picture = false, sound = false;
-                        for (const char* f : kFolders) picture = picture || lit.rfind(f, 0) == 0;
-                        picture = picture && (lit.size() > 4 && (lit.substr(lit.size() - 4) == ".png" || lit.substr(lit.size() - 4) == ".jpg"));
-                        for (const char* p : kSounds) sound = sound || lit.rfind(p, 0) == 0;
-                        sound = sound && lit.back() != '_' &&
-                                std::all_of(lit.begin(), lit.end(), [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_'; });
-                        if (picture && !pictures.count(lit)) add({file, n}, "picture '" + lit + "' is not made by the build (content/assets.txt)");
-                        if (sound && !c.sound(lit)) add({file, n}, "sound '" + lit + "' is not in content/assets.txt");
-                    }
-                }
+        codeLines({"runtime", "rooms", "minigame", "frontend", "Libs"}, [&](const SrcPos& pos, const std::string& line) {
+            for (size_t q = line.find('"'); q != std::string::npos;) {
+                size_t e = line.find('"', q + 1);
+                if (e == std::string::npos) break;
+                std::string lit = line.substr(q + 1, e - q - 1);
+                q = line.find('"', e + 1);
+                bool picture = false, sound = false;
+                for (const char* f : kFolders) picture = picture || lit.rfind(f, 0) == 0;
+                picture = picture && (lit.size() > 4 && (lit.substr(lit.size() - 4) == ".png" || lit.substr(lit.size() - 4) == ".jpg"));
+                for (const char* p : kSounds) sound = sound || lit.rfind(p, 0) == 0;
+                sound = sound && lit.back() != '_' &&
+                        std::all_of(lit.begin(), lit.end(), [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_'; });
+                if (picture && !pictures.count(lit)) add(pos, "picture '" + lit + "' is not made by the build (content/assets.txt)");
+                if (sound && !c.sound(lit)) add(pos, "sound '" + lit + "' is not in content/assets.txt");
             }
-        }
+        });
     }
 
     void itemsAndTexts() {
