@@ -11,7 +11,7 @@
 #include "runtime/effects/ParticlePresets.h"
 #include "runtime/effects/Tuono.h"
 #include "runtime/scene/VHScene.h"
-#include "runtime_core/DisplaySupport.h"
+#include "support/GameFixture.h"
 
 namespace {
 
@@ -49,10 +49,10 @@ public:
     void destroy(const engine::SceneEvent&) override { VHScene::_destroyScene(*this); }
 };
 
-class StormFrameTest : public vhtest::DisplayTest {
+class StormFrameTest : public vhtest::GameTest {
 protected:
     void SetUp() override {
-        DisplayTest::SetUp();
+        GameTest::SetUp();
         content = std::string(VH_BUILD_DIR) + "/resources";
         struct stat st {};
         if (::stat((content + "/TP/10000.json").c_str(), &st) != 0) GTEST_SKIP() << "the content is not built";
@@ -63,21 +63,12 @@ protected:
         engine::scenes().registerScene("10100", [] { return std::make_unique<vh::RoomScene>(); });
         vh::StartupOptions o;
         o.firstScene = "start";
-        o.isAndroid = true;
-        o.isApple = false;
-        o.isGoogle = true;
-        o.is_iPad = false;
-        o.deviceLang = "en";
+        androidPhone(o);
         rt = vh::startup(o);
         stepTo(loop->now() + 1000);
     }
-    void TearDown() override {
-        rt.reset();
-        DisplayTest::TearDown();
-    }
     static vhtest::SceneLog log_;
     std::string content;
-    std::unique_ptr<vh::Runtime> rt;
 };
 vhtest::SceneLog StormFrameTest::log_;
 
