@@ -12,35 +12,11 @@
 #include "engine/files/Files.h"
 #include "engine/loop/Loop.h"
 #include "engine/particles/Particles.h"
+#include "runtime/effects/ParticlePresets.h"
 
 namespace {
 
 constexpr double kFrame = 1000.0 / 60.0;
-
-// The rain streak as the frames define it.
-engine::ParticleType rainPreset() {
-    engine::ParticleType t;
-    t.pictures = {"Grafica/pioggia_01.png"};
-    t.width = t.height = 256;
-    t.pivotY = 96;
-    t.speed = 1100;
-    t.speedVariation = 200;
-    t.directionVariation = 10;
-    t.facesMotion = true;
-    t.alpha = 0.7;
-    t.fadeOutDelay = 500;
-    t.fadeOut = -0.75;
-    t.scale = 0.4;
-    t.scaleVariation = 0.1;
-    t.grow = 0.8;
-    t.shape = engine::EmissionShape::Line;
-    t.radius = 700;
-    t.killOutside = false;
-    t.lifeTime = 1500;
-    t.blendMode = engine::BlendMode::Screen;
-    t.color = {100, 100, 125};
-    return t;
-}
 
 // A loop with a rain emitter whose births balance the deaths at about 5000
 // living streaks (each lives about 1433 ms).
@@ -70,7 +46,7 @@ struct RainScene {
             display->stage().insert(layer);
         }
         auto& ps = engine::particles();
-        ps.defineType("Rain", rainPreset());
+        ps.defineType("Rain", vh::preset(vh::presets::kRain));  // the rain streak as the frames define it
         ps.createEmitter("E1", 540, -200, 170);
         ps.attach("E1", "Rain", 5000 / 1.4333, 99999);
         layer->insert(ps.emitterGroup("E1"));
