@@ -166,6 +166,50 @@ INSTANTIATE_TEST_SUITE_P(
                       ContinueCase{"SecondFlashbackContinuesInTheHall", {20000, 300200}, "110000"}),
     [](const auto& i) { return std::string(i.param.name); });
 
+// The labels are the player's language's; a language with no picture of its
+// own shows another language's (English, or Spanish for Portuguese).
+struct LabelCase {
+    const char* lang;
+    bool continues;
+    const char* label;        // the frame shown
+    const char* labelLooks;   // the frame whose picture it is
+    const char* leftLooks;
+};
+
+class MenuLabels : public MenuTest, public ::testing::WithParamInterface<LabelCase> {};
+
+TEST_P(MenuLabels, InThePlayersLanguage) {
+    const LabelCase& c = GetParam();
+    if (c.continues) visited({20000});
+    vhtest::writeFile(docs + "/settings.json",
+                      std::string(R"({"versione":"1.8.1","lang":")") + c.lang + R"("})");
+    toMenu();
+    ASSERT_EQ(vh::settings.lang, c.lang);
+    ASSERT_TRUE(menu()->label && menu()->leftLabels);
+    EXPECT_EQ(menu()->label->name, c.label);
+    EXPECT_EQ(menu()->leftLabels->name, std::string("OB_00_menu_left_") + c.lang);
+    const vh::SheetDescriptor* sheet = menu()->textSheet.descriptor;
+    ASSERT_TRUE(sheet);
+    auto samePicture = [sheet](const std::string& a, const std::string& b) {
+        const engine::SheetFrame* fa = sheet->frame(a);
+        const engine::SheetFrame* fb = sheet->frame(b);
+        return fa && fb && fa->x == fb->x && fa->y == fb->y && fa->width == fb->width && fa->height == fb->height;
+    };
+    EXPECT_TRUE(samePicture(c.label, c.labelLooks));
+    EXPECT_TRUE(samePicture(menu()->leftLabels->name, c.leftLooks));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MenuLabels,
+    ::testing::Values(LabelCase{"it", false, "OB_00_menu_begin_it", "OB_00_menu_begin_it", "OB_00_menu_left_it"},
+                      LabelCase{"kr", false, "OB_00_menu_begin_kr", "OB_00_menu_begin_en", "OB_00_menu_left_en"},
+                      LabelCase{"zh", true, "OB_00_menu_continue_zh", "OB_00_menu_continue_en",
+                                "OB_00_menu_left_en"},
+                      LabelCase{"fr", true, "OB_00_menu_continue_fr", "OB_00_menu_continue_en",
+                                "OB_00_menu_left_fr"},
+                      LabelCase{"pt", false, "OB_00_menu_begin_pt", "OB_00_menu_begin_es", "OB_00_menu_left_pt"}),
+    [](const auto& i) { return std::string(i.param.lang); });
+
 // Two frames entered within one second by an earlier run: play continues at
 // the one entered last, whatever their order in the table.
 TEST_F(MenuTest, ContinuesAtTheLastOfTwoFramesOfOneSecond) {
