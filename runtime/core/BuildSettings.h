@@ -5,9 +5,11 @@
 //   1. the resource folder's file (shipped with the build),
 //   2. overridden key by key by a file of the same name in the documents folder,
 //   3. overridden by the command line (key=value pairs).
-// Every value is empty by default, so a build talks to no server until it is
-// configured. Code never carries these values as literals. The file with
-// every known key, empty, is runtime/core/build_settings.json.
+// Without a file every value is empty. The shipped file,
+// runtime/core/build_settings.json, lists every known key: the product code
+// carries the game's own code, every host, key and identifier is empty, so a
+// build talks to no server until it is configured. Code never carries these
+// values as literals.
 //
 // Known keys (all text):
 //   probeHost            public web host of the connection probe (port 80)

@@ -190,6 +190,16 @@ TEST_F(CoreStartupTest, BuildSettingsComeFromTheFilesAndTheCommandLine) {
     EXPECT_TRUE(console("testResult : Internet access is not available"));
 }
 
+TEST_F(CoreStartupTest, ShippedBuildSettingsCarryTheProductCode) {
+    fs::copy_file(std::string(VH_SOURCE_DIR) + "/runtime/core/build_settings.json", res + "/build_settings.json");
+    start();
+    EXPECT_EQ(vh::appName, "ZO2RIDE");
+    EXPECT_EQ(vh::appVersion, "1.8.1");
+    // No server is reached until a build names its hosts.
+    EXPECT_EQ(vh::buildSetting("productServer"), "");
+    EXPECT_EQ(vh::buildSetting("probeHost"), "");
+}
+
 TEST_F(CoreStartupTest, UnconfiguredBuildHasNoSettings) {
     start();
     EXPECT_EQ(vh::appName, "");
