@@ -8,6 +8,7 @@
 #include "engine/files/Files.h"
 #include "engine/net/TestHttpServer.h"
 #include "runtime/core/BuildSettings.h"
+#include "runtime/core/Settings.h"
 #include "runtime/online/OnlineServices.h"
 #include "runtime/online/VersionNotice.h"
 
@@ -235,6 +236,27 @@ TEST_F(IntroTest, EarlySkipLeavesNoRainAndNoTitle) {
     stepFor(1000);
     EXPECT_EQ(scene(), "menu");
     EXPECT_EQ(countConsole("Cambio scena già in corso"), 0);
+}
+
+// A skip on the road before the rain loop: the rain emitter stops, and the
+// engine sound already playing plays out at its volume under the menu.
+TEST_F(IntroTest, SkipBeforeTheRainLoopLetsTheEngineSoundPlayOut) {
+    start();
+    beginIntro();
+    introAt(60000);
+    ASSERT_TRUE(engine::particles().isRunning(IntroScene::kRainEmitter));
+    EXPECT_FALSE(intro()->rainChannel);
+    const auto engineSound = channelOf("trg_00_macchina_costante");
+    ASSERT_TRUE(engineSound);
+    const double volume = engine::audio().getVolume(*engineSound);
+    EXPECT_NEAR(volume, vh::settings.volumeMusic, 1e-6);
+    tap(640, 400);
+    EXPECT_TRUE(intro()->ended);
+    EXPECT_FALSE(engine::particles().isRunning(IntroScene::kRainEmitter));
+    stepFor(1000);
+    EXPECT_EQ(scene(), "menu");
+    EXPECT_EQ(channelOf("trg_00_macchina_costante"), engineSound);
+    EXPECT_NEAR(engine::audio().getVolume(*engineSound), volume, 1e-6);
 }
 
 // A tap while the cinematic's own curtain still opens is not a skip: the
