@@ -1,8 +1,8 @@
 #pragma once
 // The real game, headless, on a small fixture database: a fresh loop, display
-// and runtime per test, fresh folders, the shipped resources (pictures of the
-// HUD, sounds, texts) with the fixture's own frame pictures and sheet laid
-// over them.
+// and runtime per test, fresh folders (DisplayTest), the shipped resources
+// (pictures of the HUD, sounds, texts) with the fixture's own frame pictures
+// and sheet laid over them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -134,42 +134,27 @@ inline const std::vector<SheetFrameSpec>& fixtureSheet() {
     return s;
 }
 
-class RoomTest : public ::testing::Test {
+class RoomTest : public vhtest::DisplayTest {
 protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "vhscene-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        root = tmpl;
-        res = root + "/resources";
-        docs = root + "/documents";
-        tmp = root + "/temp";
+        DisplayTest::SetUp();
         fs::create_directories(docs);
         fs::create_directories(tmp);
         shipped = std::string(VH_BUILD_DIR) + "/resources";
         ASSERT_TRUE(fs::exists(shipped + "/testi.json")) << "build the resources first: " << shipped;
         linkResources();
-        vhtest::resetGameGlobals();
         vh::clearRegisteredRooms();
         vh::VHScene::trackEvent = nullptr;
         savedHooks = vh::startupHooks();
-        loop = std::make_unique<engine::Loop>();
-        loop->setConsoleEcho(false);
-        engine::DisplayOptions o;
-        o.headless = true;
-        display = std::make_unique<engine::Display>(o);
     }
 
     void TearDown() override {
         runtime.reset();
-        display.reset();
-        loop.reset();
+        DisplayTest::TearDown();
         vh::startupHooks() = savedHooks;
         vh::clearRegisteredRooms();
         vh::VHScene::trackEvent = nullptr;
         vh::VHScene::darkness = nullptr;
-        vhtest::resetGameGlobals();
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
 
     // The resource folder: the shipped one, entry by entry, with real folders
@@ -193,31 +178,36 @@ protected:
         vhtest::writePng(res + "/darkness/fx_bg.png", 1280, 800, {{0, 0, 1280, 800, 0, 0, 0}});
     }
 
-    // Gives a fixture frame the fixture sheet as its TP.<id>.
+    // Gives a fixture frame the fixture sheet as its TP.<id>, packed at
+    // sheetScale times the design size (a "scale" entry when not 1).
     void writeSheet(int64_t frameId) {
         const std::string base = res + "/TP/" + std::to_string(frameId);
         nlohmann::json frames = nlohmann::json::array(), index = nlohmann::json::object();
         std::vector<vhtest::FilledRect> rects;
+        const int k = sheetScale;
         int i = 1;
         for (const auto& f : fixtureSheet()) {
-            frames.push_back({{"x", f.x},
-                              {"y", f.y},
-                              {"width", f.w},
-                              {"height", f.h},
-                              {"sourceX", f.sourceX},
-                              {"sourceY", f.sourceY},
-                              {"sourceWidth", 1280},
-                              {"sourceHeight", 800}});
+            frames.push_back({{"x", f.x * k},
+                              {"y", f.y * k},
+                              {"width", f.w * k},
+                              {"height", f.h * k},
+                              {"sourceX", f.sourceX * k},
+                              {"sourceY", f.sourceY * k},
+                              {"sourceWidth", 1280 * k},
+                              {"sourceHeight", 800 * k}});
             index[f.name] = i++;
-            rects.push_back({f.x, f.y, f.w, f.h, f.r, f.g, f.b});
+            rects.push_back({f.x * k, f.y * k, f.w * k, f.h * k, f.r, f.g, f.b});
         }
-        nlohmann::json j = {{"sheet", {{"frames", frames}, {"sheetContentWidth", 512}, {"sheetContentHeight", 128}}},
-                            {"frameIndex", index}};
+        nlohmann::json j = {
+            {"sheet", {{"frames", frames}, {"sheetContentWidth", 512 * k}, {"sheetContentHeight", 128 * k}}},
+            {"frameIndex", index}};
+        if (k != 1) j["scale"] = k;
         fs::remove(base + ".json");
         fs::remove(base + ".png");
         vhtest::writeFile(base + ".json", j.dump());
-        vhtest::writePng(base + ".png", 512, 128, rects);
+        vhtest::writePng(base + ".png", 512 * k, 128 * k, rects);
     }
+    int sheetScale = 1;
 
     // Makes the fixture database (the player's copy), gives every fixture
     // frame its sheet, starts the game on the stand-in front end and draws
@@ -273,21 +263,14 @@ protected:
     std::optional<int> state(int64_t objectId) { return vh::vhdb().getOggettoStato(objectId); }
     std::optional<int64_t> shownText() const { return vh::gameUI().shownTextId(); }
 
-    bool console(const std::string& text) const {
-        for (const auto& l : loop->consoleLines())
-            if (l.find(text) != std::string::npos) return true;
-        return false;
-    }
     int consoleCount(const std::string& text) const {
         int n = 0;
         for (const auto& l : loop->consoleLines()) n += l.find(text) != std::string::npos;
         return n;
     }
 
-    std::string root, res, docs, tmp, shipped;
+    std::string shipped;
     vh::StartupHooks savedHooks;
-    std::unique_ptr<engine::Loop> loop;
-    std::unique_ptr<engine::Display> display;
     std::unique_ptr<vh::Runtime> runtime;
 };
 

@@ -112,6 +112,22 @@ TEST_F(RoomTest, DrawsSpritesAndHotspotsFromTheObjectRows) {
     EXPECT_TRUE(h->isHitTestable);
 }
 
+TEST_F(RoomTest, ASheetPackedAtTwiceTheSizeDrawsItsSpritesAtTheDesignSize) {
+    sheetScale = 2;
+    startGame({Frame(10400)}, roomRows());
+    enterFrame(10400);
+    RoomScene* r = room();
+    ASSERT_NE(r, nullptr);
+    auto sprite = r->spritesNamed("OB_A").at(0);
+    EXPECT_DOUBLE_EQ(sprite->width(), 100);
+    EXPECT_DOUBLE_EQ(sprite->height(), 80);
+    auto sb = sprite->contentBounds();
+    EXPECT_NEAR(sb.xMin, 100, 1e-9);
+    EXPECT_NEAR(sb.yMin, 200, 1e-9);
+    EXPECT_NEAR(sb.xMax, 200, 1e-9);
+    EXPECT_NEAR(sb.yMax, 280, 1e-9);
+}
+
 TEST_F(RoomTest, OverlappingHotspotsGiveTheTouchToTheHigherObjectId) {
     std::string rows = objectSql(10401, 0) + Rule(10401, 0).area(100, 100, 200, 200).text("20") +
                        objectSql(10402, 0) + Rule(10402, 0).area(150, 150, 200, 200).text("21");

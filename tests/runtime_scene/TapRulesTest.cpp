@@ -124,6 +124,19 @@ TEST_F(TapTest, ASelectedItemThatFitsNoRowStaysSelected) {
     EXPECT_EQ(selected(), "sbarra_cancello");
 }
 
+TEST_F(TapTest, AFingerLiftedOverTheHotspotCountsWhereverTheTouchBegan) {
+    play(Rule(10411, 0).area(200, 200, 200, 200).set("010412=1"));
+    auto& in = engine::input();
+    in.injectTouch("began", 900, 700);
+    step(20);
+    in.injectTouch("moved", 300, 300);
+    step(20);
+    EXPECT_EQ(state(10412), 0);
+    in.injectTouch("ended", 300, 300);
+    step(20);
+    EXPECT_EQ(state(10412), 1);
+}
+
 // ---- easy-mode text lists --------------------------------------------------------------
 
 struct EasyCase {
