@@ -315,6 +315,29 @@ TEST_F(VHDBTest, NewerBundleIsAppliedAndKept) {
     EXPECT_FALSE(fs::exists(tmp + "/temp_update.sql"));
 }
 
+TEST_F(VHDBTest, BundleWithoutAPlayersCopyIsDeletedUnapplied) {
+    vh::VHDB db;
+    writeBundle({{"currentUpdate", 4}, {"query", {"UPDATE tab_oggetti SET id_stato = 9"}}});
+    db.updateIfNeeded();
+    EXPECT_FALSE(fs::exists(tmp + "/temp_update.sql"));
+    EXPECT_FALSE(fs::exists(docs + "/update.sql"));
+    EXPECT_EQ(vh::settings.lastUpdate, 0);
+    EXPECT_EQ(db.getOggettoStato(10001), 0);
+    EXPECT_EQ(dbValue(shipped(), "SELECT id_stato FROM tab_oggetti WHERE id_oggetto = 10001"), "0");
+}
+
+TEST_F(VHDBTest, PlayersTextTableIsKeptWithoutAnUpdate) {
+    writeFile(docs + "/testi.json", makeTesti(5, {"en", "fr"}, " player").dump());
+    vh::VHDB db;
+    ASSERT_TRUE(db.createUserDataIfNeeded());
+    EXPECT_TRUE(console("temp_updateTesti.json NON presente."));
+    EXPECT_EQ(readJson(docs + "/testi.json")["RECORDS"].size(), 5u);
+    ASSERT_EQ(vh::testiJSON.size(), 5u);
+    EXPECT_EQ(vh::testiJSON[0].text("en"), "en 1 player");
+    EXPECT_EQ(vh::lingueDB, (std::vector<std::string>{"en", "fr"}));
+    EXPECT_EQ(vh::settings.lastTestiUpdate, 0);
+}
+
 TEST_F(VHDBTest, BundleThatDoesNotDecodeIsDeleted) {
     vh::VHDB db;
     writeFile(tmp + "/temp_update.sql", "{\"currentUpdate\": 5, \"query\": [");
