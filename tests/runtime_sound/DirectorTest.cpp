@@ -100,6 +100,42 @@ TEST_F(DirectorTest, TheEndOfTheTrackClearsItsFields) {
     EXPECT_TRUE(sound->disposed());   // released
 }
 
+TEST_F(DirectorTest, AnOlderTrackThatStopsLeavesTheNewerTracksFields) {
+    go(20000);
+    sr->musicaHandler();
+    ASSERT_TRUE(sr->musicChan);
+    const int first = *sr->musicChan;
+    const auto firstSound = sr->musicHandler;
+    stepTo(loop->now() + 180000 + 10);
+    go(30000);
+    sr->musicaHandler();
+    ASSERT_TRUE(sr->musicChan);
+    ASSERT_NE(*sr->musicChan, first);
+    const auto second = sr->musicChan;
+    const auto secondSound = sr->musicHandler;
+    ASSERT_TRUE(engine::audio().isChannelPlaying(first));
+    // The older track goes: its completion must not clear the newer one.
+    engine::audio().stop(first);
+    ASSERT_TRUE(waitFor([&] { return firstSound->disposed(); }));
+    EXPECT_EQ(sr->musicChan, second);
+    EXPECT_EQ(sr->musicHandler, secondSound);
+    EXPECT_FALSE(secondSound->disposed());
+    EXPECT_TRUE(engine::audio().isChannelPlaying(*second));
+}
+
+TEST_F(DirectorTest, PauseWithoutRoomMusicLeavesTheGateRunning) {
+    go(20000);
+    for (int i = 3; i <= 32; ++i) ASSERT_TRUE(ui->loopAudio("trg_click"));
+    sr->musicaHandler();   // no channel: nothing plays, the gate closes
+    ASSERT_FALSE(sr->musicChan);
+    ASSERT_TRUE(sr->musicTimer);
+    sr->musicPause();
+    stepTo(loop->now() + 2000);
+    EXPECT_FALSE(engine::timers().isPaused(sr->musicTimer));
+    stepTo(loop->now() + 180000);
+    EXPECT_FALSE(sr->musicIsPlaying);
+}
+
 TEST_F(DirectorTest, PauseThenResumeBringsTheMusicBackAtTheMusicVolume) {
     vh::settings.volumeSfx = 1;
     vh::settings.volumeMusic = 0.5;
