@@ -59,8 +59,9 @@ protected:
         resetGameGlobals();
         std::error_code ec;
         fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ec);
+        // Links are left as they are: what they point to may lie outside.
         for (auto& p : fs::recursive_directory_iterator(root, ec))
-            fs::permissions(p.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+            fs::permissions(p.path(), fs::perms::owner_all, fs::perm_options::add | fs::perm_options::nofollow, ec);
         fs::remove_all(root, ec);
     }
 
