@@ -121,6 +121,26 @@ TEST_F(MenuTest, PlayWaitsForTheCurtain) {
     EXPECT_TRUE(ui().popupShown());
 }
 
+// The hazard light starts lit: the first tick darkens it with its click off.
+TEST_F(MenuTest, HazardLightStartsLit) {
+    start();
+    beginIntro();
+    introAt(1000);
+    tap(640, 400);
+    for (int i = 0; i < 500 && !menu(); ++i) stepFor(4);
+    ASSERT_TRUE(menu() && menu()->light);
+    auto light = menu()->light;
+    EXPECT_EQ(light->alpha, 1);
+    EXPECT_FALSE(channelOf("trg_00_frecce_off"));
+    auto left = engine::timers().remaining(vh::menuModule().blinkTimer);
+    ASSERT_TRUE(left);
+    EXPECT_LE(*left, MenuScene::kBlinkMs);
+    stepFor(std::ceil(*left / 4) * 4);
+    EXPECT_EQ(light->alpha, 0);
+    EXPECT_TRUE(channelOf("trg_00_frecce_off"));
+    EXPECT_FALSE(channelOf("trg_00_frecce_on"));
+}
+
 // A tap on the popup's backdrop closes it without starting; play asks again.
 TEST_F(MenuTest, BackdropTapCancelsTheQuestion) {
     toMenu();
