@@ -150,6 +150,18 @@ TEST_F(DarknessTest, AFlashBouncesTheGroupBackWhileTheBreathingGoesOn) {
     EXPECT_LT(group->alpha, 1);
     at(1600 + 500);
     EXPECT_NEAR(group->alpha, 1, 1e-9);
+    // A flash during a running one drops the group to 0.1 again; its return
+    // runs beside the first one's, and the group is back at 1 after both.
+    vh::darknessModule().lampoIn(800);
+    at(2100 + 400);
+    vh::darknessModule().lampoIn(400);
+    EXPECT_NEAR(group->alpha, 0.1, 1e-9);
+    at(2100 + 800);
+    EXPECT_NEAR(group->alpha, 1, 1e-9);
+    vh::darknessModule().lampoIn(800);
+    at(2900 + 200);
+    vh::darknessModule().lampoIn(400);
+    EXPECT_EQ(engine::tweens().cancelTag("lampo"), 2);
 }
 
 TEST_F(DarknessTest, LeavingDuringAFlashRemovesTheOverlayAndStopsEverything) {

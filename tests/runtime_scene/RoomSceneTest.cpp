@@ -65,6 +65,11 @@ TEST_F(RoomTest, DeveloperBuildShowsTheFrameLabelNearTheTop) {
     EXPECT_DOUBLE_EQ(r->infoLabel->x, 640);
     EXPECT_DOUBLE_EQ(r->infoLabel->y, vh::_viewOriginY + 50);
     EXPECT_EQ(r->infoLabel->options().size, 24);
+    EXPECT_EQ(r->infoLabel->options().width, 1280);
+    EXPECT_EQ(r->infoLabel->options().height, 30);
+    EXPECT_EQ(r->infoLabel->options().font, "");   // the system font
+    EXPECT_EQ(r->infoLabel->parent(), r->infoLayer.get());
+    EXPECT_EQ(r->infoLayer->alpha, 1);
 }
 
 TEST_F(RoomTest, DrawsSpritesAndHotspotsFromTheObjectRows) {
