@@ -121,6 +121,61 @@ TEST_F(AchievementsTest, ThreePendingAtSignInOnlyTheLastSaves) {
     EXPECT_EQ(achFile(), (nlohmann::json{{"anagramma", 1}, {"braille", 1}, {"carillon", 1}, {"sette", 1}}));
 }
 
+// The answers of the network's start, one per platform and outcome: what the
+// handler prints, whether the player counts as signed in afterwards, and
+// whether the pending achievement was reported.
+TEST_F(AchievementsTest, SignInHandlerAnswers) {
+    struct Case {
+        const char* platform;
+        bool isError;
+        int errorCode;
+        bool data;
+        bool available;   // whether the silent log-in that follows succeeds
+        const char* printed;
+        bool logged;
+    } cases[] = {
+        {"google", false, 0, false, true, "gamenetwork inizializzato correttamente", true},
+        {"google", false, 0, false, false, "gamenetwork inizializzato correttamente", false},
+        {"google", true, 7, false, true, "Errore connessione gamenetwork: 7", false},
+        {"apple", false, 0, true, true, nullptr, true},
+        {"apple", false, 0, false, true, nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.platform) + (c.isError ? " error" : c.data ? " data" : " plain") +
+                     (c.available ? "" : " offline"));
+        restart();
+        setPlatform(c.platform);
+        writeAch({{"morse", 0}});
+        net().setAvailable(c.available);
+        // The network is started, so that a log-in can answer.
+        net().init(c.platform == std::string("apple") ? "gamecenter" : "google", {});
+        loop->step(50);
+        auto& gn = vh::gn();
+        gn.load();
+        // A state to be changed by the answer: a signed-in player for the
+        // failures, a signed-out one for the successes.
+        gn.userIsLogged = !c.logged;
+        engine::GameNetworkEvent e;
+        e.type = "init";
+        e.isError = c.isError;
+        e.errorCode = c.errorCode;
+        e.data = c.data;
+        gn.signInHandler(e);
+        loop->step(100);
+        if (c.printed) {
+            EXPECT_TRUE(console(c.printed));
+        }
+        // After a start error no log-in is asked for.
+        if (c.isError) {
+            EXPECT_FALSE(console("gamenetwork inizializzato correttamente"));
+        }
+        // A start error only prints: the state is left as it stood.
+        EXPECT_EQ(gn.userIsLogged, c.isError ? !c.logged : c.logged);
+        EXPECT_EQ(gn.earned("morse"), c.logged ? 1 : 0);
+        EXPECT_EQ(achFile(), (nlohmann::json{{"morse", c.logged ? 1 : 0}}));
+    }
+}
+
 TEST_F(AchievementsTest, AppleSignedOutLeavesTheFileUntilALaterSave) {
     setPlatform("apple");
     net().setAvailable(false);
