@@ -171,10 +171,16 @@ TEST_F(RoomTest, BackButtonFollowsTheFrameRow) {
 }
 
 TEST_F(RoomTest, SoundtrackAndAttenuationComeFromTheFrameRow) {
-    startGame({Frame(10400).volume(0.25).soundtrack("stk_esterno,stk_sotterraneo")}, roomRows());
+    startGame({Frame(10400).volume(0.25).soundtrack("stk_esterno,stk_sotterraneo"), Frame(10500).volume(0.6)},
+              roomRows());
     enterFrame(10400);
     EXPECT_EQ(vh::gameUI().soundtrackTable, (std::vector<std::string>{"stk_esterno", "stk_sotterraneo"}));
     EXPECT_DOUBLE_EQ(room()->attenuazioneBackgroundAudio, 0.25);
+    // An empty soundtrack gives an empty list.
+    enterFrame(10500);
+    ASSERT_EQ(sceneName(), "10500");
+    EXPECT_TRUE(vh::gameUI().soundtrackTable.empty());
+    EXPECT_DOUBLE_EQ(room()->attenuazioneBackgroundAudio, 0.6);
 }
 
 TEST_F(RoomTest, LeavingAFrameHidesTheTextBoxAtOnce) {
@@ -324,11 +330,19 @@ TEST_F(RoomTest, SetOggettoInventarioCodes) {
     EXPECT_EQ(shownText(), 22);
     EXPECT_EQ(ui.inventoryItemSelected, "fx_key");
     VHScene::setOggettoInventario("fx_key", 0);
+    // The selected item left the bag: nothing is selected any more.
+    EXPECT_EQ(ui.inventoryItemSelected, "");
     VHScene::setOggettoInventario("fx_rope", std::nullopt);
     step(1000);
     EXPECT_FALSE(ui.getItemForKey("fx_key"));
     EXPECT_FALSE(ui.getItemForKey("fx_rope"));
     EXPECT_TRUE(ui.getItemForKey("sbarra_cancello"));
+    // Any other code takes the item out; an item not in the bag stays out.
+    VHScene::setOggettoInventario("sbarra_cancello", 7);
+    VHScene::setOggettoInventario("fx_key", 0);
+    step(1000);
+    EXPECT_FALSE(ui.getItemForKey("sbarra_cancello"));
+    EXPECT_FALSE(ui.getItemForKey("fx_key"));
 }
 
 TEST_F(RoomTest, AddPagineAddsEveryPageInOrderWithoutTheGlow) {
