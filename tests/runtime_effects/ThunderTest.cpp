@@ -98,6 +98,24 @@ TEST_F(ThunderTest, ChanceZeroStrikesAtEveryCheck) {
     th::stop(inst);
 }
 
+TEST_F(ThunderTest, NoFreeChannelPlaysNothingAndLeavesTheVolumes) {
+    auto& audio = engine::audio();
+    for (int ch = 1; ch <= engine::Audio::kChannels; ++ch) audio.setVolume(ch, 0.42);
+    audio.reserveChannels(engine::Audio::kChannels);
+    auto p = animals();
+    p.thunderChance = 0;
+    auto inst = th::init(p);
+    th::start(inst);
+    // The strikes go on without a cry, and no channel's volume changed.
+    EXPECT_TRUE(run(inst, 20000).empty());
+    for (int ch = 1; ch <= engine::Audio::kChannels; ++ch) EXPECT_DOUBLE_EQ(audio.getVolume(ch), 0.42) << ch;
+    EXPECT_TRUE(engine::timers().exists(inst->startTimer) || engine::timers().exists(inst->lightTimer));
+    // Channels free again: the next strike is heard.
+    audio.reserveChannels(0);
+    EXPECT_FALSE(run(inst, 20000).empty());
+    th::stop(inst);
+}
+
 TEST_F(ThunderTest, StopEndsTheLoop) {
     auto p = animals();
     p.thunderChance = 0;

@@ -230,6 +230,22 @@ TEST_F(TuonoTest, OneNameListPlaysThatSoundEveryStrike) {
     }
 }
 
+TEST_F(TuonoTest, NoFreeChannelStillFlashesAndCallsBack) {
+    go("50000");
+    start();
+    engine::audio().reserveChannels(engine::Audio::kChannels);
+    vh::tuono().accendiLampo();
+    EXPECT_TRUE(console("ERROR NO FREE CHANNELS"));
+    EXPECT_TRUE(channelsPlaying("tuono").empty());
+    ASSERT_EQ(strikes.size(), 1u);
+    EXPECT_EQ(strikes[0].duration, vh::tuono().lampoSpeed);
+    ASSERT_TRUE(vh::tuono().lampo);
+    loop->step(0);
+    EXPECT_NEAR(vh::tuono().lampo->alpha, 0.8, 1e-6);
+    EXPECT_GT(pending(), 0);
+    engine::audio().reserveChannels(0);
+}
+
 TEST_F(TuonoTest, WithoutALampoFrameTheCustomPictureOrNone) {
     go("60100");
     const auto* d = vh::requireSheet("TP.60100");
