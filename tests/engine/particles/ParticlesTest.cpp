@@ -241,6 +241,44 @@ TEST_F(ParticlesTest, BirthTakesTheTypeAndEmitterValues) {
     }
 }
 
+TEST_F(ParticlesTest, WholeDegreeRotationAndAPictureOfTheList) {
+    // The picture rotation is a whole number of degrees from 1 to the
+    // rotation spread, plus the emitter's rotation for a type that follows
+    // it; each particle takes one picture of the list, all of them in use.
+    struct Case {
+        bool follows;
+        double emitterRotation;
+    };
+    for (Case c : {Case{true, -90}, Case{false, -90}, Case{true, 180}}) {
+        SCOPED_TRACE(c.emitterRotation);
+        ps.clear();
+        engine::ParticleType t;
+        t.pictures = {"Grafica/drops1.png", "Grafica/drops2.png", "Grafica/drops3.png"};
+        t.rotationVariation = 360;
+        t.followEmitterRotation = c.follows;
+        t.killOutside = false;
+        ps.defineType("ScreenDrops", t);
+        emitter("E3", "ScreenDrops", 180000, 640, 400, c.emitterRotation);
+        ps.advance(kFrame);
+        auto born = ps.particles();
+        ASSERT_EQ(born.size(), 3000u);
+        const double base = c.follows ? c.emitterRotation : 0;
+        double lo = 1e9, hi = -1e9;
+        std::vector<int> perPicture(3, 0);
+        for (auto& p : born) {
+            const double r = p.rotation - base;
+            EXPECT_EQ(r, std::round(r));
+            lo = std::min(lo, r);
+            hi = std::max(hi, r);
+            for (size_t k = 0; k < 3; ++k) perPicture[k] += p.picture == t.pictures[k];
+        }
+        EXPECT_EQ(lo, 1);
+        EXPECT_EQ(hi, 360);
+        for (int n : perPicture) EXPECT_NEAR(n, 1000, 150);
+        EXPECT_EQ(perPicture[0] + perPicture[1] + perPicture[2], 3000);
+    }
+}
+
 TEST_F(ParticlesTest, EmitterScaleHalvesLineSpeedAndSize) {
     ps.defineType("Rain", rain());
     emitter("E", "Rain", 6000, 640, 0, 180);
