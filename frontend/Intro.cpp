@@ -326,8 +326,8 @@ void IntroScene::uploadCrashLog() {
         return;
     }
     // The crash reporter's upload: the log whole, and only what this upload
-    // carried leaves it, on a 2xx answer.
-    crashReporter().uploadTo(*base + kCrashPath, nullptr);
+    // carried leaves it, and only on an answer with status 200.
+    crashReporter().uploadTo(*base + kCrashPath, nullptr, 200);
 }
 
 void IntroScene::scheduleCredits() {

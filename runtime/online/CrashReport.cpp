@@ -141,36 +141,37 @@ bool CrashReporter::upload(std::function<void()> then) {
     return true;
 }
 
-bool CrashReporter::uploadTo(const std::string& url, std::function<void()> then) {
+bool CrashReporter::uploadTo(const std::string& url, std::function<void()> then, std::optional<int> onlyStatus) {
     auto& files = engine::files();
     if (!files.exists(engine::Folder::Documents, kLogFile)) return false;
     auto sent = files.read(engine::Folder::Documents, kLogFile);
     if (!sent) return false;
-    send(url, *sent, std::move(then));
+    send(url, *sent, std::move(then), onlyStatus);
     return true;
 }
 
-void CrashReporter::send(const std::string& url, const std::string& sent, std::function<void()> then) {
+void CrashReporter::send(const std::string& url, const std::string& sent, std::function<void()> then,
+                         std::optional<int> onlyStatus) {
     ++pending_;
     std::weak_ptr<CrashReporter*> w = token_;
     engine::net().post(
         url, engine::HttpBody::text(sent),
-        [w, sent, then](const engine::HttpResponse& r) {
+        [w, sent, then, onlyStatus](const engine::HttpResponse& r) {
             if (auto t = w.lock()) {
                 --(*t)->pending_;
-                (*t)->uploaded(sent, r);
+                (*t)->uploaded(sent, r, onlyStatus);
             }
             if (then) then();
         },
         {{"Content-Type", "text/plain"}});
 }
 
-void CrashReporter::uploaded(const std::string& sent, const engine::HttpResponse& r) {
+void CrashReporter::uploaded(const std::string& sent, const engine::HttpResponse& r, std::optional<int> onlyStatus) {
     if (r.isError) {
         engine::print("Network error!");
         return;
     }
-    if (r.status < 200 || r.status > 299) {
+    if (onlyStatus ? r.status != *onlyStatus : (r.status < 200 || r.status > 299)) {
         engine::print("Upload failed: status " + std::to_string(r.status));
         return;
     }

@@ -63,7 +63,9 @@ public:
     bool upload(std::function<void()> then);
     // The same upload to another address of the product server (the opening
     // cinematic sends a log left by an earlier run to a path of its own).
-    bool uploadTo(const std::string& url, std::function<void()> then);
+    // With `onlyStatus`, only an answer of exactly that status removes what
+    // the upload carried; otherwise any 2xx answer does.
+    bool uploadTo(const std::string& url, std::function<void()> then, std::optional<int> onlyStatus = std::nullopt);
     // The upload's address; nothing when the product server or the product
     // code is not set.
     static std::optional<std::string> uploadUrl();
@@ -73,8 +75,9 @@ public:
 
 private:
     void exitDecision(const std::string& message);
-    void uploaded(const std::string& sent, const engine::HttpResponse& r);
-    void send(const std::string& url, const std::string& sent, std::function<void()> then);
+    void uploaded(const std::string& sent, const engine::HttpResponse& r, std::optional<int> onlyStatus);
+    void send(const std::string& url, const std::string& sent, std::function<void()> then,
+              std::optional<int> onlyStatus = std::nullopt);
     engine::Loop& loop_;
     engine::ListenerId listener_ = 0;
     int pending_ = 0;

@@ -372,7 +372,7 @@ TEST_P(IntroUploadStatus, DeletesTheLogOnlyWhenAccepted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, IntroUploadStatus,
-                         ::testing::Values(UploadCase{"Ok", 200, true}, UploadCase{"NoContent", 204, true},
+                         ::testing::Values(UploadCase{"Ok", 200, true}, UploadCase{"NoContent", 204, false},
                                            UploadCase{"ServerError", 500, false},
                                            UploadCase{"NotFound", 404, false}),
                          [](const auto& i) { return std::string(i.param.name); });
