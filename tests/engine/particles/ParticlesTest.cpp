@@ -383,6 +383,22 @@ TEST_F(ParticlesTest, EmissionPathOfTheSplashes) {
     ASSERT_TRUE(ps.setEmissionPath("E2", {{550, 60}}, false));
     ps.advance(kFrame);
     for (auto& p : ps.particles()) EXPECT_NEAR(std::atan2(p.vx, -p.vy) * 180 / kPi, 90, 1e-9);
+
+    // The path turns with the emitter: turned 90 degrees, it starts 8 units
+    // below the emitter and its segments turn by the same amount.
+    ps.clear();
+    ps.defineType("P", engine::ParticleType{});
+    emitter("E1", "P", 60000, 400, 300, 90);
+    ASSERT_TRUE(ps.setEmissionPath("E1", {{100, 0}, {50, -90}}));
+    ps.advance(kFrame);
+    int first = 0, second = 0;
+    for (auto& p : ps.particles()) {
+        if (std::fabs(p.x - 400) < 1e-9 && p.y >= 308 - 1e-9 && p.y <= 408 + 1e-9) ++first;
+        else if (std::fabs(p.y - 408) < 1e-9 && p.x >= 400 - 1e-9 && p.x <= 450 + 1e-9) ++second;
+        else ADD_FAILURE() << "off the path at " << p.x << ", " << p.y;
+    }
+    EXPECT_NEAR(first, 500, 80);  // both segments equally likely
+    EXPECT_NEAR(second, 500, 80);
 }
 
 TEST_F(ParticlesTest, FireplaceLineAndScaleOfView180000) {
