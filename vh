@@ -37,7 +37,7 @@ case "$cmd" in
   bench)
     "$ROOT/setup.sh"
     configure build/bench Release OFF
-    cmake --build build/bench -j "$JOBS" --target vh_bench
+    cmake --build build/bench -j "$JOBS" --target vh_bench resources
     export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
     exec build/bench/bench/vh_bench ${1:+--benchmark_filter="$1"}
     ;;
