@@ -126,6 +126,8 @@ struct BadScript {
     int status;
     std::vector<std::string> inErr;  // each must appear in stderr
 };
+// Test listings name a case, not its bytes.
+void PrintTo(const BadScript& c, std::ostream* os) { *os << c.name; }
 
 class ScenarioBadScript : public ::testing::TestWithParam<BadScript> {};
 
@@ -194,6 +196,7 @@ struct GameCase {
     int status;
     const char* inErr;
 };
+void PrintTo(const GameCase& c, std::ostream* os) { *os << c.name; }
 
 class ScenarioGame : public ::testing::TestWithParam<GameCase> {};
 
