@@ -25,25 +25,14 @@ std::string resourcePath(const std::string& name) {
     return engine::files().path(engine::Folder::Resource, name).value_or(std::string());
 }
 
-// The fog of the menu: a wide back fog and a low one drifting left.
+// The fog of the menu: a wide back fog and a low one drifting left. The back
+// fog is the night's cloud record, faster, wider, kept on the canvas and added.
 engine::ParticleType fogBack() {
-    engine::ParticleType t;
-    t.pictures = {"Grafica/smoke3.png"};
-    t.width = t.height = 256;
+    engine::ParticleType t = preset(presets::kClouds);
     t.speed = 20;
-    t.speedVariation = 5;
-    t.alpha = 0;
     t.fadeIn = 0.1;
-    t.fadeOutDelay = 7000;
-    t.fadeOut = -0.1;
-    t.scale = 1.5;
-    t.scaleVariation = 1.5;
-    t.rotationVariation = 360;
-    t.spin = 3;
-    t.shape = engine::EmissionShape::Disc;
     t.radius = 640;
     t.killOutside = true;
-    t.lifeTime = 15000;
     t.blendMode = engine::BlendMode::Add;
     return t;
 }
