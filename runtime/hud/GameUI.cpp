@@ -8,11 +8,8 @@ namespace vh {
 
 namespace {
 
-// The HUD of this run; timers and tweens of the curtain reach it only while
-// it is this one.
+// The HUD of this run.
 GameUI* g_current = nullptr;
-
-bool alive(const GameUI* ui) { return ui != nullptr && ui == g_current; }
 
 }  // namespace
 
@@ -53,25 +50,27 @@ void GameUI::sceneFadeIn(std::function<void()> callback) {
         return;
     }
     isChangingScene = true;
-    GameUI* self = this;
+    // The curtain's timer and tween reach this HUD only while it exists: a
+    // HUD made later, even at the same address, is not this one.
+    auto w = weak();
     engine::tweens().to(fadeRect, {{"alpha", 1}},
                         {.time = fadeInTime,
                          .tag = "GameUI",
-                         .onComplete = [self, cb = std::move(callback)]() mutable {
-                             if (!alive(self)) return;
-                             engine::timers().performWithDelay(100, [self, cb = std::move(cb)] {
-                                 if (alive(self) && cb) cb();
+                         .onComplete = [w, cb = std::move(callback)]() mutable {
+                             if (!w.lock()) return;
+                             engine::timers().performWithDelay(100, [w, cb = std::move(cb)] {
+                                 if (w.lock() && cb) cb();
                              });
                          }});
 }
 
 void GameUI::sceneFadeOut() {
-    GameUI* self = this;
-    engine::timers().performWithDelay(fadeOutTime + 50, [self] {
-        if (alive(self)) self->setBackButtonEnabled(true);
+    auto w = weak();
+    engine::timers().performWithDelay(fadeOutTime + 50, [w] {
+        if (auto t = w.lock()) t->ui->setBackButtonEnabled(true);
     });
-    engine::tweens().to(fadeRect, {{"alpha", 0}}, {.time = fadeOutTime, .tag = "GameUI", .onComplete = [self] {
-                                                       if (alive(self)) self->isChangingScene = false;
+    engine::tweens().to(fadeRect, {{"alpha", 0}}, {.time = fadeOutTime, .tag = "GameUI", .onComplete = [w] {
+                                                       if (auto t = w.lock()) t->ui->isChangingScene = false;
                                                    }});
 }
 

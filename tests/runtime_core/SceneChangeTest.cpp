@@ -4,6 +4,8 @@
 #include "DisplaySupport.h"
 #include "engine/widget/Widget.h"
 
+#include <optional>
+
 using namespace vhtest;
 
 namespace {
@@ -190,3 +192,26 @@ TEST_F(CoreSceneChangeTest, StraightChangeThroughTheSceneManager) {
 }
 
 }  // namespace
+
+// A curtain still running when its HUD goes must reach neither that HUD nor
+// the one made after it, here in the very same storage (so at the same address).
+TEST_F(CoreSceneChangeTest, CurtainOfAGoneHudReachesNoLaterHud) {
+    ui.reset();
+    std::optional<vh::GameUI> hud;
+    hud.emplace(display->stage());
+    const vh::GameUI* first = &*hud;
+    int ran = 0;
+    hud->sceneFadeIn([&ran] { ++ran; });
+    hud->sceneFadeOut();
+    at(50);
+    hud.reset();
+    hud.emplace(display->stage());
+    ASSERT_EQ(&*hud, first);
+    hud->setBackButtonEnabled(false);
+    hud->isChangingScene = true;
+    at(3000);
+    EXPECT_EQ(ran, 0);
+    EXPECT_FALSE(hud->backButtonEnabled);
+    EXPECT_TRUE(hud->isChangingScene);
+    EXPECT_EQ(vh::currentSceneName(), "a");
+}
