@@ -167,7 +167,7 @@ engine::TweenId IntroScene::tween(const engine::ObjectPtr& target, std::vector<e
 
 // ---- create -------------------------------------------------------------------------
 
-void IntroScene::create(const engine::SceneEvent&) {
+void IntroScene::onCreate(const engine::SceneEvent&) {
     buildLayers();
     buildTrees();
     if (offersSkip()) {
@@ -303,7 +303,7 @@ std::optional<int> IntroScene::playSound(const std::string& name, int loops, eng
 
 // ---- enter ------------------------------------------------------------------------------
 
-void IntroScene::enter(const engine::SceneEvent&) {
+void IntroScene::onEnter(const engine::SceneEvent&) {
     memoryDump();
     // Only on the run's first scene.
     if (engine::scenes().previousName().empty() && IntroModule::probeConnection() &&
@@ -316,7 +316,6 @@ void IntroScene::enter(const engine::SceneEvent&) {
     startTime = engine::now();
     stepA();
     scheduleCredits();
-    if (hasGameUI()) gameUI().sceneFadeOut();
 }
 
 void IntroScene::uploadCrashLog() {
@@ -613,7 +612,7 @@ void IntroScene::endStep() {
     gotoScene("menu");
 }
 
-void IntroScene::exit(const engine::SceneEvent&) {
+void IntroScene::onExit(const engine::SceneEvent&) {
     // Left by any other way than the end step: nothing of it runs on.
     for (engine::TimerId id : *timers) engine::timers().cancel(id);
     timers->clear();
@@ -628,7 +627,7 @@ void IntroScene::exit(const engine::SceneEvent&) {
 
 // ---- the title card -------------------------------------------------------------------------
 
-void TitoloScene::create(const engine::SceneEvent&) {
+void TitoloScene::onCreate(const engine::SceneEvent&) {
     title = engine::Image::create(resourcePath("Grafica/titolo.png"), 1280, 800);
     if (!title) return;
     title->name = "titolo";
@@ -638,13 +637,10 @@ void TitoloScene::create(const engine::SceneEvent&) {
     view->insert(title);
 }
 
-void TitoloScene::enter(const engine::SceneEvent&) {
+void TitoloScene::onEnter(const engine::SceneEvent&) {
     memoryDump();
-    if (hasGameUI()) gameUI().sceneFadeOut();
-    std::weak_ptr<TitoloScene*> w = token_;
-    engine::timers().performWithDelay(kShownMs, [w] {
-        if (w.lock()) gotoScene("menu");
-    });
+    // The card's own timer: it ends with the card's visit.
+    engine::timers().performWithDelay(kShownMs, [] { gotoScene("menu"); });
 }
 
 }  // namespace vh

@@ -26,7 +26,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/display/Display.h"
 #include "engine/loop/Loop.h"
-#include "engine/scene/Scene.h"
+#include "runtime/scene/ScreenScene.h"
 #include "engine/timer/Timer.h"
 #include "engine/tween/Tween.h"
 #include "engine/widget/Widget.h"
@@ -54,7 +54,7 @@ public:
 };
 IntroModule& introModule();
 
-class IntroScene : public engine::Scene {
+class IntroScene : public ScreenScene {
 public:
     static constexpr double kTimeScale = 1.2;
     static constexpr const char* kTag = "introTransition";
@@ -70,9 +70,12 @@ public:
     IntroScene(const IntroScene&) = delete;
     IntroScene& operator=(const IntroScene&) = delete;
 
-    void create(const engine::SceneEvent& e) override;
-    void enter(const engine::SceneEvent& e) override;
-    void exit(const engine::SceneEvent& e) override;
+protected:
+    void onCreate(const engine::SceneEvent& e) override;
+    void onEnter(const engine::SceneEvent& e) override;
+    void onExit(const engine::SceneEvent& e) override;
+
+public:
 
     // The end step: the skip button's release or the title's timer. It acts
     // only while "intro" is the scene shown.
@@ -142,20 +145,19 @@ private:
     void startRain();
     void hazardTick();
 
-    std::shared_ptr<IntroScene*> token_ = std::make_shared<IntroScene*>(this);
+    engine::Liveness<IntroScene> token_{this};
 };
 
 // A bare title card: the title picture, then the menu 5 s later. No scene
 // goes to it.
-class TitoloScene : public engine::Scene {
+class TitoloScene : public ScreenScene {
 public:
     static constexpr engine::Ms kShownMs = 5000;
-    void create(const engine::SceneEvent& e) override;
-    void enter(const engine::SceneEvent& e) override;
     std::shared_ptr<engine::Image> title;
 
-private:
-    std::shared_ptr<TitoloScene*> token_ = std::make_shared<TitoloScene*>(this);
+protected:
+    void onCreate(const engine::SceneEvent& e) override;
+    void onEnter(const engine::SceneEvent& e) override;
 };
 
 }  // namespace vh

@@ -1,5 +1,7 @@
 #include "frontend/Menu.h"
 
+#include "runtime/core/GameGeneration.h"
+
 #include "Libs/gn.h"
 #include "engine/audio/Audio.h"
 #include "engine/files/Files.h"
@@ -124,7 +126,7 @@ const std::vector<std::string>& MenuScene::emitterNames() {
 
 // ---- create -----------------------------------------------------------------------
 
-void MenuScene::create(const engine::SceneEvent&) {
+void MenuScene::onCreate(const engine::SceneEvent&) {
     // 1. The interior rain goes silent.
     sr().checkPioggia();
     // 2. The room music fades out.
@@ -309,30 +311,29 @@ void MenuScene::startParticles() {
 
 // ---- enter ------------------------------------------------------------------------------
 
-void MenuScene::enter(const engine::SceneEvent&) {
-    // 1. The closing music of the ending fades out; its fields are cleared a
+void MenuScene::onEnter(const engine::SceneEvent&) {
+    // The closing music of the ending fades out; its fields are cleared a
     // little later, also when the menu has been left by then.
     auto& director = sr();
     if (director.musicaFinaleChan) {
         if (SoundDirector::carries(director.musicaFinaleChan, director.musicaFinaleHand))
             engine::audio().fadeOut(*director.musicaFinaleChan, 1000);
+        engine::Lifetime::Detached directorsOwn;
         engine::timers().performWithDelay(1100, [] {
             if (!hasSoundDirector()) return;
             sr().musicaFinaleHand.reset();
             sr().musicaFinaleChan.reset();
         });
     }
-    // 2.
+    // The screen-view hit, the HUD out of sight and the menu's music; the
+    // base opens the curtain after this step.
     Ganalytics().trackEvent("menu");
     if (!hasGameUI()) return;
     GameUI& ui = gameUI();
-    // 3, 4.
     ui.hide();
     ui.soundtrackTable = {"stk_menu"};
     ui.playSoundtrack();
-    // 5.
     memoryDump();
-    ui.sceneFadeOut();
 }
 
 // ---- the buttons ---------------------------------------------------------------------------
@@ -365,7 +366,9 @@ void MenuScene::newGame(bool easy) {
     saveSettings();
     if (!startGame(kFirstFrame)) return;
     // The scene change waits for the curtain, so the copy and the page are
-    // in place before the first frame reads the database.
+    // in place before the first frame reads the database. Nothing an earlier
+    // game left pending may write into the new one.
+    startNewGameGeneration();
     vhdb().createUserDataIfNeeded();
     vhdb().addBookPage(NumId(kHelpPage));
 }
@@ -399,7 +402,7 @@ void MenuScene::credits() { toScreen("creditsPage", creditsGlow); }
 
 // ---- exit --------------------------------------------------------------------------------------
 
-void MenuScene::exit(const engine::SceneEvent&) {
+void MenuScene::onExit(const engine::SceneEvent&) {
     auto& audio = engine::audio();
     if (rainChannel && audio.soundOn(*rainChannel) == rainSound) audio.fadeOut(*rainChannel, 800);
     rainChannel.reset();

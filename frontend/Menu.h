@@ -19,7 +19,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/display/Display.h"
 #include "engine/loop/Loop.h"
-#include "engine/scene/Scene.h"
+#include "runtime/scene/ScreenScene.h"
 #include "engine/timer/Timer.h"
 #include "engine/widget/Widget.h"
 #include "runtime/core/SceneChange.h"
@@ -40,7 +40,7 @@ public:
 };
 MenuModule& menuModule();
 
-class MenuScene : public engine::Scene {
+class MenuScene : public ScreenScene {
 public:
     static constexpr engine::Ms kBlinkMs = 660;
     static constexpr int64_t kFirstFrame = 10000;
@@ -53,9 +53,12 @@ public:
     MenuScene(const MenuScene&) = delete;
     MenuScene& operator=(const MenuScene&) = delete;
 
-    void create(const engine::SceneEvent& e) override;
-    void enter(const engine::SceneEvent& e) override;
-    void exit(const engine::SceneEvent& e) override;
+protected:
+    void onCreate(const engine::SceneEvent& e) override;
+    void onEnter(const engine::SceneEvent& e) override;
+    void onExit(const engine::SceneEvent& e) override;
+
+public:
 
     // The frame play leads to: 0 for a new game; 300200 is given as 110000.
     static int64_t nextFrameFrom(int64_t lastFrame);
@@ -113,7 +116,7 @@ private:
     void toScreen(const std::string& name, const std::shared_ptr<engine::Image>& glow);
     std::shared_ptr<engine::Image> sheetImage(const LoadedSheet& sheet, const std::string& frame);
 
-    std::shared_ptr<MenuScene*> token_ = std::make_shared<MenuScene*>(this);
+    engine::Liveness<MenuScene> token_{this};
 };
 
 }  // namespace vh

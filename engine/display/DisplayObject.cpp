@@ -195,7 +195,8 @@ double DisplayObject::effectiveAlpha() const {
 }
 
 void DisplayObject::addTouchListener(TouchListener fn) {
-    if (fn) touchListeners_.push_back(std::move(fn));
+    // A listener added in a scene's lifetime answers only while it lasts.
+    if (fn) touchListeners_.push_back(bindToCurrent(std::move(fn)));
 }
 
 void DisplayObject::clearTouchListeners() { touchListeners_.clear(); }

@@ -196,6 +196,17 @@ DisplayObject* Input::focus(int touchId) const {
 ListenerId Input::addKeyListener(KeyListener fn) {
     auto e = std::make_shared<Entry<KeyListener>>();
     e->id = nextId_++;
+    // A listener added in a scene's lifetime is removed at its end.
+    auto tie = std::make_shared<Tie>(Tie::toCurrent("key listener", [ref = live_.ref(), id = e->id] {
+        if (Input* in = ref.get()) in->removeKeyListener(id);
+    }));
+    if (tie->broken()) return 0;
+    if (tie->owned())
+        fn = [tie, f = std::move(fn)](const KeyEvent& ev) {
+            bool r = false;
+            tie->run([&] { r = f(ev); });
+            return r;
+        };
     e->fn = std::move(fn);
     keyListeners_.push_back(e);
     return e->id;
@@ -214,6 +225,17 @@ void Input::removeKeyListener(ListenerId id) {
 ListenerId Input::addTouchListener(TouchListener fn) {
     auto e = std::make_shared<Entry<TouchListener>>();
     e->id = nextId_++;
+    // A listener added in a scene's lifetime is removed at its end.
+    auto tie = std::make_shared<Tie>(Tie::toCurrent("touch listener", [ref = live_.ref(), id = e->id] {
+        if (Input* in = ref.get()) in->removeTouchListener(id);
+    }));
+    if (tie->broken()) return 0;
+    if (tie->owned())
+        fn = [tie, f = std::move(fn)](const TouchEvent& ev) {
+            bool r = false;
+            tie->run([&] { r = f(ev); });
+            return r;
+        };
     e->fn = std::move(fn);
     touchListeners_.push_back(e);
     return e->id;

@@ -136,6 +136,7 @@ private:
     ListenerId nextId_ = 1;
     std::vector<std::shared_ptr<Entry<KeyListener>>> keyListeners_;
     std::vector<std::shared_ptr<Entry<TouchListener>>> touchListeners_;
+    Liveness<Input> live_{this};
     // SDL finger ids to our touch ids; the mouse button held.
     std::map<long long, int> fingers_;
     bool mouseDown_ = false;

@@ -230,8 +230,20 @@ void Loop::drainQueue() {
 
 ListenerId Loop::addFrameListener(std::function<void(Ms now)> fn, Phase phase) {
     ListenerId id = nextId_++;
+    auto tie = std::make_shared<Tie>(Tie::toCurrent("frame listener", [ref = live_.ref(), id] {
+        if (Loop* l = ref.get()) l->removeFrameListener(id);
+    }));
+    if (tie->broken()) return 0;
+    if (tie->owned()) fn = [tie, f = std::move(fn)](Ms now) { tie->run([&] { f(now); }); };
     frameListeners_[static_cast<int>(phase)].push_back(std::make_shared<Entry<FrameFn>>(Entry<FrameFn>{id, std::move(fn)}));
     return id;
+}
+
+size_t Loop::frameListenerCount() const {
+    size_t n = 0;
+    for (const auto& l : frameListeners_)
+        for (const auto& e : l) n += e != nullptr;
+    return n;
 }
 
 void Loop::removeFrameListener(ListenerId id) {

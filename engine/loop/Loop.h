@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/loop/Lifetime.h"
+
 namespace engine {
 
 // Milliseconds on the loop clock, since the loop was created.
@@ -96,10 +98,13 @@ public:
     // with the loop, in reverse order of creation. Facilities (timers,
     // tweens, input, scenes, audio, network...) live here, so a test that
     // makes a fresh Loop gets a fresh engine.
+    // A service belongs to the run: it is made in a detached scope, whoever
+    // first asked for it.
     template <class T>
     T& service() {
         for (auto& s : services_)
             if (s.first == std::type_index(typeid(T))) return *static_cast<T*>(s.second.get());
+        Lifetime::Detached runLong;
         auto p = std::shared_ptr<T>(new T(*this));
         services_.emplace_back(std::type_index(typeid(T)), p);
         return *p;
@@ -123,12 +128,16 @@ public:
 
     // ---- per-frame listeners -----------------------------------------
     // Called once per frame with the frame's time (now()), in the order they
-    // were added. Removing one during a frame takes effect at once.
+    // were added. Removing one during a frame takes effect at once. A
+    // listener added while a Lifetime is current is tied to it: it runs with
+    // that lifetime current and is removed when it ends.
     // The order inside a frame: queued events, then "pre" listeners (timers,
     // tweens, physics register here), then normal listeners, then "render".
     enum class Phase { Pre, Normal, Render };
     ListenerId addFrameListener(std::function<void(Ms now)> fn, Phase phase = Phase::Normal);
     void removeFrameListener(ListenerId id);
+    // Frame listeners registered now, every phase.
+    size_t frameListenerCount() const;
 
     // ---- system events ------------------------------------------------
     // "applicationStart", "applicationSuspend", "applicationResume",
@@ -238,6 +247,9 @@ private:
     bool sdlEventsInitialized_ = false;
     bool suspended_ = false;
     bool exitDispatched_ = false;
+    // Last, so that references to the loop go null before anything else of
+    // it is torn down.
+    Liveness<Loop> live_{this};
 };
 
 // Shorthands used all over the game.

@@ -33,6 +33,7 @@ inline void direction(double degrees, double& dx, double& dy) {
 struct TypeRec {
     std::string name;
     ParticleType def;
+    Tie owner;
 };
 
 struct Attachment {
@@ -55,6 +56,7 @@ struct EmitterRec {
     std::vector<PathSegment> path;
     bool pathFollowsRotation = true;
     std::vector<Attachment> attachments;
+    Tie owner;
 };
 
 struct Particle {
@@ -540,6 +542,16 @@ struct Particles::Impl {
         }
     }
 
+    void killTypeParticles(const TypeRec* type) {
+        for (auto& b : batches) {
+            b->data->settle();
+            auto& ps = b->data->store;
+            ps.erase(std::remove_if(ps.begin(), ps.end(), [type](const Particle& p) { return p.type == type; }),
+                     ps.end());
+        }
+        dropEmptyBatches();
+    }
+
     void killEmitterParticles(uint32_t id) {
         for (auto& b : batches) {
             b->data->settle();
@@ -595,11 +607,41 @@ bool Particles::defineType(const std::string& name, const ParticleType& def) {
     auto rec = std::make_unique<TypeRec>();
     rec->name = name;
     rec->def = def;
+    const TypeRec* key = rec.get();
+    // A type defined in a scene's lifetime goes at its end.
+    Tie owner = Tie::toCurrent("particle type", [ref = live_.ref(), name, key] {
+        if (Particles* p = ref.get()) p->removeTypeRecord(name, key);
+    });
+    if (owner.broken()) return false;
+    rec->owner = std::move(owner);
     impl_->types.emplace(name, std::move(rec));
     return true;
 }
 
+bool Particles::removeType(const std::string& name) {
+    auto it = impl_->types.find(name);
+    if (it == impl_->types.end()) return false;
+    return removeTypeRecord(name, it->second.get());
+}
+
+bool Particles::removeTypeRecord(const std::string& name, const void* record) {
+    auto it = impl_->types.find(name);
+    if (it == impl_->types.end() || it->second.get() != record) return false;
+    const TypeRec* t = it->second.get();
+    for (auto& e : impl_->emitters) {
+        auto& a = e->attachments;
+        a.erase(std::remove_if(a.begin(), a.end(), [t](const Attachment& x) { return x.type == t; }), a.end());
+    }
+    impl_->killTypeParticles(t);
+    impl_->types.erase(it);
+    return true;
+}
+
 bool Particles::hasType(const std::string& name) const { return impl_->types.count(name) != 0; }
+
+size_t Particles::typeCount() const { return impl_->types.size(); }
+
+size_t Particles::emitterCount() const { return impl_->emitters.size(); }
 
 ParticleType* Particles::type(const std::string& name) {
     auto it = impl_->types.find(name);
@@ -611,8 +653,15 @@ bool Particles::createEmitter(const std::string& name, double x, double y, doubl
         print("particles: an emitter named \"" + name + "\" already exists");
         return false;
     }
+    const uint32_t id = impl_->nextEmitterId;
+    // An emitter made in a scene's lifetime goes at its end.
+    Tie owner = Tie::toCurrent("emitter", [ref = live_.ref(), name, id] {
+        if (Particles* p = ref.get()) p->removeEmitterRecord(name, id);
+    });
+    if (owner.broken()) return false;
     auto e = std::make_unique<EmitterRec>();
     e->id = impl_->nextEmitterId++;
+    e->owner = std::move(owner);
     e->name = name;
     e->group = Group::create();
     e->group->name = "emitter " + name;
@@ -728,6 +777,12 @@ bool Particles::clearParticles(const std::string& name) {
     return true;
 }
 
+bool Particles::removeEmitterRecord(const std::string& name, uint32_t id) {
+    auto it = impl_->emitterByName.find(name);
+    if (it == impl_->emitterByName.end() || it->second->id != id) return false;
+    return removeEmitter(name);
+}
+
 bool Particles::removeEmitter(const std::string& name) {
     EmitterRec* e = impl_->emitter(name, "remove");
     if (!e) return false;
@@ -759,6 +814,8 @@ void Particles::clear() {
 
 void Particles::startUpdates() {
     if (listener_) return;
+    // The update belongs to the particle system, not to the scene that asks.
+    Lifetime::Detached runLong;
     lastStep_ = clock();
     listener_ = loop_.addFrameListener([this](Ms) { update(); }, Loop::Phase::Pre);
 }

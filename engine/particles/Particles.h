@@ -152,9 +152,15 @@ public:
     Particles(const Particles&) = delete;
     Particles& operator=(const Particles&) = delete;
 
+    // Emitters and types made while a Lifetime is current belong to it and
+    // are removed at its end (nothing is made for an ended one).
+
     // ---- particle types ---------------------------------------------------
     bool defineType(const std::string& name, const ParticleType& def);
+    // Removes a type, its attachments and its living particles.
+    bool removeType(const std::string& name);
     bool hasType(const std::string& name) const;
+    size_t typeCount() const;
     // The live record: a change applies to the births after it and to the
     // update of living particles of the type. nullptr when unknown.
     ParticleType* type(const std::string& name);
@@ -165,6 +171,7 @@ public:
     // duration runs out, so its emission never stops while it runs.
     bool createEmitter(const std::string& name, double x, double y, double rotation, bool loop = true);
     bool hasEmitter(const std::string& name) const;
+    size_t emitterCount() const;
     // The emitter's display group (its x, y, rotation and alpha are the
     // emitter's); nullptr when unknown.
     std::shared_ptr<Group> emitterGroup(const std::string& name) const;
@@ -232,6 +239,9 @@ public:
     struct Impl;
 
 private:
+    bool removeTypeRecord(const std::string& name, const void* record);
+    bool removeEmitterRecord(const std::string& name, uint32_t id);
+
     Loop& loop_;
     std::unique_ptr<Impl> impl_;
     ListenerId listener_ = 0;
@@ -240,6 +250,7 @@ private:
     Ms frozenTotal_ = 0;
     Ms clockBase_ = 0;
     Ms lastStep_ = 0;
+    Liveness<Particles> live_{this};
 };
 
 // The particle system of the current loop.

@@ -94,7 +94,9 @@ void SceneManager::attachRoot() {
 }
 
 void SceneManager::call(Scene* s, void (Scene::*step)(const SceneEvent&)) {
-    if (s) loop_.guard([&] { (s->*step)(event_); });
+    if (!s) return;
+    Lifetime::Scope visit(s->lifetime);
+    loop_.guard([&] { (s->*step)(event_); });
 }
 
 bool SceneManager::start(Request& req) {
@@ -116,8 +118,10 @@ bool SceneManager::start(Request& req) {
     // The old scene leaves before the new one is built.
     old_ = std::move(current_);
     call(old_.get(), &Scene::exit);
+    if (old_ && old_->lifetime) old_->lifetime->end();
 
     next->name = req.name;
+    next->lifetime = Lifetime::make("scene " + req.name);
     next->view = Group::create();
     next->view->name = req.name;
     root_->insert(next->view);

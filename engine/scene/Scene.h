@@ -17,6 +17,12 @@
 // Requests made while a change runs are carried out after it, in order.
 // Names made only of digits are frame ids: "0100000", "100000" and 100000
 // name the same scene. Every handler runs through the loop's error boundary.
+//
+// Each visit of a scene has its own Lifetime: every step of the scene runs
+// with it current, so what the scene starts (timers, tweens, listeners,
+// emitters...) belongs to the visit, and the lifetime ends right after the
+// scene's exit step. didExit and destroy run with the ended lifetime
+// current: they can release, never start.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -47,6 +53,9 @@ public:
     std::shared_ptr<Group> view;
     // The scene's (normalised) name, set before create().
     std::string name;
+    // This visit's owner of what the scene starts, made before create() and
+    // ended after exit().
+    std::shared_ptr<Lifetime> lifetime;
 
     virtual void create(const SceneEvent&) {}
     virtual void willEnter(const SceneEvent&) {}

@@ -22,8 +22,14 @@ Timers::~Timers() { loop_.removeFrameListener(listener_); }
 TimerId Timers::performWithDelay(Ms delayMs, TimerCallback fn, int iterations) {
     if (!fn) return 0;
     if (!(delayMs > 0)) delayMs = 0;  // negative and NaN delays fire at the next frame
-    TimerId id = nextId_++;
+    TimerId id = nextId_;
+    Tie owner = Tie::toCurrent("timer", [ref = live_.ref(), id] {
+        if (Timers* t = ref.get()) t->cancel(id);
+    });
+    if (owner.broken()) return 0;
+    ++nextId_;
     Rec r;
+    r.owner = std::move(owner);
     r.delay = delayMs;
     r.deadline = loop_.now() + delayMs;
     r.iterations = iterations;
@@ -127,7 +133,7 @@ void Timers::tick(Ms now) {
             r->deadline += r->delay;
         // The record stays put while its callback runs: nodes of the map are
         // stable, and cancelled records are only erased after the tick.
-        loop_.guard([&] { r->fn(ev); });
+        loop_.guard([&] { r->owner.run([&] { r->fn(ev); }); });
         if (last)
             needSweep_ = true;
         else if (!r->dead && !r->paused && r->delay > 0 && r->deadline <= now + kEps)

@@ -9,6 +9,10 @@
 // A timer created during the timer tick waits for the next frame; a timer
 // cancelled (or paused) by an earlier callback of the same frame does not fire.
 // Every callback runs through the loop's error boundary.
+//
+// A timer made while a Lifetime is current belongs to it: its callback runs
+// with that lifetime current, and the lifetime's end cancels it. While an
+// ended lifetime is current no timer is made (performWithDelay returns 0).
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -88,6 +92,7 @@ private:
         bool dead = false;
         Ms pausedAt = 0;
         TimerCallback fn;
+        Tie owner;
     };
     Rec* find(TimerId id);
     const Rec* find(TimerId id) const;
@@ -99,6 +104,7 @@ private:
     bool ticking_ = false;
     bool needSweep_ = false;
     std::unordered_map<TimerId, Rec> timers_;
+    Liveness<Timers> live_{this};
 };
 
 // The timers of the current loop.

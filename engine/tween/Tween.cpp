@@ -135,8 +135,14 @@ TweenId Tweens::from(ObjectRef target, std::vector<TweenProp> props, TweenOption
 TweenId Tweens::add(ObjectRef target, std::vector<TweenProp> props, TweenOptions o, bool isFrom) {
     ObjectPtr obj = target.lock();
     if (!obj || obj->removed()) return 0;
+    const TweenId newId = nextId_;
+    Tie owner = Tie::toCurrent("tween", [ref = live_.ref(), newId] {
+        if (Tweens* t = ref.get()) t->cancel(newId);
+    });
+    if (owner.broken()) return 0;
     auto r = std::make_unique<Rec>();
     r->id = nextId_++;
+    r->owner = std::move(owner);
     r->target = std::move(target);
     r->key = obj.get();
     r->isFrom = isFrom;
@@ -195,7 +201,7 @@ void Tweens::beginRec(Rec& r, const ObjectPtr& obj) {
             p.end = r.delta ? p.start + p.value : p.value;
         }
     }
-    if (r.onStart) loop_.guard([&] { r.onStart(obj); });
+    if (r.onStart) loop_.guard([&] { r.owner.run([&] { r.onStart(obj); }); });
 }
 
 void Tweens::applyRec(Rec& r, const ObjectPtr& obj, Ms now) {
@@ -212,7 +218,7 @@ void Tweens::applyRec(Rec& r, const ObjectPtr& obj, Ms now) {
             obj->setProperty(p.name, v);
         }
         kill(r);
-        if (r.onComplete) loop_.guard([&] { r.onComplete(obj); });
+        if (r.onComplete) loop_.guard([&] { r.owner.run([&] { r.onComplete(obj); }); });
         return;
     }
     double progress = 1;
@@ -221,7 +227,7 @@ void Tweens::applyRec(Rec& r, const ObjectPtr& obj, Ms now) {
         if (reps > r.repeatsDone) {
             r.repeatsDone = static_cast<int>(reps);
             if (r.onRepeat) {
-                loop_.guard([&] { r.onRepeat(obj); });
+                loop_.guard([&] { r.owner.run([&] { r.onRepeat(obj); }); });
                 if (r.dead) return;
             }
         }
@@ -297,7 +303,7 @@ bool Tweens::cancelRec(Rec& r) {
     ObjectPtr obj = r.target.lock();
     TweenCallback cb = r.onCancel;
     kill(r);
-    if (cb && obj) loop_.guard([&] { cb(obj); });
+    if (cb && obj) loop_.guard([&] { r.owner.run([&] { cb(obj); }); });
     return true;
 }
 

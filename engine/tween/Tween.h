@@ -10,6 +10,10 @@
 // onComplete in that same frame. Repetitions start again from the start
 // values. Paused time does not count. Callbacks run through the loop's error
 // boundary.
+//
+// A tween made while a Lifetime is current belongs to it: its callbacks run
+// with that lifetime current, and the lifetime's end cancels it without
+// calling onCancel. While an ended lifetime is current no tween is made.
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -182,6 +186,7 @@ private:
         bool paused = false;
         bool dead = false;
         Ms pausedAt = 0;
+        Tie owner;   // the lifetime the tween was made in
     };
     using RecPtr = std::unique_ptr<Rec>;
 
@@ -210,6 +215,7 @@ private:
     std::vector<RecPtr> waiting_;
     std::vector<RecPtr> running_;
     std::unordered_map<TweenId, Rec*> byId_;
+    Liveness<Tweens> live_{this};
 };
 
 // The tweens of the current loop.

@@ -1,6 +1,10 @@
 // Atlases built from descriptors, and sheet frames placed on the canvas.
 #include <SDL.h>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 #include "engine/files/Files.h"
 #include "engine/loop/Loop.h"
 #include "runtime/core/Funzioni.h"
@@ -8,10 +12,32 @@
 
 namespace vh {
 
+namespace {
+// Every atlas built and still held by someone; the lifetime check counts them.
+std::vector<std::weak_ptr<engine::ImageSheet>>& builtAtlases() {
+    static std::vector<std::weak_ptr<engine::ImageSheet>> v;
+    return v;
+}
+
+std::shared_ptr<engine::ImageSheet> remember(std::shared_ptr<engine::ImageSheet> sheet) {
+    if (!sheet) return sheet;
+    auto& v = builtAtlases();
+    v.erase(std::remove_if(v.begin(), v.end(), [](const auto& w) { return w.expired(); }), v.end());
+    v.push_back(sheet);
+    return sheet;
+}
+}  // namespace
+
+size_t liveAtlasCount() {
+    size_t n = 0;
+    for (const auto& w : builtAtlases()) n += !w.expired();
+    return n;
+}
+
 std::shared_ptr<engine::ImageSheet> buildAtlas(const SheetDescriptor& descriptor) {
     auto path = engine::files().path(engine::Folder::Resource, descriptor.atlasPath);
     if (path && engine::files().exists(engine::Folder::Resource, descriptor.atlasPath))
-        if (auto sheet = engine::ImageSheet::load(*path, descriptor.sheet.frames)) return sheet;
+        if (auto sheet = engine::ImageSheet::load(*path, descriptor.sheet.frames)) return remember(sheet);
     if (!descriptor.empty()) {
         engine::print("sheet " + descriptor.modulePath + ": cannot load its atlas " + descriptor.atlasPath);
         return nullptr;
@@ -22,7 +48,7 @@ std::shared_ptr<engine::ImageSheet> buildAtlas(const SheetDescriptor& descriptor
     SDL_FillRect(s, nullptr, 0);
     auto tex = engine::Texture::fromSurface(s);
     SDL_FreeSurface(s);
-    return engine::ImageSheet::create(tex, {});
+    return remember(engine::ImageSheet::create(tex, {}));
 }
 
 std::shared_ptr<engine::Image> newImageFromSheet(const SheetDescriptor& descriptor,

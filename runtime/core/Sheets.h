@@ -72,6 +72,8 @@ void clearSheetCache();
 // The empty descriptor gives an atlas without pictures. nullptr when the
 // picture cannot be loaded.
 std::shared_ptr<engine::ImageSheet> buildAtlas(const SheetDescriptor& descriptor);
+// How many atlases made by buildAtlas are still held by anyone.
+size_t liveAtlasCount();
 
 // The error message raised when a frame's descriptor is reached after the
 // frame released it. The crash handler tells this error apart by its whole

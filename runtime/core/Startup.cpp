@@ -1,5 +1,7 @@
 #include "runtime/core/Startup.h"
 
+#include "runtime/core/GameGeneration.h"
+
 #include "engine/audio/Audio.h"
 #include "engine/device/Device.h"
 #include "engine/display/Display.h"
@@ -55,6 +57,8 @@ VHDB& vhdb() {
     return *g_db;
 }
 
+bool hasVhdb() { return g_db != nullptr; }
+
 std::unique_ptr<Runtime> startup(const StartupOptions& options) {
     engine::Loop& loop = engine::loop();
     auto& files = engine::files();
@@ -63,6 +67,7 @@ std::unique_ptr<Runtime> startup(const StartupOptions& options) {
     if (!options.tempDir.empty()) files.setTempDir(options.tempDir);
     buildSettings().load(options.settings);
     clearSheetCache();
+    startNewRun();
 
     auto& device = engine::device();
     auto rt = std::unique_ptr<Runtime>(new Runtime());

@@ -2,6 +2,8 @@
 // old language chooser `language`. No other scene enters them.
 #include "runtime/core/StartupScenes.h"
 
+#include "runtime/scene/ScreenScene.h"
+
 #include "engine/files/Files.h"
 #include "engine/scene/Scene.h"
 #include "engine/widget/Widget.h"
@@ -18,9 +20,9 @@ std::string resourcePath(const std::string& name) {
     return engine::files().path(engine::Folder::Resource, name).value_or(name);
 }
 
-class SyncDBScene : public engine::Scene {
-public:
-    void create(const engine::SceneEvent&) override {
+class SyncDBScene : public ScreenScene {
+protected:
+    void onCreate(const engine::SceneEvent&) override {
         if (auto img = engine::Image::create(resourcePath("Default_1280.png"), 1280, 800)) {
             img->anchorX = 0;
             img->anchorY = 0;
@@ -32,14 +34,11 @@ public:
         if (hasGameUI() && gameUI().isChangingScene) engine::scenes().gotoScene("intro", kDefaultSceneEffect, kDefaultSceneTime);
         else gotoScene("intro");
     }
-    void enter(const engine::SceneEvent&) override {
-        if (hasGameUI()) gameUI().sceneFadeOut();
-    }
 };
 
-class LanguageScene : public engine::Scene {
-public:
-    void create(const engine::SceneEvent&) override {
+class LanguageScene : public ScreenScene {
+protected:
+    void onCreate(const engine::SceneEvent&) override {
         static const char* const kCodes[] = {"it", "en", "fr", "ja", "de", "es"};
         for (int i = 0; i < 6; ++i) {
             std::string code = kCodes[i];
@@ -69,9 +68,6 @@ public:
             return true;
         });
         view->insert(back);
-    }
-    void enter(const engine::SceneEvent&) override {
-        if (hasGameUI()) gameUI().sceneFadeOut();
     }
 
 private:

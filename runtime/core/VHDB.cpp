@@ -1,5 +1,7 @@
 #include "runtime/core/VHDB.h"
 
+#include "runtime/core/GameGeneration.h"
+
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -610,6 +612,8 @@ bool VHDB::createUserDataIfNeeded() {
 }
 
 bool VHDB::resetData() {
+    // Whatever an old game still has pending must not reach the fresh copy.
+    startNewGameGeneration();
     auto& files = engine::files();
     const auto docs = engine::Folder::Documents;
     bool wasPlayerCopy = onPlayerCopy_;

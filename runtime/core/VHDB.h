@@ -174,5 +174,7 @@ private:
 
 // The database layer of this run.
 VHDB& vhdb();
+// Whether the start-up has opened the database (and the run has not ended).
+bool hasVhdb();
 
 }  // namespace vh

@@ -18,7 +18,10 @@ Cielo::Cielo(engine::Loop&) {}
 
 void Cielo::init(const std::shared_ptr<engine::Group>& layer, std::optional<engine::Ms> cycle,
                  std::optional<double> moonX, std::optional<double> moonY, std::optional<double> moonScale) {
-    // 1.
+    // The frame that builds the sky clears it at its exit.
+    cleanOnExit_.tie([ref = live_.ref()] {
+        if (Cielo* c = ref.get()) c->clear();
+    });
     time = cycle.value_or(kDefaultCycle);
     // 2.
     cieloGrp = engine::Group::create();

@@ -6,6 +6,7 @@
 // One module per loop, serving one frame at a time: init() in the frame's
 // create step, clear() in its exit step. Positions are relative to the sky
 // group at (640, 400): (0, 0) is the canvas centre.
+#include "runtime/effects/CleanOnExit.h"
 #include <memory>
 #include <optional>
 #include <vector>
@@ -43,6 +44,10 @@ public:
     void clear();
 
     static constexpr const char* kDriftTag = "nubi";
+
+private:
+    CleanOnExit cleanOnExit_;
+    engine::Liveness<Cielo> live_{this};
 };
 
 // The night sky of this run.

@@ -226,7 +226,10 @@ engine::TimerId GestioneCaminetto::flickerTimer(const engine::DisplayObject* pic
 }
 
 void GestioneCaminetto::init(CaminettoOptions opts) {
-    // 1.
+    // The frame that lights the fire clears it at its exit.
+    cleanOnExit_.tie([ref = token_.ref()] {
+        if (GestioneCaminetto* g = ref.get()) g->clearScene();
+    });
     statoCamino = vhdb().getOggettoStato(kFireObject);
     spento = false;
     // 2. A whole new set of options: what a view leaves out, it has not.

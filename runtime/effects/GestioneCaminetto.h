@@ -7,6 +7,7 @@
 //
 // One module per loop, serving one frame at a time: init() then start() in
 // the create step, clearScene() in the exit step.
+#include "runtime/effects/CleanOnExit.h"
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -91,7 +92,8 @@ private:
     };
     Flicker* flickerOf(const engine::DisplayObject* picture);
     Flicker flickers_[3];
-    std::shared_ptr<GestioneCaminetto*> token_ = std::make_shared<GestioneCaminetto*>(this);
+    CleanOnExit cleanOnExit_;
+    engine::Liveness<GestioneCaminetto> token_{this};
 };
 
 // The fireplace of this run.

@@ -29,7 +29,10 @@ const Paura::View* Paura::viewOf(int64_t view) {
 }
 
 void Paura::init(const std::shared_ptr<engine::Group>& layer, FlashCallback onFlash) {
-    // 1.
+    // The frame that can show a ghost cleans it at its exit.
+    cleanOnExit_.tie([ref = live_.ref()] {
+        if (Paura* p = ref.get()) p->clean();
+    });
     callback = std::move(onFlash);
     scena = toInteger(currentSceneName());
     // 2.

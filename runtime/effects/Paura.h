@@ -13,6 +13,7 @@
 // One module per loop, serving one frame at a time: init() in the create
 // step, showGhost() from a one-shot timer after the enter step, clean() in
 // the exit step.
+#include "runtime/effects/CleanOnExit.h"
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -56,6 +57,10 @@ public:
     void showGhost();
     // Removes the pictures; a later showGhost does nothing.
     void clean();
+
+private:
+    CleanOnExit cleanOnExit_;
+    engine::Liveness<Paura> live_{this};
 };
 
 // The ghost apparitions of this run.

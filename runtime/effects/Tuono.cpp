@@ -33,7 +33,11 @@ void Tuono::start(const std::shared_ptr<engine::Group>& layer, RoomScene& scene,
 void Tuono::start(const std::shared_ptr<engine::Group>& layer, const SheetInfo& sheetInfo,
                   const std::shared_ptr<engine::ImageSheet>& imageSheet, FlashCallback flash,
                   std::vector<std::string> sounds, std::optional<std::string> picture) {
-    // 1. The group of the flash, centred on the canvas.
+    // The frame that starts the strikes ends them at its exit.
+    cleanOnExit_.tie([ref = token_.ref()] {
+        if (Tuono* t = ref.get()) t->clean();
+    });
+    // The group of the flash, centred on the canvas.
     auto group = engine::Group::create();
     group->x = 640;
     group->y = 400;

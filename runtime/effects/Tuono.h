@@ -12,6 +12,7 @@
 // Calling order for one visit: optional settings, start() (create or enter
 // step), the strikes run by themselves, clean() in the exit step before the
 // frame hands its exit to the room scene base.
+#include "runtime/effects/CleanOnExit.h"
 #include <memory>
 #include <optional>
 #include <string>
@@ -68,7 +69,8 @@ public:
     bool running() const;
 
 private:
-    std::shared_ptr<Tuono*> token_ = std::make_shared<Tuono*>(this);
+    CleanOnExit cleanOnExit_;
+    engine::Liveness<Tuono> token_{this};
 };
 
 // The thunder strikes of this run.

@@ -1,5 +1,6 @@
 #include "runtime/hud/GameUI.h"
 
+#include "engine/loop/Lifetime.h"
 #include "engine/timer/Timer.h"
 #include "engine/tween/Tween.h"
 #include "engine/widget/Widget.h"
@@ -45,6 +46,7 @@ bool hasGameUI() { return g_current != nullptr; }
 // ---- scene change handshake ------------------------------------------------
 
 void GameUI::sceneFadeIn(std::function<void()> callback) {
+    engine::Lifetime::Detached runLong;   // the HUD's own work outlives the scene that asks
     if (isChangingScene) {
         engine::print("Cambio scena già in corso");
         return;
@@ -65,6 +67,7 @@ void GameUI::sceneFadeIn(std::function<void()> callback) {
 }
 
 void GameUI::sceneFadeOut() {
+    engine::Lifetime::Detached runLong;   // the HUD's own work outlives the scene that asks
     auto w = weak();
     engine::timers().performWithDelay(fadeOutTime + 50, [w] {
         if (auto t = w.lock()) t->ui->setBackButtonEnabled(true);
@@ -75,6 +78,7 @@ void GameUI::sceneFadeOut() {
 }
 
 void GameUI::setBackButtonEnabled(bool enabled) {
+    engine::Lifetime::Detached runLong;   // the HUD's own work outlives the scene that asks
     backButtonEnabled = enabled;
     if (auto b = std::dynamic_pointer_cast<engine::ImageButton>(backButton)) b->setEnabled(enabled);
 }

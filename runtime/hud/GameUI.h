@@ -30,6 +30,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/display/Display.h"
 #include "engine/input/Input.h"
+#include "engine/loop/Lifetime.h"
 #include "engine/loop/Loop.h"
 #include "engine/timer/Timer.h"
 #include "engine/widget/Widget.h"
@@ -297,7 +298,8 @@ public:
                                          std::optional<std::string> ext = std::nullopt,
                                          SoundCompletion onComplete = {});
     // The same, looping for ever, with its channel left paused: the caller
-    // resumes it to hear it and stops it when done.
+    // resumes it to hear it and stops it when done. A loop started in a
+    // scene's lifetime is stopped at its end, whoever forgot it.
     std::optional<PlayedSound> loopAudio(const std::string& name, double volume = 1,
                                          const std::string& folder = "Audio",
                                          std::optional<std::string> ext = std::nullopt);
@@ -383,6 +385,11 @@ private:
     std::optional<PlayedSound> startSound(const std::string& name, double volume, const std::string& folder,
                                           const std::optional<std::string>& ext, int loops, bool paused,
                                           SoundCompletion onComplete);
+
+    // A loop sound started in a scene's lifetime, by channel: stopped when
+    // that lifetime ends.
+    void tieLoopToCurrent(int channel, const engine::SoundHandle& sound);
+    std::map<int, engine::Tie> loopTies_;
 
     bool drawn_ = false;
     std::optional<int64_t> shownText_;

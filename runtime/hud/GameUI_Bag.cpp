@@ -3,6 +3,7 @@
 // items, and the pick-up flight.
 #include <algorithm>
 
+#include "engine/loop/Lifetime.h"
 #include "engine/timer/Timer.h"
 #include "engine/tween/Tween.h"
 #include "runtime/core/Settings.h"
@@ -96,6 +97,7 @@ void GameUI::buildInventory() {
 }
 
 void GameUI::reloadInventario() {
+    engine::Lifetime::Detached runLong;   // the HUD's own work outlives the scene that asks
     inventory.items = vhdb().getInventario();
     if (!inventory.scrollView) return;
     InventoryStrip& inv = inventory;
@@ -200,6 +202,7 @@ void GameUI::setBagButtonsByState() {
 }
 
 void GameUI::openInventory(std::optional<engine::Ms> time) {
+    engine::Lifetime::Detached runLong;   // the HUD's own work outlives the scene that asks
     const engine::Ms t = time.value_or(500);
     autoCloseInvTimerReset();
     inventory.closed = false;
@@ -212,6 +215,7 @@ void GameUI::openInventory(std::optional<engine::Ms> time) {
 }
 
 void GameUI::closeInventory(std::optional<engine::Ms> time) {
+    engine::Lifetime::Detached runLong;   // the HUD's own work outlives the scene that asks
     const engine::Ms t = time.value_or(500);
     cancelTimer(autoCloseInvTimer);
     inventory.closed = true;
@@ -232,6 +236,7 @@ void GameUI::placeBookButton(double x, engine::Ms time) {
 }
 
 void GameUI::autoCloseInvTimerReset() {
+    engine::Lifetime::Detached runLong;   // the HUD's own work outlives the scene that asks
     cancelTimer(autoCloseInvTimer);
     auto w = weak();
     autoCloseInvTimer = engine::timers().performWithDelay(kAutoClose, [w] {
@@ -253,6 +258,7 @@ std::optional<InventoryRow> GameUI::getItemForKey(std::string_view key) const {
 }
 
 void GameUI::inventorySelectionDraw() {
+    engine::Lifetime::Detached runLong;   // the HUD's own work outlives the scene that asks
     for (auto& slot : inventory.slots) {
         if (slot.key.empty() || !slot.glow) continue;
         if (slot.key == inventoryItemSelected) {
@@ -269,6 +275,7 @@ void GameUI::inventorySelectionDraw() {
 }
 
 bool GameUI::tapInventoryItem(const std::string& key) {
+    engine::Lifetime::Detached runLong;   // the HUD's own work outlives the scene that asks
     bool found = false;
     for (const auto& slot : inventory.slots)
         if (!key.empty() && slot.key == key) found = true;
@@ -289,6 +296,7 @@ std::optional<engine::Bounds> GameUI::inventoryItemBounds(const std::string& key
 }
 
 void GameUI::showItemDescription(const std::string& textId) {
+    engine::Lifetime::Detached runLong;   // the HUD's own work outlives the scene that asks
     if (!itemDescription) return;
     cancelTimer(itemDescriptionTimer);
     std::string text;
@@ -314,6 +322,7 @@ void GameUI::showItemDescription(const std::string& textId) {
 // ---- adding and removing -------------------------------------------------------------------
 
 void GameUI::addInventoryItem(const std::string& key, bool showPickupText) {
+    engine::Lifetime::Detached runLong;   // the HUD's own work outlives the scene that asks
     if (!drawn_) inventory.items = vhdb().getInventario();
     for (const auto& row : inventory.items)
         if (row.grafica == key) return;
@@ -342,6 +351,7 @@ void GameUI::addInventoryItem(const std::string& key, bool showPickupText) {
 }
 
 void GameUI::removeInventoryItem(const std::string& key) {
+    engine::Lifetime::Detached runLong;   // the HUD's own work outlives the scene that asks
     if (!drawn_) inventory.items = vhdb().getInventario();
     bool held = false;
     for (const auto& row : inventory.items)
@@ -399,6 +409,7 @@ void GameUI::removeInventoryItem(const std::string& key) {
 // ---- the pick-up flight ------------------------------------------------------------------------
 
 void GameUI::showAddedInventoryItem(const std::string& key) {
+    engine::Lifetime::Detached runLong;   // the HUD's own work outlives the scene that asks
     if (!popupOggettoInventario) return;
     // 1. The picture at the centre of the design canvas.
     auto img = engine::Image::create(resourcePath("Grafica/" + key + ".png"), 195, 154.5);

@@ -2,6 +2,7 @@
 // actions and the hardware keys.
 #include <cmath>
 
+#include "engine/loop/Lifetime.h"
 #include "engine/audio/Audio.h"
 #include "engine/device/Device.h"
 #include "engine/input/Input.h"
@@ -121,6 +122,7 @@ void GameUI::cancelTimer(engine::TimerId& id) {
 // ---- draw ---------------------------------------------------------------------------
 
 void GameUI::draw() {
+    engine::Lifetime::Detached runLong;   // the HUD's own work outlives the scene that asks
     if (drawn_) return;
     drawn_ = true;
 
@@ -224,6 +226,7 @@ void GameUI::buildButtons() {
 // ---- showing and hiding ------------------------------------------------------------
 
 void GameUI::show(std::optional<engine::Ms> time) {
+    engine::Lifetime::Detached runLong;   // the HUD's own work outlives the scene that asks
     const engine::Ms t = time.value_or(kDefaultTime);
     if (drawn_) {
         if (bookButton) bookButton->alpha = 1;
@@ -244,25 +247,30 @@ void GameUI::show(std::optional<engine::Ms> time) {
 }
 
 void GameUI::hide() {
+    engine::Lifetime::Detached runLong;   // the HUD's own work outlives the scene that asks
     if (group->alpha > 0) fadeAlpha(group, 0, kDefaultTime);
 }
 
 void GameUI::hideAllButBoxTesto(std::optional<engine::Ms> time) {
+    engine::Lifetime::Detached runLong;   // the HUD's own work outlives the scene that asks
     if (!tuttoTranneBoxTesto) return;
     if (tuttoTranneBoxTesto->alpha > 0) fadeAlpha(tuttoTranneBoxTesto, 0, time.value_or(kDefaultTime));
 }
 
 void GameUI::hideBackButton() {
+    engine::Lifetime::Detached runLong;   // the HUD's own work outlives the scene that asks
     if (backButton && backButton->alpha > 0) fadeAlpha(backButton, 0, fadeOutTime - 50);
 }
 
 void GameUI::showBackButton() {
+    engine::Lifetime::Detached runLong;   // the HUD's own work outlives the scene that asks
     if (backButton && backButton->alpha < 1) fadeAlpha(backButton, 1, fadeInTime - 50);
 }
 
 // ---- the buttons' actions ------------------------------------------------------------
 
 void GameUI::handleBack() {
+    engine::Lifetime::Detached runLong;   // the HUD's own work outlives the scene that asks
     closeInventory(100);
     const std::string current = currentSceneName();
     NumId id(current);
@@ -274,12 +282,14 @@ void GameUI::handleBack() {
 }
 
 void GameUI::handleMenu() {
+    engine::Lifetime::Detached runLong;   // the HUD's own work outlives the scene that asks
     closeInventory(100);
     stopSoundtrack();
     gotoScene("menu");
 }
 
 void GameUI::handleBook() {
+    engine::Lifetime::Detached runLong;   // the HUD's own work outlives the scene that asks
     closeInventory(100);
     if (bookGlow) fadeAlpha(bookGlow, 0, 0);
     hide();
@@ -287,6 +297,7 @@ void GameUI::handleBook() {
 }
 
 void GameUI::handleBag() {
+    engine::Lifetime::Detached runLong;   // the HUD's own work outlives the scene that asks
     if (inventory.closed) {
         playAudio("sys_zaino_aperto", 0.3);
         openInventory();
@@ -297,6 +308,7 @@ void GameUI::handleBag() {
 }
 
 void GameUI::newClue() {
+    engine::Lifetime::Detached runLong;   // the HUD's own work outlives the scene that asks
     autoCloseInvTimerReset();
     if (bookGlow) fadeAlpha(bookGlow, 1, 0);
     openInventory(kDefaultTime);
@@ -306,6 +318,7 @@ void GameUI::newClue() {
 // ---- hardware keys ---------------------------------------------------------------------
 
 bool GameUI::onKeyEvent(const engine::KeyEvent& event) {
+    engine::Lifetime::Detached runLong;   // the HUD's own work outlives the scene that asks
     engine::print("key event: " + event.keyName + " " + event.phase);
     if (!tuttoTranneBoxTesto || event.phase != "up" || tuttoTranneBoxTesto->alpha != 1) return false;
     if (event.keyName == "back" || event.keyName == "x") {
@@ -320,6 +333,7 @@ bool GameUI::onKeyEvent(const engine::KeyEvent& event) {
 }
 
 void GameUI::handleHWBack() {
+    engine::Lifetime::Detached runLong;   // the HUD's own work outlives the scene that asks
     closeInventory(100);
     if (currentSceneName() != "menu") {
         handleMenu();

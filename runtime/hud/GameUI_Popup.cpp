@@ -2,6 +2,7 @@
 // above over a darkened screen. It is a group of its own above the HUD group,
 // so it shows also while the HUD is hidden.
 #include "engine/files/Files.h"
+#include "engine/loop/Lifetime.h"
 #include "engine/input/Input.h"
 #include "engine/tween/Tween.h"
 #include "runtime/core/Settings.h"
@@ -128,6 +129,11 @@ void GameUI::msgPopupInit() {
 void GameUI::showPopup(std::optional<std::string> text, std::optional<std::string> leftLabel,
                        std::optional<std::string> rightLabel, std::function<void()> leftCallback,
                        std::function<void()> rightCallback) {
+    // The answers reach the scene that asked only while it lasts; the popup
+    // itself is the HUD's.
+    leftCallback = engine::bindToCurrent(std::move(leftCallback));
+    rightCallback = engine::bindToCurrent(std::move(rightCallback));
+    engine::Lifetime::Detached runLong;
     if (!msgPopupGrp) {
         engine::print("showPopup before the HUD is drawn");
         return;
@@ -171,6 +177,7 @@ void GameUI::showPopup(std::optional<std::string> text, std::optional<std::strin
 }
 
 void GameUI::hidePopup() {
+    engine::Lifetime::Detached runLong;   // the HUD's own work outlives the scene that asks
     if (!msgPopupGrp) return;
     popupBlackBg->alpha = 0;
     msgPopupGrp->alpha = 0;
@@ -179,6 +186,7 @@ void GameUI::hidePopup() {
 bool GameUI::popupShown() const { return msgPopupGrp && msgPopupGrp->alpha > 0; }
 
 bool GameUI::pressPopupButton(bool left) {
+    engine::Lifetime::Detached runLong;   // the HUD's own work outlives the scene that asks
     if (!popupShown()) return false;
     // The action may show the popup again: it runs on a copy.
     auto action = left ? msgPopupSxCallback : msgPopupDxCallback;

@@ -2,6 +2,7 @@
 // from a list of text ids, in the player's language, for its `durata`.
 #include <cmath>
 
+#include "engine/loop/Lifetime.h"
 #include "engine/timer/Timer.h"
 #include "engine/tween/Tween.h"
 #include "runtime/core/Funzioni.h"
@@ -104,6 +105,7 @@ bool GameUI::showText(std::string_view idList) {
 }
 
 void GameUI::hideTextBox() {
+    engine::Lifetime::Detached runLong;   // the HUD's own work outlives the scene that asks
     if (!boxTesto) return;
     boxShowing_ = false;
     fadeAlpha(boxTesto, 0, 50);

@@ -35,11 +35,31 @@ std::shared_ptr<Hotspot> Hotspot::create(int64_t objectId, double x, double y, d
 RoomScene::RoomScene() = default;
 RoomScene::~RoomScene() = default;
 
-void RoomScene::create(const engine::SceneEvent&) { VHScene::_createScene(*this); }
-void RoomScene::willEnter(const engine::SceneEvent&) { VHScene::_willEnterScene(*this); }
-void RoomScene::enter(const engine::SceneEvent&) { VHScene::_enterScene(*this); }
-void RoomScene::exit(const engine::SceneEvent&) { VHScene::_exitScene(*this); }
-void RoomScene::destroy(const engine::SceneEvent&) { VHScene::_destroyScene(*this); }
+void RoomScene::create(const engine::SceneEvent& e) {
+    configure();
+    VHScene::_createScene(*this);
+    onCreate(e);
+}
+
+void RoomScene::willEnter(const engine::SceneEvent& e) {
+    VHScene::_willEnterScene(*this);
+    onWillEnter(e);
+}
+
+void RoomScene::enter(const engine::SceneEvent& e) {
+    VHScene::_enterScene(*this);
+    onEnter(e);
+}
+
+void RoomScene::exit(const engine::SceneEvent& e) {
+    onExit(e);
+    VHScene::_exitScene(*this);
+}
+
+void RoomScene::destroy(const engine::SceneEvent& e) {
+    onDestroy(e);
+    VHScene::_destroyScene(*this);
+}
 
 std::optional<int64_t> RoomScene::frameId() const { return toInteger(id); }
 
@@ -97,10 +117,10 @@ RoomScene* VHScene::current() {
 // ---- lifecycle ------------------------------------------------------------------
 
 void VHScene::_createScene(RoomScene& scene) {
-    // 1. The darkness module serves this frame from now on.
+    // The darkness module serves this frame from now on.
     darkness = &darknessModule();
 
-    // 2. Layers, id and the frame label.
+    // Layers, id and the frame label.
     scene.backGroup = layer("backGroup");
     scene.backgroundGroup = layer("backgroundGroup");
     scene.layer0 = layer("layer0");
@@ -126,11 +146,11 @@ void VHScene::_createScene(RoomScene& scene) {
         scene.infoLayer->alpha = 1;
     }
 
-    // 3. The frame row and its progress record.
+    // The frame row and its progress record.
     scene.frame = vhdb().getFrame(scene.id);
     scene.frameParams = decodeParams(scene.frame, scene.id);
 
-    // 4. The background picture, top-left corner at (0, 0).
+    // The background picture, top-left corner at (0, 0).
     if (scene.frame) {
         const std::string name = "Grafica/" + scene.frame->grafica + ".png";
         scene.background = engine::Image::create(resourcePath(name), 1280, 800);
@@ -146,30 +166,30 @@ void VHScene::_createScene(RoomScene& scene) {
         engine::print("VHScene: frame " + scene.id + " has no row in tab_frame");
     }
 
-    // 5. The eight layers in order, in the scene's view.
+    // The eight layers in order, in the scene's view.
     scene.group = layer("roomGroup");
     for (const auto& l : {scene.backGroup, scene.backgroundGroup, scene.layer0, scene.graficaOggetti,
                           scene.pulsantiOggetti, scene.layer3, scene.darkness, scene.infoLayer})
         scene.group->insert(l);
     if (scene.view) scene.view->insert(scene.group);
 
-    // 6. The touch handler of the hotspots.
+    // The touch handler of the hotspots.
     std::weak_ptr<RoomScene*> token = scene.token_;
     scene.buttonAction = [token](const engine::TouchEvent& e) {
         auto t = token.lock();
         return t ? buttonAction(**t, e) : false;
     };
 
-    // 7. The frame's sheet.
+    // The frame's sheet.
     if (const SheetDescriptor* d = requireFrameSheet(scene.id)) {
         scene.sheetInfo = SheetInfo(d);
         scene.imageSheet = buildAtlas(*d);
     }
 
-    // 8.
+    // The developer read-out of the memory after the build.
     memoryDump();
 
-    // 9. The darkness overlay.
+    // The darkness overlay.
     darknessModule().getLight(scene);
 }
 

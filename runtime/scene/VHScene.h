@@ -12,9 +12,22 @@
 //   darkness         the darkness overlay (unless customDarknessLevel)
 //   infoLayer        the developer label "Frame " + id
 // The objects, their sprites and hotspots and the tap rules come from the
-// game database (VHDB). A room scene hands its five lifecycle steps to the
-// base (VHScene::_createScene(*this) and so on) and adds its own content
-// around them; the plain room scene (RoomScene itself) adds nothing.
+// game database (VHDB).
+//
+// The base runs itself: its lifecycle steps are final and always run the
+// base's part; a frame of its own overrides only the hooks, which run
+//   configure()    before the base's create (set customDarknessLevel,
+//                  customObjOrder and the other hooks read at create here);
+//   onCreate       after the base's create (layers, sheet and darkness exist);
+//   onWillEnter    after the base's will-enter (objects drawn);
+//   onEnter        after the base's enter (the curtain is opening);
+//   onExit         before the base's exit (everything still there);
+//   onDestroy      before the base's destroy.
+// Everything the frame starts in them (timers, tweens, listeners, emitters,
+// loop sounds, effects) belongs to the visit and ends right after the exit
+// step, without the frame listing it (engine/loop/Lifetime.h). A state write
+// that must land after the frame is gone goes through afterFrame()
+// (runtime/core/GameGeneration.h). The plain room scene is RoomScene itself.
 //
 // The hooks a room scene may set on itself are read by the base and never
 // written by it: setOggettoStatoCallback, actionCallback,
@@ -58,12 +71,12 @@ public:
     RoomScene(const RoomScene&) = delete;
     RoomScene& operator=(const RoomScene&) = delete;
 
-    // The plain room scene: every step only calls the base.
-    void create(const engine::SceneEvent& e) override;
-    void willEnter(const engine::SceneEvent& e) override;
-    void enter(const engine::SceneEvent& e) override;
-    void exit(const engine::SceneEvent& e) override;
-    void destroy(const engine::SceneEvent& e) override;
+    // The base's steps, each with the frame's hook.
+    void create(const engine::SceneEvent& e) final;
+    void willEnter(const engine::SceneEvent& e) final;
+    void enter(const engine::SceneEvent& e) final;
+    void exit(const engine::SceneEvent& e) final;
+    void destroy(const engine::SceneEvent& e) final;
 
     // ---- filled in by the base ---------------------------------------------
     std::string id;   // the frame id as text (the scene's name)
@@ -111,6 +124,16 @@ public:
     // The object sprites showing the sheet frame of that name.
     std::vector<std::shared_ptr<engine::Image>> spritesNamed(std::string_view sheetFrame) const;
 
+protected:
+    // The frame's own steps (see the top of this file); the plain room scene
+    // has none.
+    virtual void configure() {}
+    virtual void onCreate(const engine::SceneEvent&) {}
+    virtual void onWillEnter(const engine::SceneEvent&) {}
+    virtual void onEnter(const engine::SceneEvent&) {}
+    virtual void onExit(const engine::SceneEvent&) {}
+    virtual void onDestroy(const engine::SceneEvent&) {}
+
 private:
     friend struct VHScene;
     // Hotspot contents released while a hotspot's touch is being handled:
@@ -118,7 +141,7 @@ private:
     int dispatchDepth_ = 0;
     std::vector<engine::ObjectPtr> releasedDuringDispatch_;
     // Reaches the scene from its hotspots' listeners only while it exists.
-    std::shared_ptr<RoomScene*> token_ = std::make_shared<RoomScene*>(this);
+    engine::Liveness<RoomScene> token_{this};
 };
 
 // The base's operations. A module without instances: each works on the scene

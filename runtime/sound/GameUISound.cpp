@@ -7,6 +7,7 @@
 // sound, for everything else.
 #include <algorithm>
 
+#include "engine/loop/Lifetime.h"
 #include "engine/audio/Audio.h"
 #include "engine/files/Files.h"
 #include "engine/scene/Scene.h"
@@ -81,11 +82,30 @@ std::optional<PlayedSound> GameUI::startSound(const std::string& name, double vo
     engine::PlayOptions o;
     o.channel = *channel;
     o.loops = loops;
-    o.onComplete = std::move(onComplete);
+    // The completion answers only while the scene that asked for the sound
+    // lasts; the sound itself plays on.
+    o.onComplete = engine::bindToCurrent(std::function<void(const engine::AudioCompletion&)>(std::move(onComplete)));
     std::optional<int> played = audio.play(sound, std::move(o));
     if (!played) return std::nullopt;
     if (paused) audio.pause(*played);
+    if (loops < 0) tieLoopToCurrent(*played, sound);
     return PlayedSound{*played, sound};
+}
+
+void GameUI::tieLoopToCurrent(int channel, const engine::SoundHandle& sound) {
+    // A loop never ends by itself: the scene that started it stops it at its
+    // end, if the channel still carries it then. The tie lives as long as
+    // the sound's record in loopTies_.
+    std::weak_ptr<engine::Sound> weakSound = sound;
+    auto tie = engine::Tie::toCurrent("loop sound", [channel, weakSound] {
+        auto s = weakSound.lock();
+        if (!s || !engine::Loop::exists()) return;
+        auto* audio = engine::loop().findService<engine::Audio>();
+        if (audio && audio->soundOn(channel) == s) audio->stop(channel);
+    });
+    if (!tie.owned()) return;
+    loopTies_.erase(channel);
+    loopTies_.emplace(channel, std::move(tie));
 }
 
 std::optional<PlayedSound> GameUI::playAudio(const std::string& name, double volume, const std::string& folder,
@@ -112,6 +132,7 @@ void GameUI::zizaDispose() {
 // ---- the soundtrack -----------------------------------------------------------------------
 
 void GameUI::stopSoundtrack() {
+    engine::Lifetime::Detached runLong;   // the HUD's own work outlives the scene that asks
     if (soundtrackChannel != 0) engine::audio().fadeOut(soundtrackChannel, soundtrackFadeOutTime);
     soundtrackCurrent.clear();
     soundtrackChannel = 0;
@@ -119,6 +140,7 @@ void GameUI::stopSoundtrack() {
 }
 
 bool GameUI::playSoundtrack(std::optional<double> changeTrack) {
+    engine::Lifetime::Detached runLong;   // the HUD's own work outlives the scene that asks
     const std::vector<std::string> list = soundtrackTable;
     // 1. No music on this screen.
     if (list.empty()) {
@@ -158,6 +180,7 @@ bool GameUI::playSoundtrack(std::optional<double> changeTrack) {
 
 void GameUI::playFromTracks(const std::vector<std::string>& tracks, std::optional<std::string> excludedTrack,
                             std::optional<engine::Ms> fadeIn) {
+    engine::Lifetime::Detached runLong;   // the HUD's own work outlives the scene that asks
     if (tracks.empty()) return;
     auto& audio = engine::audio();
     // 1. One track loops for ever; of several, each plays twice.

@@ -1,5 +1,6 @@
 #include "runtime/sound/SoundDirector.h"
 
+#include "engine/loop/Lifetime.h"
 #include "engine/files/Files.h"
 #include "engine/scene/Scene.h"
 #include "runtime/core/Globals.h"
@@ -158,6 +159,7 @@ bool SoundDirector::carries(const std::optional<int>& channel, const engine::Sou
 // ---- room music ------------------------------------------------------------------------
 
 void SoundDirector::musicaHandler(std::optional<int64_t>) {
+    engine::Lifetime::Detached runLong;   // the director's own work outlives the scene that asks
     // 1. The view.
     const std::optional<int64_t> view = currentView();
     // 2. At most one start every 180 s.
@@ -202,6 +204,7 @@ void SoundDirector::musicaHandler(std::optional<int64_t>) {
 }
 
 void SoundDirector::musicPause() {
+    engine::Lifetime::Detached runLong;   // the director's own work outlives the scene that asks
     // 1. No room music: the gate runs on.
     if (!musicChan) return;
     // 2. Fade out.
@@ -219,6 +222,7 @@ void SoundDirector::musicPause() {
 }
 
 void SoundDirector::musicResume() {
+    engine::Lifetime::Detached runLong;   // the director's own work outlives the scene that asks
     auto& timers = engine::timers();
     // A pause still pending would leave the music paused for ever.
     if (pauseTimer_) {
@@ -239,6 +243,7 @@ void SoundDirector::musicResume() {
 // ---- ambient schedule ------------------------------------------------------------------------
 
 void SoundDirector::startSuoniRandom() {
+    engine::Lifetime::Detached runLong;   // the director's own work outlives the scene that asks
     // 1. The view.
     scena = currentView();
     // 2. One pending step at most.
@@ -269,6 +274,7 @@ void SoundDirector::startSuoniRandom() {
 }
 
 void SoundDirector::stopSuoniRandom() {
+    engine::Lifetime::Detached runLong;   // the director's own work outlives the scene that asks
     if (timer) engine::timers().cancel(timer);
     timer = 0;
 }
@@ -276,6 +282,7 @@ void SoundDirector::stopSuoniRandom() {
 // ---- rain ------------------------------------------------------------------------------------
 
 void SoundDirector::checkPioggia(std::optional<double> level) {
+    engine::Lifetime::Detached runLong;   // the director's own work outlives the scene that asks
     // 1. The view.
     const std::optional<int64_t> view = currentView();
     // A loop that someone stopped is started again.
@@ -303,6 +310,7 @@ void SoundDirector::checkPioggia(std::optional<double> level) {
 // ---- gramophone --------------------------------------------------------------------------------
 
 void SoundDirector::suonaGrammofono() {
+    engine::Lifetime::Detached runLong;   // the director's own work outlives the scene that asks
     // 1. Once at a time.
     if (grammofonoOn) return;
     // 2. The room music makes way.
@@ -352,6 +360,7 @@ void SoundDirector::gramophoneEnd() {
 }
 
 void SoundDirector::checkGrammVolume() {
+    engine::Lifetime::Detached runLong;   // the director's own work outlives the scene that asks
     if (!grammofonoOn) return;
     auto levels = grammLevels(currentView());
     if (!levels) return;

@@ -20,8 +20,7 @@ using vh::VHScene;
 // Frame 10000 as an outdoor storm view.
 class StormFrame : public vh::RoomScene {
 public:
-    void create(const engine::SceneEvent&) override {
-        VHScene::_createScene(*this);
+    void onCreate(const engine::SceneEvent&) override {
         vh::cielo().init(backGroup, std::nullopt, 320.0);
         auto& p = engine::particles();
         p.createEmitter("E1", 540, -200, 170, true);
@@ -39,14 +38,6 @@ public:
         p.startUpdates();
         vh::tuono().start(layer3, *this, VHScene::darkness->lampoCallback());
     }
-    void willEnter(const engine::SceneEvent&) override { VHScene::_willEnterScene(*this); }
-    void enter(const engine::SceneEvent&) override { VHScene::_enterScene(*this); }
-    void exit(const engine::SceneEvent&) override {
-        vh::tuono().clean();
-        vh::cielo().clear();
-        VHScene::_exitScene(*this);
-    }
-    void destroy(const engine::SceneEvent&) override { VHScene::_destroyScene(*this); }
 };
 
 class StormFrameTest : public vhtest::GameTest {

@@ -22,13 +22,14 @@ struct DarkRoom : RoomScene {
     std::shared_ptr<engine::Group> ownGroup;
     static inline engine::Ms enteredAt = -1;
     explicit DarkRoom(Options opts) : o(opts) {}
-    void create(const engine::SceneEvent& e) override {
+    void configure() override {
         if (o.customGroup) {
             ownGroup = engine::Group::create();
             ownGroup->name = "ownDarkness";
             customDarknessLevel = ownGroup;
         }
-        RoomScene::create(e);
+    }
+    void onCreate(const engine::SceneEvent&) override {
         if (ownGroup) layer3->insert(ownGroup);
         auto& d = vh::darknessModule();
         if (o.alphaMin) d.alphaMin = *o.alphaMin;
@@ -36,10 +37,7 @@ struct DarkRoom : RoomScene {
         if (o.pulseIn) d.pulseInTime = *o.pulseIn;
         if (o.pulseOut) d.pulseOutTime = *o.pulseOut;
     }
-    void enter(const engine::SceneEvent& e) override {
-        enteredAt = engine::now();
-        RoomScene::enter(e);
-    }
+    void onEnter(const engine::SceneEvent&) override { enteredAt = engine::now(); }
 };
 
 class DarknessTest : public RoomTest {

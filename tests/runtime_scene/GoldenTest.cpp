@@ -16,10 +16,7 @@ namespace {
 
 struct EnterClock : vh::RoomScene {
     static inline engine::Ms enteredAt = -1;
-    void enter(const engine::SceneEvent& e) override {
-        enteredAt = engine::now();
-        RoomScene::enter(e);
-    }
+    void onEnter(const engine::SceneEvent&) override { enteredAt = engine::now(); }
 };
 
 struct SurfaceDeleter {

@@ -249,10 +249,9 @@ TEST_F(RoomTest, SetOggettoStatoWithNoRoomSceneShownOnlyWrites) {
 TEST_F(RoomTest, CustomObjOrderPlacesTheRoomScenesObjectsAmongTheSprites) {
     struct WaterRoom : RoomScene {
         std::shared_ptr<engine::Group> water = engine::Group::create();
-        void create(const engine::SceneEvent& e) override {
+        void configure() override {
             water->name = "water";
             customObjOrder[2] = water;
-            RoomScene::create(e);
         }
     };
     vh::registerRoom(10400, [] { return std::make_unique<WaterRoom>(); });
@@ -365,16 +364,16 @@ TEST_F(RoomTest, ExitReleasesTheSheetClearsTheParticlesAndTheDarknessField) {
     auto seen = std::make_shared<Seen>();
     struct Room : RoomScene {
         std::shared_ptr<Seen> seen;
-        void create(const engine::SceneEvent& e) override {
-            RoomScene::create(e);
+        void onCreate(const engine::SceneEvent&) override {
             engine::particles().createEmitter("E1", 640, 0, 0);
             engine::particles().startUpdates();
         }
-        void exit(const engine::SceneEvent& e) override {
-            RoomScene::exit(e);
+        // After the base's exit and the end of the visit.
+        void onDestroy(const engine::SceneEvent&) override {
             seen->released = sheetInfo.released() && !imageSheet;
             seen->updating = engine::particles().updating();
-            seen->darknessField = VHScene::darkness != nullptr;
+            // The next frame's create has run by now and holds the module.
+            seen->darknessField = VHScene::darkness == &vh::darknessModule();
             seen->emitters = engine::particles().hasEmitter("E1") ? 1 : 0;
         }
     };
@@ -391,7 +390,7 @@ TEST_F(RoomTest, ExitReleasesTheSheetClearsTheParticlesAndTheDarknessField) {
     enterFrame(10500);
     EXPECT_TRUE(seen->released);
     EXPECT_FALSE(seen->updating);
-    EXPECT_FALSE(seen->darknessField);
+    EXPECT_TRUE(seen->darknessField);
     EXPECT_EQ(seen->emitters, 0u);
     // The next frame has the darkness module again.
     EXPECT_EQ(VHScene::darkness, &vh::darknessModule());

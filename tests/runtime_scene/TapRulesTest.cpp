@@ -315,8 +315,7 @@ struct BelowRoom : RoomScene {
     std::shared_ptr<int> hits;
     bool propagate;
     BelowRoom(std::shared_ptr<int> h, bool p) : hits(std::move(h)), propagate(p) { allowButtonPropagation = p; }
-    void create(const engine::SceneEvent& e) override {
-        RoomScene::create(e);
+    void onCreate(const engine::SceneEvent&) override {
         auto piece = engine::Rect::create(300, 300, 100, 100);
         piece->name = "piece";
         auto h = hits;

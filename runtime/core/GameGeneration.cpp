@@ -1,0 +1,62 @@
+#include "runtime/core/GameGeneration.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/loop/Lifetime.h"
+#include "runtime/core/VHDB.h"
+
+namespace vh {
+
+namespace {
+uint64_t g_generation = 1;
+
+std::vector<RunLongBase*>& runLongFields() {
+    static std::vector<RunLongBase*> fields;
+    return fields;
+}
+}  // namespace
+
+uint64_t gameGeneration() { return g_generation; }
+
+void startNewGameGeneration() {
+    ++g_generation;
+    for (RunLongBase* f : runLongFields())
+        if (f->rule() == OnNewGame::Reset) f->reset();
+}
+
+void GameStateWriter::setOggettoStato(const NumId& objectId, const NumId& state) {
+    vhdb().setOggettoStato(objectId, state);
+}
+
+std::optional<int> GameStateWriter::getOggettoStato(const NumId& objectId) { return vhdb().getOggettoStato(objectId); }
+
+void GameStateWriter::setFrameParams(const NumId& frameId, const nlohmann::json& record) {
+    vhdb().setFrameParams(frameId, record);
+}
+
+engine::TimerId afterFrame(engine::Ms delayMs, std::function<void(GameStateWriter&)> write) {
+    if (!write) return 0;
+    // Not the frame's: the write is meant to land after its exit.
+    engine::Lifetime::Detached outlivesTheFrame;
+    const uint64_t generation = g_generation;
+    return engine::timers().performWithDelay(delayMs, [generation, write = std::move(write)] {
+        if (generation != g_generation || !hasVhdb()) return;
+        GameStateWriter w;
+        write(w);
+    });
+}
+
+void startNewRun() {
+    ++g_generation;
+    for (RunLongBase* f : runLongFields()) f->reset();
+}
+
+RunLongBase::RunLongBase(OnNewGame rule) : rule_(rule) { runLongFields().push_back(this); }
+
+RunLongBase::~RunLongBase() {
+    auto& v = runLongFields();
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+}
+
+}  // namespace vh

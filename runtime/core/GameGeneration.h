@@ -1,0 +1,91 @@
+#pragma once
+// The game generation, the run-long fields of the modules, and the one kind
+// of work that may outlive the frame that started it.
+//
+// A new game and a reset start a new generation. Work deferred by an earlier
+// generation does nothing, so an old game's late callback can never write
+// into the fresh database.
+//
+// What a frame starts ends with its visit (engine/loop/Lifetime.h). The one
+// exception is a state write the game wants after the frame is gone: it is
+// started with afterFrame(), runs with no scene's lifetime, and is handed a
+// GameStateWriter, which reaches the game database only, never a display
+// object, a sound or a particle of the frame that is gone.
+//
+// Run-long fields: a module keeps the fields that last across visits in
+// RunLong members, each declared with what a new game does to it (back to its
+// first value, or kept for the whole run). startNewGameGeneration() resets
+// those that ask for it.
+#include <cstdint>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <utility>
+
+#include "engine/loop/Loop.h"
+#include "engine/timer/Timer.h"
+#include "runtime/core/Globals.h"
+
+namespace vh {
+
+// The generation now (1 for the first game of the run).
+uint64_t gameGeneration();
+// A new game or a reset begins: the generation moves on and every RunLong
+// field declared ResetOnNewGame gets its first value back.
+void startNewGameGeneration();
+// A new run (the start-up): a new generation, and every RunLong field back
+// to its first value, those kept across games too.
+void startNewRun();
+
+// The game state a deferred write may change: object states and progress
+// records, written to the database without redrawing any frame.
+class GameStateWriter {
+public:
+    void setOggettoStato(const NumId& objectId, const NumId& state);
+    std::optional<int> getOggettoStato(const NumId& objectId);
+    void setFrameParams(const NumId& frameId, const nlohmann::json& record);
+};
+
+// Runs `write` delayMs from now, whatever scene is shown then, unless a new
+// game or a reset began meanwhile. Returns the timer (0 when nothing was
+// started). This is the only way work of a frame outlives the frame.
+engine::TimerId afterFrame(engine::Ms delayMs, std::function<void(GameStateWriter&)> write);
+
+// ---- run-long fields ------------------------------------------------------------
+
+enum class OnNewGame { Reset, Keep };
+
+class RunLongBase {
+public:
+    explicit RunLongBase(OnNewGame rule);
+    virtual ~RunLongBase();
+    RunLongBase(const RunLongBase&) = delete;
+    RunLongBase& operator=(const RunLongBase&) = delete;
+    virtual void reset() = 0;
+    OnNewGame rule() const { return rule_; }
+
+private:
+    OnNewGame rule_;
+};
+
+// A field that lasts across visits: `RunLong<int> visits{0};`.
+template <class T>
+class RunLong : public RunLongBase {
+public:
+    explicit RunLong(T first, OnNewGame rule = OnNewGame::Reset)
+        : RunLongBase(rule), first_(first), value_(std::move(first)) {}
+    T& operator*() { return value_; }
+    const T& operator*() const { return value_; }
+    T* operator->() { return &value_; }
+    RunLong& operator=(T v) {
+        value_ = std::move(v);
+        return *this;
+    }
+    void reset() override { value_ = first_; }
+
+private:
+    T first_;
+    T value_;
+};
+
+}  // namespace vh
