@@ -6,6 +6,7 @@
 #include "frontend/Frontend.h"
 #include "rooms/RoomRegistry.h"
 #include "runtime/core/Startup.h"
+#include "runtime/effects/ParticleTypes.h"
 #include "runtime/online/OnlineServices.h"
 
 namespace {
@@ -25,6 +26,8 @@ bool startGame(vh::app::StartupContext& ctx) {
     // The online services' steps of the start-up (crash handler, analytics,
     // achievements, push, version notice).
     vh::installOnlineStartupHooks();
+    // The particle types are read from their records at the start-up's particle step.
+    vh::startupHooks().loadParticles = vh::loadParticleTypes;
     // The device flags come from the engine's device service (--profile).
     std::unique_ptr<vh::Runtime> runtime = vh::startup(so);
     if (!runtime) return false;

@@ -13,6 +13,7 @@
 #include "engine/loop/Loop.h"
 #include "engine/particles/Particles.h"
 #include "runtime/effects/ParticlePresets.h"
+#include "runtime/effects/ParticleTypes.h"
 
 namespace {
 
@@ -28,6 +29,10 @@ struct RainScene {
 
     explicit RainScene(bool withDisplay) {
         loop.setConsoleEcho(false);
+        // The particle records of the built resource folder, read before the
+        // pictures' own folder is set.
+        engine::files().setResourceDir(std::string(VH_BUILD_DIR) + "/resources");
+        vh::loadParticleTypes();
         if (withDisplay) {
             std::string tmpl = (std::filesystem::temp_directory_path() / "vh-bench-particles-XXXXXX").string();
             if (mkdtemp(tmpl.data())) dir = tmpl;

@@ -11,6 +11,7 @@
 #include "runtime/core/Globals.h"
 #include "runtime/core/SceneChange.h"
 #include "runtime/core/Settings.h"
+#include "runtime/effects/ParticleTypes.h"
 #include "runtime/hud/GameUI.h"
 #include "runtime/online/CrashReport.h"
 #include "runtime/online/ServiceAddress.h"
@@ -446,24 +447,8 @@ void IntroScene::startFlicker() {
 
 void IntroScene::startRain() {
     auto& ps = engine::particles();
-    engine::ParticleType g;
-    g.pictures = {"Grafica/pioggia.png"};
-    g.width = 5;
-    g.height = 14;
-    g.speed = 700;
-    g.lifeTime = 3000;
-    g.killOutside = false;
-    g.alpha = 0.1;
-    g.fadeIn = 0.2;
-    g.fadeOutDelay = 1300;
-    g.fadeOut = -0.55;
-    g.scale = 2;
-    g.shrinkDelay = 1;
-    g.shrink = -0.4;
-    g.shape = engine::EmissionShape::Circle;
-    g.radius = 1400;
-    g.towardEmitter = true;
-    ps.defineType(kDropType, g);
+    // The drops closing in on the emitter, as their record has them.
+    if (const engine::ParticleType* g = requireParticleType("intro/gocce")) ps.defineType(kDropType, *g);
     ps.createEmitter(kRainEmitter, _viewW * 0.5, _viewH * 0.5, 90, true);
     ps.attach(kRainEmitter, kDropType, 200, 99999, 0);
     ps.start(kRainEmitter);

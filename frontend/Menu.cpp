@@ -15,6 +15,7 @@
 #include "runtime/core/VHDB.h"
 #include "runtime/effects/Cielo.h"
 #include "runtime/effects/ParticlePresets.h"
+#include "runtime/effects/ParticleTypes.h"
 #include "runtime/hud/GameUI.h"
 #include "runtime/online/Ganalytics.h"
 #include "runtime/sound/SoundDirector.h"
@@ -28,9 +29,12 @@ std::string resourcePath(const std::string& name) {
 }
 
 // The fog of the menu: a wide back fog and a low one drifting left. The back
-// fog is the night's cloud record, faster, wider, kept on the canvas and added.
-engine::ParticleType fogBack() {
-    engine::ParticleType t = preset(presets::kClouds);
+// fog is the night's cloud record, faster, wider, kept on the canvas and added
+// (nothing without that record); the low fog is a record of its own.
+std::optional<engine::ParticleType> fogBack() {
+    const engine::ParticleType* clouds = requireParticleType(presetRecordName(presets::kClouds));
+    if (!clouds) return std::nullopt;
+    engine::ParticleType t = *clouds;
     t.speed = 20;
     t.fadeIn = 0.1;
     t.radius = 640;
@@ -39,26 +43,7 @@ engine::ParticleType fogBack() {
     return t;
 }
 
-engine::ParticleType fogLow() {
-    engine::ParticleType t;
-    t.pictures = {"Grafica/smoke3.png"};
-    t.width = 256;
-    t.height = 768;
-    t.speed = 20;
-    t.speedVariation = 5;
-    t.alpha = 0;
-    t.fadeIn = 0.04;
-    t.fadeOutDelay = 3000;
-    t.fadeOut = -0.1;
-    t.scale = 0.5;
-    t.scaleVariation = 1;
-    t.shape = engine::EmissionShape::Point;
-    t.followEmitterRotation = true;
-    t.killOutside = false;
-    t.lifeTime = 7000;
-    t.blendMode = engine::BlendMode::Screen;
-    return t;
-}
+const engine::ParticleType* fogLow() { return requireParticleType("menu/nebbiaLow"); }
 
 struct EmitterRow {
     const char* name;
@@ -297,8 +282,8 @@ void MenuScene::startParticles() {
     rain.scale = 0.8;
     definePreset(presets::kRain, rain);
     definePreset(presets::kRainDistance);
-    ps.defineType("nebbiaBack", fogBack());
-    ps.defineType("nebbiaLow", fogLow());
+    if (auto back = fogBack()) ps.defineType("nebbiaBack", *back);
+    if (const engine::ParticleType* low = fogLow()) ps.defineType("nebbiaLow", *low);
     for (const EmitterRow& e : kEmitters) {
         ps.createEmitter(e.name, e.x, e.y, e.direction, true);
         for (int i = 0; i < 2; ++i)

@@ -4,6 +4,7 @@
 #include "runtime/core/Funzioni.h"
 #include "runtime/core/Globals.h"
 #include "runtime/core/VHDB.h"
+#include "runtime/effects/ParticleTypes.h"
 #include "runtime/hud/GameUI.h"
 #include "runtime/scene/VHScene.h"
 #include "runtime/sound/SoundDirector.h"
@@ -12,8 +13,6 @@ namespace vh {
 
 namespace {
 
-using engine::BlendMode;
-using engine::EmissionShape;
 using engine::ParticleType;
 
 struct ViewRow {
@@ -32,14 +31,6 @@ const ViewRow kViews[] = {
     {180300, -65, 25, false, false, false, false, 0.07, 0.1},
     {180400, -65, 25, false, false, false, false, 0.05, 0.1},
     {180500, 0, 400, false, true, false, true, 0.2, 0.5},
-};
-
-// Per-view values of a particle type: scale at birth and its variation,
-// grow speed, maximum scale, emission radius.
-struct Sizing {
-    double scale, scaleVariation, grow;
-    std::optional<double> maxScale;
-    double radius;
 };
 
 }  // namespace
@@ -70,138 +61,28 @@ CaminettoOptions CaminettoOptions::forView(RoomScene& scene) {
     return o;
 }
 
-std::optional<ParticleType> GestioneCaminetto::fireType(int64_t view) {
-    ParticleType t;
-    t.pictures = {"Grafica/flame1.png", "Grafica/flame2.png", "Grafica/flame3.png", "Grafica/flame4.png"};
-    t.speed = 10;
-    t.speedVariation = 45;
-    t.speedChange = 1;
-    t.fadeIn = 3;
-    t.fadeOutDelay = 500;
-    t.fadeOut = -3;
-    t.shape = EmissionShape::Line;
-    t.killOutside = true;
-    t.lifeTime = 2000;
-    t.blendMode = BlendMode::Add;
-    t.pivotY = 75;
-    t.followEmitterRotation = false;
-    switch (view) {
-        case 180000:
-            t.width = t.height = 128;
-            t.alpha = 0;
-            t.scale = 0.05, t.scaleVariation = 0.5, t.grow = 5;
-            t.weight = -0.05;
-            t.radius = 300;
-            t.colorChange = {-0.07, -0.29, -0.29};
-            return t;
-        case 180100:
-            t.width = t.height = 256;
-            t.alpha = 1;
-            t.scale = 0.05, t.scaleVariation = 0.5, t.grow = 2, t.maxScale = 2;
-            t.weight = -0.1;
-            t.radius = 300;
-            return t;
-        case 180200:
-            t.width = t.height = 256;
-            t.alpha = 1;
-            t.scale = 0.05, t.scaleVariation = 0.05, t.grow = 2, t.maxScale = 0.5;
-            t.weight = -0.1;
-            t.radius = 70;
-            return t;
-        case 180500:
-            t.width = t.height = 256;
-            t.alpha = 1;
-            t.scale = 2, t.scaleVariation = 0.05, t.grow = 2, t.maxScale = 3;
-            t.weight = -0.1;
-            t.radius = 600;
-            return t;
-        default:
-            return std::nullopt;
-    }
-}
-
 namespace {
 
-std::optional<Sizing> smokeSizing(int64_t view) {
-    switch (view) {
-        case 180000:
-        case 180100: return Sizing{0.1, 0.75, 0.64, std::nullopt, 300};
-        case 180200: return Sizing{0.1, 0.25, 0.2, 0.5, 70};
-        case 180500: return Sizing{2, 0.25, 0.2, 3, 600};
-        default: return std::nullopt;
-    }
-}
-
-std::optional<Sizing> sparksSizing(int64_t view) {
-    switch (view) {
-        case 180000:
-        case 180100: return Sizing{0.5, 0.25, 1, 1, 300};
-        case 180200: return Sizing{0.5, 0.25, 0.2, 0.5, 70};
-        case 180500: return Sizing{2, 0.25, 0.2, 3, 600};
-        default: return std::nullopt;
-    }
-}
-
-void applySizing(ParticleType& t, const Sizing& s) {
-    t.scale = s.scale;
-    t.scaleVariation = s.scaleVariation;
-    t.grow = s.grow;
-    t.maxScale = s.maxScale;
-    t.radius = s.radius;
+// A view's own record of one of the fireplace's types
+// ("fireplace/<view>/<type>"). Only the views that show the fire have them;
+// for those a missing record is said on the console.
+std::optional<ParticleType> fireplaceType(int64_t view, const char* type) {
+    const ViewRow* row = nullptr;
+    for (const auto& v : kViews)
+        if (v.view == view) row = &v;
+    if (!row || !row->mostraFuoco) return std::nullopt;
+    const ParticleType* t = requireParticleType("fireplace/" + std::to_string(view) + "/" + type);
+    if (!t) return std::nullopt;
+    return *t;
 }
 
 }  // namespace
 
-std::optional<ParticleType> GestioneCaminetto::smokeType(int64_t view) {
-    auto sizing = smokeSizing(view);
-    if (!sizing) return std::nullopt;
-    ParticleType t;
-    t.pictures = {"Grafica/smoke4.png"};
-    t.width = t.height = 256;
-    t.speed = 50;
-    t.speedVariation = 25;
-    t.speedChange = -0.5;
-    t.alpha = 0.25;
-    t.fadeIn = 0.5;
-    t.fadeOutDelay = 1500;
-    t.fadeOut = -0.5;
-    t.shrinkDelay = 3000;
-    t.shrink = -0.01;
-    t.weight = -0.1;
-    t.rotationVariation = 360;
-    t.spin = 30;
-    t.shape = EmissionShape::Line;
-    t.killOutside = true;
-    t.lifeTime = 6000;
-    t.blendMode = BlendMode::Screen;
-    t.color = {1, 0.78, 0.39};
-    t.colorChange = {-0.07, -0.29, -0.29};
-    t.followEmitterRotation = false;
-    applySizing(t, *sizing);
-    return t;
-}
+std::optional<ParticleType> GestioneCaminetto::fireType(int64_t view) { return fireplaceType(view, "Fire"); }
 
-std::optional<ParticleType> GestioneCaminetto::sparksType(int64_t view) {
-    auto sizing = sparksSizing(view);
-    if (!sizing) return std::nullopt;
-    ParticleType t;
-    t.pictures = {"Grafica/flame_sparks.png"};
-    t.width = t.height = 128;
-    t.speed = 250;
-    t.speedVariation = 150;
-    t.alpha = 0;
-    t.fadeIn = 4;
-    t.fadeOutDelay = 500;
-    t.fadeOut = -5;
-    t.weight = -0.6;
-    t.shape = EmissionShape::Line;
-    t.killOutside = true;
-    t.lifeTime = 2000;
-    t.blendMode = BlendMode::Add;
-    t.followEmitterRotation = false;
-    applySizing(t, *sizing);
-    return t;
-}
+std::optional<ParticleType> GestioneCaminetto::smokeType(int64_t view) { return fireplaceType(view, "Smoke"); }
+
+std::optional<ParticleType> GestioneCaminetto::sparksType(int64_t view) { return fireplaceType(view, "Sparks"); }
 
 GestioneCaminetto::GestioneCaminetto(engine::Loop&) {}
 

@@ -76,7 +76,8 @@ public:
     void clearScene();
 
     // The fireplace's own particle types of a view ("Fire", "Smoke",
-    // "Sparks"); nothing for a view without particles.
+    // "Sparks"), from the view's records "fireplace/<view>/<type>"; nothing
+    // for a view without particles, or whose record is missing or bad.
     static std::optional<engine::ParticleType> fireType(int64_t view);
     static std::optional<engine::ParticleType> smokeType(int64_t view);
     static std::optional<engine::ParticleType> sparksType(int64_t view);

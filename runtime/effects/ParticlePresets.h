@@ -1,13 +1,18 @@
 #pragma once
 // The weather particle presets: rain, distant rain, clouds, splashes, drops
 // on glass, floating dust and small flames, as the frames define them under
-// their recurring names. Each is a shared parameter record; a frame copies
-// it, changes what differs in that frame, and defines the type under the
-// preset's name in its create step:
+// their recurring names. Each is a shared parameter record, read from the
+// particle records ("presets/<name>", runtime/effects/ParticleTypes.h); a
+// frame copies it, changes what differs in that frame, and defines the type
+// under the preset's name in its create step:
 //
 //   auto rain = vh::preset("Rain");
 //   rain.radius = 100;
-//   engine::particles().defineType("Rain", rain);
+//   vh::definePreset("Rain", rain);
+//
+// A preset whose record is missing or bad is not defined: preset() gives the
+// facility's default record and definePreset() refuses it, with a console
+// line, so such a frame shows no particles of that preset and runs on.
 //
 // The fireplace's own types live with the fireplace (GestioneCaminetto.h).
 #include <optional>
@@ -40,17 +45,21 @@ inline constexpr engine::Ms kLongRun = 999999;
 
 // The names of the presets, in the order above.
 const std::vector<std::string>& presetNames();
-// The shared record of a preset; nullptr for a name that is not one.
+// The name of a preset's record ("presets/Rain").
+std::string presetRecordName(std::string_view name);
+// The shared record of a preset; nullptr for a name that is not one, or
+// whose record is missing or bad.
 const engine::ParticleType* findPreset(std::string_view name);
-// A copy of a preset's record, for a frame to change (an unknown name is a
-// programming error: engine::Error).
+// A copy of a preset's record, for a frame to change. A name that is not a
+// preset is a programming error (engine::Error); a preset without a record
+// gives the facility's default record, with a console line.
 engine::ParticleType preset(std::string_view name);
 // The attachment duration the frames give a preset (kShortRun or kLongRun).
 engine::Ms presetDuration(std::string_view name);
 
 // Defines a type under the preset's name with the preset's values, or with
-// the frame's changed copy. False when the particle system refuses it (a
-// type of that name exists).
+// the frame's changed copy. False, and nothing defined, when the preset has
+// no record or the particle system refuses it (a type of that name exists).
 bool definePreset(std::string_view name);
 bool definePreset(std::string_view name, const engine::ParticleType& changed);
 

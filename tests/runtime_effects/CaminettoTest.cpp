@@ -353,3 +353,30 @@ TEST(CaminettoOptions, SixViewsOnTheRoomScenesLayers) {
 
 }  // namespace
 }  // namespace effectstest
+
+namespace effectstest {
+namespace {
+
+// Without its particle records the fireplace still burns: the hearth, the
+// flicker and the sound, an emitter with nothing to emit, and a console line
+// per type.
+TEST_F(CaminettoTest, WithoutRecordsTheFireBurnsWithoutParticles) {
+    std::filesystem::remove(res + "/particles.json");
+    startWithFire(0);
+    enterView("180000");
+    auto& c = vh::gestioneCaminetto();
+    EXPECT_TRUE(c.effettoLuciFuoco);
+    ASSERT_NE(fireChannel(), 0);
+    EXPECT_TRUE(engine::audio().isChannelPlaying(fireChannel()));
+    EXPECT_TRUE(engine::particles().hasEmitter(GestioneCaminetto::kEmitter));
+    for (const char* t : {"Fire", "Smoke", "Sparks"}) {
+        EXPECT_FALSE(engine::particles().hasType(t));
+        EXPECT_EQ(countConsole(std::string("particle type fireplace/180000/") + t + ": no record"), 1);
+    }
+    stepTo(loop->now() + 500);
+    EXPECT_EQ(engine::particles().count(), 0u);
+    leaveView();
+}
+
+}  // namespace
+}  // namespace effectstest

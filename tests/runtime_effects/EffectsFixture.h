@@ -1,8 +1,9 @@
 #pragma once
 // A fresh game per test for the atmosphere effects: a headless display,
-// private folders, the pictures and short Ogg sounds the effects name, a
-// small game database, and the real start-up. The clock is driven by hand
+// private folders, the pictures and short Ogg sounds the effects name, the
+// game's particle records, a small game database, and the real start-up. The clock is driven by hand
 // and the generator is seeded, so every run draws the same numbers.
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -57,6 +58,9 @@ protected:
                        "rnd_02_animal1", "rnd_02_animal2", "rnd_02_animal3", "trg_flash"})
             tone(n, 60);
         tone("amb_fire", 400);
+        // The game's particle records, as the build made them.
+        std::error_code ec;
+        std::filesystem::copy_file(std::string(VH_BUILD_DIR) + "/resources/particles.json", res + "/particles.json", ec);
         vh::startupHooks() = vh::StartupHooks{};
     }
     void TearDown() override {

@@ -1,97 +1,44 @@
-// The weather particle presets: their values, and a few lives of their
-// particles on the particle clock (rain streaks, cloud brightness, dust,
-// splashes) as the frames run them.
+// The weather particle presets and the game's other particle records: their
+// values, and a few lives of their particles on the particle clock (rain
+// streaks, cloud brightness, dust, splashes) as the frames run them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
+#include "engine/files/Files.h"
 #include "engine/loop/Loop.h"
+#include "engine/particles/ParticleRecord.h"
 #include "engine/particles/Particles.h"
 #include "runtime/effects/ParticlePresets.h"
+#include "runtime/effects/ParticleTypes.h"
+#include "runtime_effects/ParticleValues.h"
 
 namespace {
 
-using engine::BlendMode;
-using engine::EmissionShape;
+// The game's records: those of the built resource folder.
+void shippedRecords() { engine::files().setResourceDir(std::string(VH_BUILD_DIR) + "/resources"); }
 
-// The values a preset must carry (a value left out is the facility's default).
-struct Expected {
-    const char* name;
-    std::vector<std::string> pictures;
-    double width, height;
-    double speed, speedVariation, directionVariation;
-    double alpha, alphaVariation, fadeIn, fadeOutDelay, fadeOut;
-    double scale, scaleVariation, grow;
-    std::optional<double> maxScale;
-    double rotationVariation, spin;
-    EmissionShape shape;
-    double radius;
-    bool killOutside;
-    double lifeTime;
-    BlendMode blend;
-    double pivotY;
-    bool facesMotion;
-    double duration;
-};
-
-const std::vector<Expected>& table() {
-    static const std::vector<Expected> t = {
-        {"Rain", {"Grafica/pioggia_01.png"}, 256, 256, 1100, 200, 10, 0.7, 0, 0, 500, -0.75, 0.4, 0.1, 0.8,
-         std::nullopt, 0, 0, EmissionShape::Line, 700, false, 1500, BlendMode::Screen, 96, true, 99999},
-        {"RainDistance", {"Grafica/pioggia_01.png"}, 256, 256, 800, 150, 10, 0, 0, 3, 550, -5, 0.2, 0.1, 0.6,
-         std::nullopt, 0, 0, EmissionShape::Line, 700, false, 1500, BlendMode::Screen, 96, true, 99999},
-        {"Clouds", {"Grafica/smoke3.png"}, 256, 256, 10, 5, 0, 0, 0, 0.05, 7000, -0.1, 1.5, 1.5, 0, std::nullopt,
-         360, 3, EmissionShape::Disc, 500, false, 15000, BlendMode::Screen, 0, false, 999999},
-        {"Splats", {"Grafica/water_splat1.png"}, 64, 16, 0, 0, 0, 0.25, 0.25, 1.5, 250, -3, 0.05, 0.05, 1, 1, 0, 0,
-         EmissionShape::Disc, 160, true, 1000, BlendMode::Normal, 0, false, 99999},
-        {"ScreenDrops", {"Grafica/drops1.png", "Grafica/drops2.png", "Grafica/drops3.png"}, 128, 128, 5, 45, 0, 0.3,
-         0.2, 0, 2500, -1, 0.01, 0.01, 0.1, 0.2, 360, 0, EmissionShape::Disc, 100, true, 3000, BlendMode::Normal, 0,
-         false, 999999},
-        {"dust_close", {"Grafica/polvereAmbiente.png"}, 16, 16, 20, 0, 360, 0, 0, 0.1, 2000, -0.1, 0.3, 0.1, 0,
-         std::nullopt, 0, 0, EmissionShape::Disc, 640, true, 4000, BlendMode::Screen, 0, false, 99999},
-        {"dust_far", {"Grafica/polvereAmbiente.png"}, 16, 16, 10, 0, 360, 0, 0, 0.1, 2000, -0.1, 0.2, 0.1, 0,
-         std::nullopt, 0, 0, EmissionShape::Disc, 640, true, 4000, BlendMode::Screen, 0, false, 99999},
-        {"Flame", {"Grafica/flame11.png", "Grafica/flame9.png", "Grafica/flame10.png"}, 64, 128, 10, 0, 0, 0, 0, 2.5,
-         500, -3, 1, 0, 0, std::nullopt, 0, 0, EmissionShape::Point, 0, true, 6000, BlendMode::Add, -64, false,
-         999999},
-        {"Smoke", {"Grafica/smoke5.png"}, 128, 128, 110, 0, 0, 0, 0, 0.05, 2400, -0.1, 1, 0, 0.05, std::nullopt,
-         360, 15, EmissionShape::Point, 0, false, 3000, BlendMode::Screen, 0, false, 999999},
-    };
-    return t;
-}
+// Every field of a type, by name, for comparisons that name what differs.
+nlohmann::ordered_json fields(const engine::ParticleType& t) { return engine::writeParticleRecord(t); }
 
 TEST(Presets, NinePresetsCarryTheirValues) {
+    engine::Loop loop;
+    loop.setConsoleEcho(false);
+    shippedRecords();
     ASSERT_EQ(vh::presetNames().size(), 9u);
-    for (const auto& e : table()) {
-        SCOPED_TRACE(e.name);
-        const engine::ParticleType* p = vh::findPreset(e.name);
+    const std::map<std::string, engine::Ms> durations = {
+        {"Rain", 99999},    {"RainDistance", 99999}, {"Clouds", 999999}, {"Splats", 99999}, {"ScreenDrops", 999999},
+        {"dust_close", 99999}, {"dust_far", 99999}, {"Flame", 999999},   {"Smoke", 999999}};
+    std::map<std::string, engine::ParticleType> expected;
+    for (auto& [name, type] : particlevalues::all()) expected.emplace(name, type);
+    for (const auto& name : vh::presetNames()) {
+        SCOPED_TRACE(name);
+        const engine::ParticleType* p = vh::findPreset(name);
         ASSERT_NE(p, nullptr);
-        EXPECT_EQ(p->pictures, e.pictures);
-        EXPECT_EQ(p->width, e.width);
-        EXPECT_EQ(p->height, e.height);
-        EXPECT_EQ(p->speed, e.speed);
-        EXPECT_EQ(p->speedVariation, e.speedVariation);
-        EXPECT_EQ(p->speedChange, 0);
-        EXPECT_EQ(p->directionVariation, e.directionVariation);
-        EXPECT_EQ(p->weight, 0);
-        EXPECT_EQ(p->alpha, e.alpha);
-        EXPECT_EQ(p->alphaVariation, e.alphaVariation);
-        EXPECT_EQ(p->fadeIn, e.fadeIn);
-        EXPECT_EQ(p->fadeOutDelay, e.fadeOutDelay);
-        EXPECT_EQ(p->fadeOut, e.fadeOut);
-        EXPECT_EQ(p->scale, e.scale);
-        EXPECT_EQ(p->scaleVariation, e.scaleVariation);
-        EXPECT_EQ(p->grow, e.grow);
-        EXPECT_EQ(p->maxScale, e.maxScale);
-        EXPECT_EQ(p->rotationVariation, e.rotationVariation);
-        EXPECT_EQ(p->spin, e.spin);
-        EXPECT_EQ(p->shape, e.shape);
-        EXPECT_EQ(p->radius, e.radius);
-        EXPECT_EQ(p->killOutside, e.killOutside);
-        EXPECT_EQ(p->lifeTime, e.lifeTime);
-        EXPECT_EQ(p->blendMode, e.blend);
-        EXPECT_EQ(p->pivotY, e.pivotY);
-        EXPECT_EQ(p->facesMotion, e.facesMotion);
-        EXPECT_TRUE(p->followEmitterRotation);
-        EXPECT_EQ(vh::presetDuration(e.name), e.duration);
+        ASSERT_TRUE(expected.count("presets/" + name));
+        EXPECT_EQ(fields(*p).dump(1), fields(expected.at("presets/" + name)).dump(1));
+        EXPECT_EQ(vh::presetDuration(name), durations.at(name));
     }
     // Colours: the rain's shows as white, the flame's cools as it rises.
     EXPECT_EQ(vh::findPreset("Rain")->color.r, 100);
@@ -101,6 +48,7 @@ TEST(Presets, NinePresetsCarryTheirValues) {
     EXPECT_EQ(vh::findPreset("Flame")->colorChange.g, -0.39);
     EXPECT_EQ(vh::findPreset("Flame")->colorChange.b, -0.49);
     EXPECT_EQ(vh::findPreset("Clouds")->color.r, 255);
+    EXPECT_EQ(vh::findPreset("Splats")->color.r, 255);
     // Dust turns every 200 ms within plus or minus 45 degrees.
     for (const char* d : {"dust_close", "dust_far"}) {
         EXPECT_EQ(vh::findPreset(d)->randomMotionMode, 1);
@@ -111,9 +59,28 @@ TEST(Presets, NinePresetsCarryTheirValues) {
     EXPECT_THROW(vh::preset("Snow"), engine::Error);
 }
 
+// The records the game ships are exactly the table's, value for value.
+TEST(ParticleRecords, ShippedRecordsCarryTheirValues) {
+    engine::Loop loop;
+    loop.setConsoleEcho(false);
+    shippedRecords();
+    std::vector<std::string> names;
+    for (auto& [name, type] : particlevalues::all()) {
+        SCOPED_TRACE(name);
+        names.push_back(name);
+        const engine::ParticleType* r = vh::particleTypes().find(name);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(fields(*r).dump(1), fields(type).dump(1));
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(vh::particleTypes().names(), names);
+    EXPECT_TRUE(loop.consoleLines().empty()) << loop.consoleLines().front();
+}
+
 TEST(Presets, FramesCopyAndChangeTheirOwn) {
     engine::Loop loop;
     loop.setConsoleEcho(false);
+    shippedRecords();
     auto rain = vh::preset("Rain");
     rain.radius = 100;   // frame 20100
     EXPECT_TRUE(vh::definePreset("Rain", rain));
@@ -138,6 +105,7 @@ Life follow(const std::string& preset, double totalMs, double emitterScale = 1) 
     engine::Loop loop;
     loop.setConsoleEcho(false);
     loop.random().seed(7);
+    shippedRecords();
     auto& p = engine::particles();
     EXPECT_TRUE(vh::definePreset(preset));
     EXPECT_TRUE(p.createEmitter("E1", 640, 400, 0, true));

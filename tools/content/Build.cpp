@@ -15,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "ParticleRecords.h"
 #include "Pictures.h"
 #include "Sheets.h"
 #include "Sound.h"
@@ -360,6 +361,16 @@ BuildResult build(const Content& c, const BuildOptions& o) {
                         err = "cannot save";
                         return false;
                     }});
+
+    // The particle type records, joined into the game's one file.
+    {
+        std::string bundle = particleBundle(readParticleSources(c.root), res.errors);
+        jobs.push_back({kParticleBundlePath, bundle, [bundle](const std::string& full, std::string& err) {
+                            if (writeFileAtomic(full, bundle)) return true;
+                            err = "cannot write";
+                            return false;
+                        }});
+    }
 
     // Fonts.
     for (auto [src, dst] : {std::pair{o.systemFont, std::string(kSystemFontPath)}, std::pair{o.decorativeFont, std::string(kDecorativeFontPath)}}) {

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "Build.h"
+#include "ParticleRecords.h"
 #include "Pictures.h"
 #include "Sheets.h"
 #include "Sound.h"
@@ -262,6 +263,7 @@ struct Checker {
             if (!emptySheet) need(p, none);
         }
         for (const auto& s : c.sheets) need(s.jsonPath(), s.pos);
+        need(kParticleBundlePath, none);
         for (const auto& a : c.assets)
             if (a.sound) need("Audio/" + a.path + ".ogg", a.pos);
     }
@@ -279,6 +281,7 @@ std::vector<Problem> check(const Content& c, const std::string& resources) {
     k.itemsAndTexts();
     k.namedInCode();
     k.assets();
+    for (auto& p : checkParticleRecords(c, readParticleSources(c.root))) k.out.push_back(std::move(p));
     if (!resources.empty()) k.built(resources);
     return k.out;
 }
