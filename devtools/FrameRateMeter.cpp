@@ -44,7 +44,9 @@ void FrameRateMeter::onFrame(engine::Ms now) {
 void FrameRateMeter::updateText() {
     if (fpsArr.empty()) return;
     const double average = std::accumulate(fpsArr.begin(), fpsArr.end(), 0.0) / static_cast<double>(fpsArr.size());
-    if (text) text->setText(std::to_string(static_cast<long long>(std::floor(average))));
+    // The small margin keeps a steady 60 per second, whose samples may come
+    // out a hair below 60 from the clock's rounding, at 60.
+    if (text) text->setText(std::to_string(static_cast<long long>(std::floor(average + 1e-9))));
     fpsArr.clear();
 }
 
