@@ -13,7 +13,7 @@ namespace {
 
 std::optional<CommandResult> needLogger() {
     if (!devMode) return CommandResult::fail("the leak logger is in developer builds only (--dev)");
-    if (!findLeakFinder()) return CommandResult::fail("the leak logger is not loaded (leaks load)");
+    if (!leakFinder()) return CommandResult::fail("the leak logger is not loaded (leaks load)");
     return std::nullopt;
 }
 
@@ -40,7 +40,7 @@ VH_DRIVER_COMMANDS(devtools) {
                 if (!args.empty()) return CommandResult::malformed("usage: leaks insert [FRAME]");
                 return CommandResult::fail("the scene shown, \"" + currentSceneName() + "\", is no frame: give FRAME");
             }
-            findLeakFinder()->insert(*frame);
+            leakFinder()->insert(*frame);
             return CommandResult::pass();
         },
         "leaks insert [FRAME]");
@@ -50,7 +50,7 @@ VH_DRIVER_COMMANDS(devtools) {
         [](const Args& args, DriverContext&) {
             if (!args.empty()) return CommandResult::malformed("usage: leaks save");
             if (auto no = needLogger()) return *no;
-            if (!findLeakFinder()->consoleLog()) return CommandResult::fail("the log could not be saved");
+            if (!leakFinder()->consoleLog()) return CommandResult::fail("the log could not be saved");
             return CommandResult::pass();
         },
         "leaks save");

@@ -87,6 +87,6 @@ LeakFinder* loadLeakFinder() {
     return &engine::loop().service<LeakFinder>();
 }
 
-LeakFinder* findLeakFinder() { return engine::loop().findService<LeakFinder>(); }
+LeakFinder* leakFinder() { return engine::loop().findService<LeakFinder>(); }
 
 }  // namespace vh

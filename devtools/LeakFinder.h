@@ -72,6 +72,6 @@ public:
 // Release builds: nothing, with a console line.
 LeakFinder* loadLeakFinder();
 // The logger when it is loaded, else nullptr.
-LeakFinder* findLeakFinder();
+LeakFinder* leakFinder();
 
 }  // namespace vh

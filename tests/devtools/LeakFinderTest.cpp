@@ -211,7 +211,7 @@ TEST_F(LeakFinderTest, TheButtonOpensTheViewerAndTheBackKeyLeavesIt) {
 TEST_F(LeakFinderTest, ReleaseBuildsHaveNoLoggerAndNoViewer) {
     vh::devMode = false;
     EXPECT_EQ(vh::loadLeakFinder(), nullptr);
-    EXPECT_EQ(vh::findLeakFinder(), nullptr);
+    EXPECT_EQ(vh::leakFinder(), nullptr);
     EXPECT_FALSE(engine::scenes().hasScene("leaksAnalyzer"));
     EXPECT_EQ(loop->findService<vh::DeveloperOverlay>(), nullptr);
 }
