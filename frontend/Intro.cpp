@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 
+#include "devtools/FrameRateMeter.h"
 #include "engine/audio/Audio.h"
 #include "engine/files/Files.h"
 #include "engine/particles/Particles.h"
@@ -125,6 +126,9 @@ bool IntroModule::probeConnection() {
 
 IntroScene::IntroScene() {
     auto& m = introModule();
+    // Developer builds: the frame-rate meter, over every screen from the
+    // cinematic's first load on (a later visit finds it running).
+    if (devMode) FPS().start();
     if (m.creditFont.empty()) m.creditFont = isAndroid ? "TriniganFG" : "Trinigan FG";
     if (!m.fontRegistered && engine::files().exists(engine::Folder::Resource, "fonts/TriniganFG.ttf")) {
         const std::string path = resourcePath("fonts/TriniganFG.ttf");

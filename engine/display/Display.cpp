@@ -113,6 +113,13 @@ Display::Display(const DisplayOptions& o) : impl_(std::make_unique<Impl>()) {
     }
 }
 
+uint64_t Display::textureBytes() const {
+    uint64_t bytes = 0;
+    for (const Texture* t : impl_->textures)
+        if (t->tex_) bytes += 4ull * static_cast<uint64_t>(t->pw_) * static_cast<uint64_t>(t->ph_);
+    return bytes;
+}
+
 Display::~Display() {
     if (impl_->loop && Loop::exists() && &Loop::current() == impl_->loop) {
         if (impl_->frameListener) impl_->loop->removeFrameListener(impl_->frameListener);

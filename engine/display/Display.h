@@ -513,6 +513,10 @@ public:
     void setRenderEveryFrame(bool on) { renderEveryFrame_ = on; }
     // Draw calls of the last render (for the benchmarks and the meter).
     uint64_t lastDrawCalls() const { return lastDrawCalls_; }
+    // Memory of the textures this display holds now, in bytes: 4 bytes per
+    // pixel of every live texture (pictures, sheets, texts, twins). What the
+    // renderer allocates beside that is not counted.
+    uint64_t textureBytes() const;
     // Whether "screen" blending is real: a custom SDL blend mode where the
     // renderer composes one; SDL's software renderer (so every headless
     // run) has none and draws "screen" as "add".

@@ -23,6 +23,8 @@
 //   pushHost             host of the push service (Apple builds)
 //   pushAppId            push service application identifier
 //   pushRestKey          push service REST key
+//   tableStoreSalt       salt of the checksummed table store (Libs/saveload2.h);
+//                        empty: its built-in default. Never printed.
 //   gn.google.<key>      Google Play Games identifier of an achievement (Libs/gn.h)
 //   gn.apple.<key>       Game Center identifier of an achievement
 // A host is a bare host name (the service's own scheme: https for the
