@@ -8,6 +8,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "app/Driver.h"
 #include "engine/device/Device.h"
@@ -67,8 +68,20 @@ int run(const Options& o) {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
     }
     const bool scripted = !o.scriptPath.empty();
+    // A script that cannot be run is found before the game starts.
+    std::optional<Script> script;
+    if (scripted) {
+        ScriptError err;
+        script = loadScript(o.scriptPath, &err);
+        if (!script) {
+            printScriptError(std::cerr, o.scriptPath, err);
+            return kExitMalformed;
+        }
+    }
 
     engine::Loop loop;
+    // Headless, sound and network time-outs follow the hand-driven clock.
+    loop.setHeadless(o.headless);
     uint64_t seed = 1;
     if (o.seed)
         seed = *o.seed;
@@ -108,7 +121,7 @@ int run(const Options& o) {
     if (scripted) {
         Driver driver(loop, display, o);
         driver.setWindowed(!o.headless);
-        status = driver.runFile(o.scriptPath);
+        status = driver.run(*script);
     } else if (o.headless) {
         Driver driver(loop, display, o);
         status = driver.runFrames(o.frames.value_or(Options::kDefaultHeadlessFrames));

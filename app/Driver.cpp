@@ -37,6 +37,18 @@ std::optional<long long> argInt(const std::string& s) {
     return v;
 }
 
+std::optional<double> argDuration(const std::string& s) {
+    auto v = argNumber(s);
+    if (!v || *v < 0 || *v > kMaxDurationMs) return std::nullopt;
+    return v;
+}
+
+std::optional<double> argCoordinate(const std::string& s) {
+    auto v = argNumber(s);
+    if (!v || std::fabs(*v) > kMaxCoordinate) return std::nullopt;
+    return v;
+}
+
 // ---------------------------------------------------------------------------
 // Registry
 
@@ -151,7 +163,8 @@ std::optional<std::string> DriverContext::screenshot(const std::string& name, st
     }
     std::string dir = options.screenshotDir.empty() ? "." : options.screenshotDir;
     ::mkdir(dir.c_str(), 0755);  // the folder itself may be new; its parent must exist
-    std::string path = dir + "/" + name + ".png";
+    const bool hasExtension = name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0;
+    std::string path = dir + "/" + name + (hasExtension ? "" : ".png");
     if (!display.screenshot(path)) {
         if (why) *why = "cannot write " + path;
         return std::nullopt;
@@ -314,11 +327,7 @@ int Driver::runFile(const std::string& path) {
     ScriptError err;
     auto script = loadScript(path, &err);
     if (!script) {
-        if (err.line > 0)
-            *out_ << path << ":" << err.line << ": malformed line: " << err.text << "\n  " << err.message << "\n";
-        else
-            *out_ << err.message << "\n";
-        out_->flush();
+        printScriptError(*out_, path, err);
         return kExitMalformed;
     }
     return run(*script);

@@ -97,8 +97,9 @@ public:
     bool key(const std::string& name, const std::string& phase);
 
     // ---- screenshots -------------------------------------------------------
-    // Draws the frame and writes NAME.png in the screenshot folder. NAME is a
-    // plain file name (letters, digits, "-", "_", "."; no folder part).
+    // Draws the frame and writes NAME.png in the screenshot folder (NAME as
+    // given when it already ends in ".png"). NAME is a plain file name
+    // (letters, digits, "-", "_", "."; no folder part).
     // The written path, or nothing with the reason in *why.
     std::optional<std::string> screenshot(const std::string& name, std::string* why = nullptr);
 
@@ -164,6 +165,15 @@ void installCommandSets(CommandRegistry& registry);
 // Reading arguments.
 std::optional<double> argNumber(const std::string& s);
 std::optional<long long> argInt(const std::string& s);
+// A duration in ms of loop time, from 0 to kMaxDurationMs (an hour); a
+// script that needs a longer wait writes several.
+constexpr double kMaxDurationMs = 3600000;
+std::optional<double> argDuration(const std::string& s);
+// A point's coordinate in design units, from -kMaxCoordinate to
+// kMaxCoordinate (far outside the 1280 x 800 canvas, and safe to turn into
+// a whole number anywhere).
+constexpr double kMaxCoordinate = 100000;
+std::optional<double> argCoordinate(const std::string& s);
 
 class Driver {
 public:

@@ -1,5 +1,6 @@
 #include "app/Options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <functional>
 
@@ -25,6 +26,16 @@ std::optional<uint64_t> parseUnsigned(const std::string& s) {
     return v;
 }
 
+// http:// or https:// and a host, with no blank or control character.
+bool isServerAddress(const std::string& v) {
+    size_t rest = v.rfind("https://", 0) == 0 ? 8 : v.rfind("http://", 0) == 0 ? 7 : 0;
+    if (rest == 0 || rest >= v.size() || v[rest] == '/' || v[rest] == ':') return false;
+    return std::none_of(v.begin(), v.end(), [](char ch) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        return c <= 0x20 || c == 0x7f;
+    });
+}
+
 }  // namespace
 
 ParseResult parseOptions(int argc, const char* const* argv) {
@@ -40,13 +51,27 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     // Options that take a value, with what they do with it. A handler
     // returns an error text, empty when the value is fine.
     using Setter = std::function<std::string(const std::string&)>;
+    // A folder or file given on the command line is never empty (an empty
+    // one would quietly mean the working folder or the default).
+    auto path = [](std::string& into, const char* name) {
+        return Setter([&into, name](const std::string& v) {
+            if (v.empty()) return std::string(name) + " takes a path, not an empty value";
+            into = v;
+            return std::string();
+        });
+    };
     const std::map<std::string, Setter> withValue = {
-        {"--resources", [&](const std::string& v) { o.resourcesDir = v; return std::string(); }},
-        {"--documents", [&](const std::string& v) { o.documentsDir = v; return std::string(); }},
-        {"--temp", [&](const std::string& v) { o.tempDir = v; return std::string(); }},
-        {"--script", [&](const std::string& v) { o.scriptPath = v; return std::string(); }},
-        {"--screenshot-dir", [&](const std::string& v) { o.screenshotDir = v; return std::string(); }},
-        {"--server", [&](const std::string& v) { o.serverUrl = v; return std::string(); }},
+        {"--resources", path(o.resourcesDir, "--resources")},
+        {"--documents", path(o.documentsDir, "--documents")},
+        {"--temp", path(o.tempDir, "--temp")},
+        {"--script", path(o.scriptPath, "--script")},
+        {"--screenshot-dir", path(o.screenshotDir, "--screenshot-dir")},
+        {"--server",
+         [&](const std::string& v) {
+             if (!isServerAddress(v)) return "--server takes an http:// or https:// address, not \"" + v + "\"";
+             o.serverUrl = v;
+             return std::string();
+         }},
         {"--seed",
          [&](const std::string& v) {
              auto n = parseUnsigned(v);
@@ -132,7 +157,8 @@ std::string usage(const std::string& program) {
            "  --script FILE          run a driver script, then exit\n"
            "  --screenshot-dir DIR   where the script's screenshots go\n"
            "  --setting KEY=VALUE    override a build setting (repeatable)\n"
-           "  --server URL           address of the product server (productServer)\n"
+           "  --server URL           address of the product server (productServer),\n"
+           "                         http:// or https://\n"
            "  --frames N             headless without a script: stop after N frames\n"
            "                         (default 600; 0 = until the game quits)\n"
            "  --demo                 run the engine demo scenes (test builds only)\n"

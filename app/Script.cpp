@@ -1,7 +1,11 @@
 #include "app/Script.h"
 
+#include <sys/stat.h>
+
 #include <fstream>
+#include <ostream>
 #include <sstream>
+#include <string_view>
 
 namespace vh::app {
 
@@ -61,7 +65,9 @@ std::optional<std::vector<std::string>> splitWords(const std::string& line, std:
 std::optional<Script> parseScript(const std::string& path, const std::string& content, ScriptError* error) {
     Script script;
     script.path = path;
-    std::istringstream in(content);
+    std::string_view text(content);
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    std::istringstream in{std::string(text)};
     std::string raw;
     int number = 0;
     while (std::getline(in, raw)) {
@@ -79,18 +85,33 @@ std::optional<Script> parseScript(const std::string& path, const std::string& co
 }
 
 std::optional<Script> loadScript(const std::string& path, ScriptError* error) {
+    auto refuse = [&](const std::string& why) {
+        if (error) *error = ScriptError{0, {}, why};
+        return std::nullopt;
+    };
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return refuse("cannot read the script " + path);
+    if (!S_ISREG(st.st_mode)) return refuse("the script " + path + " is not a file");
+    const std::string tooLarge = "the script " + path + " is larger than " + std::to_string(kMaxScriptBytes) + " bytes";
+    if (static_cast<unsigned long long>(st.st_size) > kMaxScriptBytes) return refuse(tooLarge);
     std::ifstream f(path, std::ios::binary);
-    if (!f) {
-        if (error) *error = ScriptError{0, {}, "cannot read the script " + path};
-        return std::nullopt;
-    }
-    std::ostringstream ss;
-    ss << f.rdbuf();
-    if (f.bad()) {
-        if (error) *error = ScriptError{0, {}, "cannot read the script " + path};
-        return std::nullopt;
-    }
-    return parseScript(path, ss.str(), error);
+    if (!f) return refuse("cannot read the script " + path);
+    // Read one byte past the limit, so that a file that grew since stat()
+    // is still found too large.
+    std::string content(kMaxScriptBytes + 1, '\0');
+    f.read(content.data(), static_cast<std::streamsize>(content.size()));
+    if (f.bad()) return refuse("cannot read the script " + path);
+    content.resize(static_cast<size_t>(f.gcount()));
+    if (content.size() > kMaxScriptBytes) return refuse(tooLarge);
+    return parseScript(path, content, error);
+}
+
+void printScriptError(std::ostream& out, const std::string& path, const ScriptError& err) {
+    if (err.line > 0)
+        out << path << ":" << err.line << ": malformed line: " << err.text << "\n  " << err.message << "\n";
+    else
+        out << err.message << "\n";
+    out.flush();
 }
 
 }  // namespace vh::app

@@ -5,7 +5,9 @@
 //   tap 640 400
 //   expect text "Two words"      (quotes keep blanks; \" and \\ inside)
 //
-// Blank lines and comment-only lines are kept out of the list.
+// Blank lines and comment-only lines are kept out of the list. A UTF-8 byte
+// order mark at the start of the text is skipped.
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,7 +37,13 @@ struct ScriptError {
 
 // Parses script text. Stops at the first malformed line.
 std::optional<Script> parseScript(const std::string& path, const std::string& content, ScriptError* error);
-// Reads and parses a file.
+// The largest script file read.
+constexpr size_t kMaxScriptBytes = 8u << 20;
+// Reads and parses a file. Only a regular file of at most kMaxScriptBytes
+// is read (not a folder, a device or a pipe).
 std::optional<Script> loadScript(const std::string& path, ScriptError* error);
+// Writes the message of a script that could not be loaded
+// ("PATH:LINE: malformed line: TEXT" and the reason, or the reason alone).
+void printScriptError(std::ostream& out, const std::string& path, const ScriptError& error);
 
 }  // namespace vh::app

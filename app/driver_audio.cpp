@@ -1,5 +1,6 @@
 // Driver commands on the audio mixer: what each channel is doing and which
 // sounds are playing.
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -84,6 +85,22 @@ VH_DRIVER_COMMANDS(audio) {
             return CommandResult::fail(busyChannels(a));
         },
         "expect sound NAME [playing|absent|stopped]");
+
+    reg.registerCommand(
+        "expect channels",
+        [](const Args& args, DriverContext& ctx) {
+            // The busy channels carry exactly the named sounds, one channel
+            // each, in any order; no name: every channel is free.
+            auto& a = ctx.loop.service<engine::Audio>();
+            std::vector<std::string> busy, want(args.begin(), args.end());
+            for (int ch = 1; ch <= engine::Audio::kChannels; ++ch)
+                if (a.isChannelActive(ch)) busy.push_back(a.soundOn(ch) ? soundStem(a.soundOn(ch)->path()) : "?");
+            std::sort(busy.begin(), busy.end());
+            std::sort(want.begin(), want.end());
+            if (busy == want) return CommandResult::pass();
+            return CommandResult::fail(busyChannels(a));
+        },
+        "expect channels [NAME...]");
 }
 
 }  // namespace vh::app

@@ -4,6 +4,8 @@
 #include <functional>
 #include <sstream>
 
+#include <SDL.h>
+
 #include "app/Driver.h"
 #include "engine/display/Display.h"
 #include "engine/scene/Scene.h"
@@ -21,16 +23,26 @@ std::string formatNumber(double v) {
     return ss.str();
 }
 
-// Reads N numbers from args starting at `from`; nothing when one is not a number.
-std::optional<std::vector<double>> numbers(const Args& args, size_t from, size_t n) {
+// Reads N coordinates from args starting at `from`; nothing when one is not
+// a number or is out of bounds.
+std::optional<std::vector<double>> coordinates(const Args& args, size_t from, size_t n) {
     std::vector<double> out;
     for (size_t i = from; i < from + n; ++i) {
         if (i >= args.size()) return std::nullopt;
-        auto v = argNumber(args[i]);
+        auto v = argCoordinate(args[i]);
         if (!v) return std::nullopt;
         out.push_back(*v);
     }
     return out;
+}
+
+// A key name the game can be sent: one its keyboard handling produces
+// ("back", "menu", "x", or SDL's key name in lower case: "return", "a").
+bool isKeyName(const std::string& name) {
+    if (name == "back" || name == "menu" || name == "x") return true;
+    if (name.empty()) return false;
+    SDL_Keycode code = SDL_GetKeyFromName(name.c_str());
+    return code != SDLK_UNKNOWN && engine::Input::keyNameFor(code) == name;
 }
 
 // The first object named `name` in the stage, depth first, in drawing order.
@@ -48,8 +60,8 @@ VH_DRIVER_COMMANDS(core) {
     reg.registerCommand(
         "wait",
         [](const Args& args, DriverContext& ctx) {
-            auto ms = args.size() == 1 ? argNumber(args[0]) : std::nullopt;
-            if (!ms || *ms < 0) return CommandResult::malformed("usage: wait MS (a number of milliseconds, 0 or more)");
+            auto ms = args.size() == 1 ? argDuration(args[0]) : std::nullopt;
+            if (!ms) return CommandResult::malformed("usage: wait MS (milliseconds, from 0 to 3600000)");
             ctx.advance(*ms);
             return CommandResult::pass();
         },
@@ -58,7 +70,7 @@ VH_DRIVER_COMMANDS(core) {
     reg.registerCommand(
         "tap",
         [](const Args& args, DriverContext& ctx) {
-            auto p = args.size() == 2 ? numbers(args, 0, 2) : std::nullopt;
+            auto p = args.size() == 2 ? coordinates(args, 0, 2) : std::nullopt;
             if (!p) return CommandResult::malformed("usage: tap X Y");
             ctx.touch(TouchPhase::Began, (*p)[0], (*p)[1]);
             ctx.frame();
@@ -74,7 +86,7 @@ VH_DRIVER_COMMANDS(core) {
             auto bad = CommandResult::malformed("usage: touch began|moved|ended|cancelled X Y [ID]");
             if (args.size() != 3 && args.size() != 4) return bad;
             auto phase = engine::touchPhaseFromName(args[0]);
-            auto p = numbers(args, 1, 2);
+            auto p = coordinates(args, 1, 2);
             std::optional<long long> id = args.size() == 4 ? argInt(args[3]) : std::optional<long long>(0);
             if (!phase || !p || !id || *id < 0 || *id > 1000000) return bad;
             ctx.touch(*phase, (*p)[0], (*p)[1], static_cast<int>(*id));
@@ -86,9 +98,10 @@ VH_DRIVER_COMMANDS(core) {
     reg.registerCommand(
         "drag",
         [](const Args& args, DriverContext& ctx) {
-            auto p = args.size() == 5 ? numbers(args, 0, 5) : std::nullopt;
-            if (!p || (*p)[4] < 0) return CommandResult::malformed("usage: drag X1 Y1 X2 Y2 MS");
-            double x1 = (*p)[0], y1 = (*p)[1], x2 = (*p)[2], y2 = (*p)[3], ms = (*p)[4];
+            auto p = args.size() == 5 ? coordinates(args, 0, 4) : std::nullopt;
+            auto duration = args.size() == 5 ? argDuration(args[4]) : std::nullopt;
+            if (!p || !duration) return CommandResult::malformed("usage: drag X1 Y1 X2 Y2 MS (MS from 0 to 3600000)");
+            double x1 = (*p)[0], y1 = (*p)[1], x2 = (*p)[2], y2 = (*p)[3], ms = *duration;
             // The finger goes down, moves once a frame for MS, then lifts.
             int steps = std::max(1, static_cast<int>(std::ceil(ms / DriverContext::kFrameMs - 1e-9)));
             ctx.touch(TouchPhase::Began, x1, y1);
@@ -107,6 +120,8 @@ VH_DRIVER_COMMANDS(core) {
     reg.registerCommand(
         "key",
         [](const Args& args, DriverContext& ctx) {
+            auto bad = CommandResult::malformed("usage: key NAME [down|up] (NAME: back, menu, x, return, a, ...)");
+            if (args.empty() || !isKeyName(args[0])) return bad;
             if (args.size() == 1) {
                 ctx.key(args[0], "down");
                 ctx.frame();
@@ -119,7 +134,7 @@ VH_DRIVER_COMMANDS(core) {
                 ctx.frame();
                 return CommandResult::pass();
             }
-            return CommandResult::malformed("usage: key NAME [down|up]");
+            return bad;
         },
         "key NAME [PHASE]");
 
@@ -162,7 +177,7 @@ VH_DRIVER_COMMANDS(core) {
     reg.registerCommand(
         "tap-named",
         [](const Args& args, DriverContext& ctx) {
-            if (args.size() != 1) return CommandResult::malformed("usage: tap-named NAME");
+            if (args.size() != 1 || args[0].empty()) return CommandResult::malformed("usage: tap-named NAME");
             auto* o = findNamed(ctx.display.stage(), args[0]);
             if (!o) return CommandResult::fail("no display object named " + inQuotes(args[0]));
             auto b = o->contentBounds();
@@ -218,14 +233,21 @@ VH_DRIVER_COMMANDS(core) {
     reg.registerCommand(
         "expect console",
         [](const Args& args, DriverContext& ctx) {
-            if (args.size() != 1) return CommandResult::malformed("usage: expect console TEXT (quote TEXT with blanks)");
+            const bool wantAbsent = args.size() == 2 && args[1] == "absent";
+            if ((args.size() != 1 && !wantAbsent) || args[0].empty())
+                return CommandResult::malformed(
+                    "usage: expect console TEXT [absent] (TEXT not empty; quote TEXT with blanks)");
             const auto& lines = ctx.console();
-            for (const auto& l : lines)
-                if (l.find(args[0]) != std::string::npos) return CommandResult::pass();
+            for (const auto& l : lines) {
+                if (l.find(args[0]) == std::string::npos) continue;
+                if (wantAbsent) return CommandResult::fail("a console line of the run contains it: " + inQuotes(l));
+                return CommandResult::pass();
+            }
+            if (wantAbsent) return CommandResult::pass();
             std::string last = lines.empty() ? std::string("(none)") : inQuotes(lines.back());
             return CommandResult::fail("no console line of the run contains it; the last line is " + last);
         },
-        "expect console TEXT");
+        "expect console TEXT [absent]");
 }
 
 }  // namespace vh::app

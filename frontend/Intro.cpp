@@ -117,9 +117,10 @@ const char* const kSoundNames[] = {"trg_00_macchina_costante", "rnd_00_ululato1"
 
 IntroModule& introModule() { return engine::loop().service<IntroModule>(); }
 
-bool IntroModule::probeConnection() {
+void IntroModule::probeConnection(engine::ProbeAnswer answer) {
     auto& probe = popup().probe;
-    return probe ? probe() : checkInternetConnection();
+    if (probe) probe(std::move(answer));
+    else checkInternetConnection(std::move(answer));
 }
 
 // ---- scene ------------------------------------------------------------------------
@@ -311,9 +312,13 @@ std::optional<int> IntroScene::playSound(const std::string& name, int loops, eng
 void IntroScene::onEnter(const engine::SceneEvent&) {
     memoryDump();
     // Only on the run's first scene.
-    if (engine::scenes().previousName().empty() && IntroModule::probeConnection() &&
-        engine::files().exists(engine::Folder::Documents, kCrashLog))
-        uploadCrashLog();
+    if (engine::scenes().previousName().empty()) {
+        std::weak_ptr<IntroScene*> w = token_;
+        IntroModule::probeConnection([w](bool online) {
+            auto t = w.lock();
+            if (t && online && engine::files().exists(engine::Folder::Documents, kCrashLog)) (*t)->uploadCrashLog();
+        });
+    }
     if (hasGameUI()) {
         gameUI().soundtrackTable = {"stk_intro"};
         gameUI().playSoundtrack();

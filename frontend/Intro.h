@@ -26,6 +26,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/display/Display.h"
 #include "engine/loop/Loop.h"
+#include "engine/net/Net.h"
 #include "runtime/scene/ScreenScene.h"
 #include "engine/timer/Timer.h"
 #include "engine/tween/Tween.h"
@@ -50,7 +51,7 @@ public:
     // The connection probe of the first entry; the online services' probe
     // when they have one (the driver's `server` points it at a test
     // server), else checkInternetConnection().
-    static bool probeConnection();
+    static void probeConnection(engine::ProbeAnswer answer);
 };
 IntroModule& introModule();
 

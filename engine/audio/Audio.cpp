@@ -44,6 +44,12 @@
 // be mistaken for the new play on the same channel), and a flag that tells
 // a stop from a natural end.
 //
+// A headless loop (Loop::headless) opens no device. There the channels are
+// kept on the loop clock (ClockChannels): a play lasts its sound's length
+// times its passes, paused time not counted, and ends at the first frame at
+// or after that; its completion is delivered then, and the channel is free.
+// Volumes and fades are the same on both paths.
+//
 // Lifetimes: the loop-side record of a play holds its sound until the
 // completion has been delivered. The chunk header and decoder of a finished
 // play are freed only after the mixer has completed one more mixing pass
@@ -281,6 +287,54 @@ void SDLCALL streamEffect(int chan, void* stream, int len, void* udata) {
     }
 }
 
+// The channels of a headless run, on the loop clock. A play ends once its
+// time left has run out while it was not paused.
+class ClockChannels {
+public:
+    // lengthMs: one pass; loops as for the mixer (-1: for ever).
+    void play(int c, uint64_t gen, Ms now, double lengthMs, int loops) {
+        Slot& s = slots_[c];
+        s = Slot{};
+        s.busy = true;
+        s.gen = gen;
+        s.forever = loops < 0 && lengthMs > 0;
+        s.endAt = now + std::max(0.0, lengthMs) * (loops < 0 ? 1 : loops + 1);
+    }
+    void halt(int c) { slots_[c] = Slot{}; }
+    bool playing(int c) const { return slots_[c].busy; }
+    void pause(int c, Ms now) {
+        Slot& s = slots_[c];
+        if (!s.busy || s.paused) return;
+        s.paused = true;
+        s.leftMs = s.endAt - now;
+    }
+    void resume(int c, Ms now) {
+        Slot& s = slots_[c];
+        if (!s.busy || !s.paused) return;
+        s.paused = false;
+        s.endAt = now + s.leftMs;
+    }
+    // The plays over by `now`, in channel order; their channels are free.
+    std::vector<uint64_t> takeEnded(Ms now) {
+        std::vector<uint64_t> ended;
+        for (int c = 1; c <= Audio::kChannels; ++c) {
+            Slot& s = slots_[c];
+            if (!s.busy || s.paused || s.forever || s.endAt > now + 1e-9) continue;
+            ended.push_back(s.gen);
+            s = Slot{};
+        }
+        return ended;
+    }
+
+private:
+    struct Slot {
+        bool busy = false, paused = false, forever = false;
+        uint64_t gen = 0;
+        Ms endAt = 0, leftMs = 0;
+    };
+    Slot slots_[Audio::kChannels + 1];
+};
+
 std::optional<std::string> readWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
@@ -363,6 +417,8 @@ struct Audio::Impl : std::enable_shared_from_this<Audio::Impl> {
     std::vector<Retired> graveyard;
     ListenerId frameListener = 0;
     ListenerId systemListener = 0;
+    // Set when a headless loop opened the mixer: no device, the loop clock.
+    std::unique_ptr<ClockChannels> clock;
 
     static bool valid(int c) { return c >= 1 && c <= kChannels; }
 
@@ -371,6 +427,7 @@ struct Audio::Impl : std::enable_shared_from_this<Audio::Impl> {
     bool ensureOpen() {
         if (state == State::Open) return true;
         if (state == State::Failed) return false;
+        if (loop.headless()) return openOnTheClock();
         Bridge& b = bridge();
         {
             std::lock_guard<std::mutex> lock(b.mutex);
@@ -412,6 +469,15 @@ struct Audio::Impl : std::enable_shared_from_this<Audio::Impl> {
         return true;
     }
 
+    // Headless: no device; the default format, channels on the loop clock.
+    bool openOnTheClock() {
+        devFmt = DeviceSpec{};
+        silence.assign(static_cast<size_t>(kSilentFrames * devFmt.frameBytes()), 0);
+        clock = std::make_unique<ClockChannels>();
+        state = State::Open;
+        return true;
+    }
+
     bool fail(const std::string& why) {
         state = State::Failed;
         loop.print("audio: cannot open the audio device (" + why + "); sound is off");
@@ -419,7 +485,9 @@ struct Audio::Impl : std::enable_shared_from_this<Audio::Impl> {
     }
 
     void close() {
-        if (state == State::Open) {
+        if (state == State::Open && clock) {
+            clock.reset();
+        } else if (state == State::Open) {
             Bridge& b = bridge();
             {
                 std::lock_guard<std::mutex> lock(b.mutex);
@@ -443,11 +511,14 @@ struct Audio::Impl : std::enable_shared_from_this<Audio::Impl> {
 
     // ---- channel state ------------------------------------------------------
 
-    bool busy(int c) const { return open() && Mix_Playing(c - 1) != 0; }
+    bool busy(int c) const {
+        if (!open()) return false;
+        return clock ? clock->playing(c) : Mix_Playing(c - 1) != 0;
+    }
     bool paused(int c) const { return busy(c) && ch[c].paused; }
 
     void apply(int c) {
-        if (!open()) return;
+        if (!open() || clock) return;
         double v = std::clamp(ch[c].volume * ch[c].gain, 0.0, 1.0);
         Mix_Volume(c - 1, static_cast<int>(std::lround(v * MIX_MAX_VOLUME)));
     }
@@ -479,7 +550,13 @@ struct Audio::Impl : std::enable_shared_from_this<Audio::Impl> {
     bool stopChannel(int c) {
         if (!busy(c)) return false;
         if (Play* p = currentPlay(c)) p->token->stopRequested.store(true, std::memory_order_release);
-        Mix_HaltChannel(c - 1);
+        if (clock) {
+            // As the mixer's finished hook does: the completion comes on the loop.
+            clock->halt(c);
+            postFinished(weak_from_this(), &loop, ch[c].gen, false);
+        } else {
+            Mix_HaltChannel(c - 1);
+        }
         endFade(c);
         ch[c].paused = false;
         dropSuspended(c);
@@ -505,7 +582,10 @@ struct Audio::Impl : std::enable_shared_from_this<Audio::Impl> {
         suspended.erase(std::remove_if(suspended.begin(), suspended.end(), [gen](auto& s) { return s.second == gen; }),
                         suspended.end());
         sweep();
-        graveyard.push_back(Retired{gMixPasses.load(std::memory_order_acquire), std::move(p.token), std::move(p.decoder)});
+        // The mixer may still read a finished play's header; the loop clock
+        // never does.
+        if (!clock)
+            graveyard.push_back(Retired{gMixPasses.load(std::memory_order_acquire), std::move(p.token), std::move(p.decoder)});
         if (p.onComplete) {
             AudioCompletion e{c, p.sound, completed};
             auto fn = std::move(p.onComplete);
@@ -524,7 +604,19 @@ struct Audio::Impl : std::enable_shared_from_this<Audio::Impl> {
 
     // ---- per frame: fades on the loop clock ---------------------------------------
 
+    // Headless: pauses and resumes on the loop clock.
+    void pauseChannel(int c) {
+        if (clock) clock->pause(c, loop.now());
+        else Mix_Pause(c - 1);
+    }
+    void resumeChannel(int c) {
+        if (clock) clock->resume(c, loop.now());
+        else Mix_Resume(c - 1);
+    }
+
     void tick(Ms now) {
+        if (clock)
+            for (uint64_t gen : clock->takeEnded(now)) finished(gen, true);
         for (int c = 1; c <= kChannels; ++c) {
             Channel& k = ch[c];
             bool changed = false;
@@ -650,7 +742,7 @@ struct Audio::Impl : std::enable_shared_from_this<Audio::Impl> {
         token->chunk.allocated = 0;
         token->chunk.volume = MIX_MAX_VOLUME;
         std::unique_ptr<Decoder> dec;
-        if (d.stream) {
+        if (d.stream && !clock) {
             dec = std::make_unique<Decoder>();
             std::string err;
             if (!dec->open(d.ogg, devFmt, err)) {
@@ -677,14 +769,16 @@ struct Audio::Impl : std::enable_shared_from_this<Audio::Impl> {
         apply(c);
 
         const int m = c - 1;
-        if (dec && !Mix_RegisterEffect(m, streamEffect, nullptr, dec.get())) {
+        if (clock) {
+            clock->play(c, token->gen, loop.now(), d.lengthMs, loops);
+        } else if (dec && !Mix_RegisterEffect(m, streamEffect, nullptr, dec.get())) {
             loop.print("audio: cannot play " + d.path + ": " + Mix_GetError());
             k.fadingIn = false;
             k.gain = 1.0;
             apply(c);
             return std::nullopt;
         }
-        if (Mix_PlayChannel(m, &token->chunk, dec ? -1 : loops) < 0) {
+        if (!clock && Mix_PlayChannel(m, &token->chunk, dec ? -1 : loops) < 0) {
             std::string why = Mix_GetError();
             if (dec) Mix_UnregisterAllEffects(m);
             loop.print("audio: cannot play " + d.path + ": " + why);
@@ -768,7 +862,7 @@ bool Audio::pause(int channel) {
     if (!Impl::valid(channel) || !I.busy(channel)) return false;
     I.dropSuspended(channel);  // paused by the game: stays paused after a resumeAll
     if (I.ch[channel].paused) return false;
-    Mix_Pause(channel - 1);
+    I.pauseChannel(channel);
     I.ch[channel].paused = true;
     return true;
 }
@@ -782,7 +876,7 @@ bool Audio::resume(int channel) {
     }
     if (!Impl::valid(channel) || !I.paused(channel)) return false;
     I.dropSuspended(channel);
-    Mix_Resume(channel - 1);
+    I.resumeChannel(channel);
     I.ch[channel].paused = false;
     return true;
 }
@@ -875,7 +969,7 @@ void Audio::suspendAll() {
     Impl& I = *impl_;
     for (int c = 1; c <= kChannels; ++c) {
         if (!I.busy(c) || I.ch[c].paused) continue;
-        Mix_Pause(c - 1);
+        I.pauseChannel(c);
         I.ch[c].paused = true;
         I.suspended.emplace_back(c, I.ch[c].gen);
     }
@@ -887,7 +981,7 @@ void Audio::resumeAll() {
     I.suspended.clear();
     for (auto [c, gen] : list) {
         if (I.ch[c].gen != gen || !I.paused(c)) continue;
-        Mix_Resume(c - 1);
+        I.resumeChannel(c);
         I.ch[c].paused = false;
     }
 }

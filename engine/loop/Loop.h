@@ -92,6 +92,14 @@ public:
     bool quitting() const { return quitting_; }
     int exitStatus() const { return exitStatus_; }
     uint64_t frameCount() const { return frames_; }
+    // A headless run: no window, no sound card, and a clock driven by hand,
+    // far faster than real time. Services that would otherwise follow real
+    // time follow this clock instead: the mixer plays each sound for its
+    // length on the loop clock, and the network measures its time-outs on it
+    // and keeps the clock from running ahead of answers still to come. Off
+    // by default (the desktop game, and tests that want the real paths).
+    void setHeadless(bool h) { headless_ = h; }
+    bool headless() const { return headless_; }
 
     // ---- services -----------------------------------------------------
     // One instance of T per loop, made on first use as T(*this) and destroyed
@@ -247,6 +255,7 @@ private:
     bool sdlEventsInitialized_ = false;
     bool suspended_ = false;
     bool exitDispatched_ = false;
+    bool headless_ = false;
     // Last, so that references to the loop go null before anything else of
     // it is torn down.
     Liveness<Loop> live_{this};

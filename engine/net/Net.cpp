@@ -1,15 +1,10 @@
 #include "engine/net/Net.h"
 
 #include <curl/curl.h>
-#include <fcntl.h>
-#include <netdb.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
+#include <cmath>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -75,18 +70,40 @@ struct Net::Transfer {
     HttpResponse response;
     HttpCallback callback;
     char errorBuffer[CURL_ERROR_SIZE] = {};
+    // The answer's size limit and what has come so far (headers and body).
+    size_t maxAnswerBytes = kDefaultMaxAnswerBytes;
+    size_t answerBytes = 0;
+    bool tooLarge = false;
+    // When it was sent, on the loop clock and in real time, and its time-out.
+    Ms sentAt = 0;
+    Clock::time_point sentReal{};
+    Ms timeoutMs = kDefaultTimeoutMs;
 
     ~Transfer() {
         if (easy) curl_easy_cleanup(easy);
         if (headerList) curl_slist_free_all(headerList);
     }
 
+    // Counts n more bytes of the answer; false once past the limit (the
+    // callback then returns a short count, which ends the transfer).
+    bool take(size_t n) {
+        if (n > maxAnswerBytes - std::min(answerBytes, maxAnswerBytes)) {
+            tooLarge = true;
+            return false;
+        }
+        answerBytes += n;
+        return true;
+    }
+
     static size_t onBody(char* p, size_t size, size_t n, void* self) {
-        static_cast<Transfer*>(self)->response.body.append(p, size * n);
+        auto* t = static_cast<Transfer*>(self);
+        if (!t->take(size * n)) return 0;
+        t->response.body.append(p, size * n);
         return size * n;
     }
     static size_t onHeader(char* p, size_t size, size_t n, void* self) {
         auto* t = static_cast<Transfer*>(self);
+        if (!t->take(size * n)) return 0;
         std::string_view line(p, size * n);
         if (line.substr(0, 5) == "HTTP/") {
             t->response.headers.clear();  // a new answer (after a redirect or a 100)
@@ -94,6 +111,14 @@ struct Net::Transfer {
             t->response.headers.emplace_back(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
         }
         return size * n;
+    }
+
+    void fail(const std::string& why, bool timeout = false) {
+        response.isError = true;
+        response.timedOut = timeout;
+        response.errorMessage = why;
+        response.status = 0;
+        response.body.clear();
     }
 };
 
@@ -107,32 +132,51 @@ Net::~Net() {
     loop_.removeFrameListener(frameListener_);
     for (auto& t : transfers_) curl_multi_remove_handle(static_cast<CURLM*>(multi_), t->easy);
     transfers_.clear();
-    failedAtStart_.clear();
+    ready_.clear();
     curl_multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
+RequestId Net::failAtStart(std::unique_ptr<Transfer> t, const std::string& why) {
+    loop_.print("net: " + why);
+    const RequestId id = t->id;
+    t->fail(why);
+    ready_.push_back(std::move(t));
+    return id;
+}
+
+// The options every transfer shares, then the transfer joins the others.
+RequestId Net::start(std::unique_ptr<Transfer> t) {
+    CURL* e = t->easy;
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    // A headless loop counts the time-out on its own clock (collect()).
+    if (!loop_.headless()) curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(t->timeoutMs));
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
+    curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+    t->sentAt = loop_.now();
+    t->sentReal = Clock::now();
+    const RequestId id = t->id;
+    if (curl_multi_add_handle(static_cast<CURLM*>(multi_), e) != CURLM_OK)
+        return failAtStart(std::move(t), "cannot start a transfer");
+    transfers_.push_back(std::move(t));
+    return id;
+}
+
 RequestId Net::request(const std::string& method, const std::string& url, const HttpHeaders& headers,
-                       const HttpBody& body, int timeoutMs, HttpCallback callback) {
+                       const HttpBody& body, int timeoutMs, HttpCallback callback, size_t maxAnswerBytes) {
     auto t = std::make_unique<Transfer>();
     t->id = nextId_++;
     t->callback = std::move(callback);
     t->response.id = t->id;
     t->response.url = url;
-    const RequestId id = t->id;
+    t->timeoutMs = timeoutMs > 0 ? timeoutMs : kDefaultTimeoutMs;
+    t->maxAnswerBytes = maxAnswerBytes > 0 ? maxAnswerBytes : kDefaultMaxAnswerBytes;
 
-    auto failNow = [&](const std::string& why) {
-        loop_.print("net: " + why);
-        t->response.isError = true;
-        t->response.errorMessage = why;
-        failedAtStart_.push_back(std::move(t));
-        return id;
-    };
-
-    if (!isToken(method)) return failNow("bad request method");
-    if (!isSafeUrl(url)) return failNow("bad address");
+    if (!isToken(method)) return failAtStart(std::move(t), "bad request method");
+    if (!isSafeUrl(url)) return failAtStart(std::move(t), "bad address");
     bool hasExpect = false;
     for (auto& [name, value] : headers) {
-        if (!isToken(name) || !isSafeHeaderValue(value)) return failNow("refused an unsafe header \"" + name + "\"");
+        if (!isToken(name) || !isSafeHeaderValue(value))
+            return failAtStart(std::move(t), "refused an unsafe header \"" + name + "\"");
         if (sameName(name, "Expect")) hasExpect = true;
     }
 
@@ -141,15 +185,15 @@ RequestId Net::request(const std::string& method, const std::string& url, const 
         case HttpBody::Kind::Text: t->body = body.data; break;
         case HttpBody::Kind::File: {
             std::ifstream in(body.data, std::ios::binary);
-            if (!in) return failNow("cannot read the body file " + body.data);
+            if (!in) return failAtStart(std::move(t), "cannot read the body file " + body.data);
             t->body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-            if (in.bad()) return failNow("cannot read the body file " + body.data);
+            if (in.bad()) return failAtStart(std::move(t), "cannot read the body file " + body.data);
             break;
         }
     }
 
     CURL* e = curl_easy_init();
-    if (!e) return failNow("cannot start a transfer");
+    if (!e) return failAtStart(std::move(t), "cannot start a transfer");
     t->easy = e;
     curl_easy_setopt(e, CURLOPT_URL, url.c_str());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -158,14 +202,12 @@ RequestId Net::request(const std::string& method, const std::string& url, const 
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutMs > 0 ? timeoutMs : kDefaultTimeoutMs));
+    // An announced length past the limit is refused before the body comes.
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->maxAnswerBytes));
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
-    curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
 
     if (method == "GET") {
         curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
@@ -187,10 +229,34 @@ RequestId Net::request(const std::string& method, const std::string& url, const 
     // No "100-continue" round trip before a body unless the caller asks.
     if (!hasExpect) t->headerList = curl_slist_append(t->headerList, "Expect:");
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headerList);
+    return start(std::move(t));
+}
 
-    if (curl_multi_add_handle(static_cast<CURLM*>(multi_), e) != CURLM_OK) return failNow("cannot start a transfer");
-    transfers_.push_back(std::move(t));
-    return id;
+RequestId Net::probe(const std::string& host, int port, int timeoutMs, ProbeAnswer answer) {
+    auto t = std::make_unique<Transfer>();
+    t->id = nextId_++;
+    t->timeoutMs = timeoutMs > 0 ? timeoutMs : kDefaultTimeoutMs;
+    t->callback = [answer = std::move(answer)](const HttpResponse& r) {
+        if (answer) answer(!r.isError);
+    };
+    // A host name or address only: nothing that would change the address.
+    const bool goodHost = !host.empty() && isSafeUrl(host) && host.find_first_of("/?#@[]\\%") == std::string::npos;
+    if (!goodHost || port <= 0 || port > 65535) return failAtStart(std::move(t), "bad probe address");
+    const bool ipv6 = host.find(':') != std::string::npos;
+    t->response.url = "http://" + (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port) + "/";
+
+    CURL* e = curl_easy_init();
+    if (!e) return failAtStart(std::move(t), "cannot start a transfer");
+    t->easy = e;
+    curl_easy_setopt(e, CURLOPT_URL, t->response.url.c_str());
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http");
+    // Connect and stop: nothing is sent, and the connection closes with the
+    // transfer. The host itself is checked, never a proxy.
+    curl_easy_setopt(e, CURLOPT_CONNECT_ONLY, 1L);
+    curl_easy_setopt(e, CURLOPT_NOPROXY, "*");
+    curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
+    return start(std::move(t));
 }
 
 bool Net::cancel(RequestId id) {
@@ -201,95 +267,89 @@ bool Net::cancel(RequestId id) {
             return true;
         }
     }
-    for (auto it = failedAtStart_.begin(); it != failedAtStart_.end(); ++it) {
+    for (auto it = ready_.begin(); it != ready_.end(); ++it) {
         if ((*it)->id == id) {
-            failedAtStart_.erase(it);
+            ready_.erase(it);
             return true;
         }
     }
     return false;
 }
 
-int Net::pending() const { return static_cast<int>(transfers_.size() + failedAtStart_.size()); }
+int Net::pending() const { return static_cast<int>(transfers_.size() + ready_.size()); }
+
+void Net::collect() {
+    if (transfers_.empty()) return;
+    CURLM* m = static_cast<CURLM*>(multi_);
+    int running = 0;
+    curl_multi_perform(m, &running);
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(m, &left)) {
+        if (msg->msg != CURLMSG_DONE) continue;
+        CURL* e = msg->easy_handle;
+        CURLcode result = msg->data.result;
+        auto it = std::find_if(transfers_.begin(), transfers_.end(), [e](auto& t) { return t->easy == e; });
+        if (it == transfers_.end()) continue;
+        Transfer& t = **it;
+        if (t.tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+            t.fail("the answer is larger than " + std::to_string(t.maxAnswerBytes) + " bytes");
+        } else if (result == CURLE_OK) {
+            long status = 0;
+            curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+            t.response.status = status;
+        } else {
+            t.fail(t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(result), result == CURLE_OPERATION_TIMEDOUT);
+        }
+        curl_multi_remove_handle(m, e);
+        ready_.push_back(std::move(*it));
+        transfers_.erase(it);
+    }
+    if (!loop_.headless()) return;
+    const Ms now = loop_.now();
+    for (auto it = transfers_.begin(); it != transfers_.end();) {
+        Transfer& t = **it;
+        if (now - t.sentAt < t.timeoutMs) {
+            ++it;
+            continue;
+        }
+        t.fail("timed out after " + std::to_string(static_cast<long>(t.timeoutMs)) + " ms", true);
+        curl_multi_remove_handle(m, t.easy);
+        ready_.push_back(std::move(*it));
+        it = transfers_.erase(it);
+    }
+}
+
+void Net::awaitAnswersDueBy(Ms t) {
+    CURLM* m = static_cast<CURLM*>(multi_);
+    for (;;) {
+        collect();
+        // The shortest real wait after which some transfer is no longer due.
+        double waitMs = -1;
+        const auto nowReal = Clock::now();
+        for (auto& tr : transfers_) {
+            const double due = std::min(t - tr->sentAt, tr->timeoutMs);
+            const double waited = std::chrono::duration<double, std::milli>(nowReal - tr->sentReal).count();
+            if (waited < due && (waitMs < 0 || due - waited < waitMs)) waitMs = due - waited;
+        }
+        if (waitMs < 0) return;
+        // Short slices: an answer found wakes the wait at once, and the
+        // name look-up of a transfer is looked at again soon.
+        curl_multi_poll(m, nullptr, 0, static_cast<int>(std::clamp(std::ceil(waitMs), 1.0, 20.0)), nullptr);
+    }
+}
 
 void Net::poll() {
-    std::vector<std::unique_ptr<Transfer>> done = std::move(failedAtStart_);
-    failedAtStart_.clear();
-
-    if (!transfers_.empty()) {
-        CURLM* m = static_cast<CURLM*>(multi_);
-        int running = 0;
-        curl_multi_perform(m, &running);
-        int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(m, &left)) {
-            if (msg->msg != CURLMSG_DONE) continue;
-            CURL* e = msg->easy_handle;
-            CURLcode result = msg->data.result;
-            auto it = std::find_if(transfers_.begin(), transfers_.end(), [e](auto& t) { return t->easy == e; });
-            if (it == transfers_.end()) continue;
-            Transfer& t = **it;
-            if (result == CURLE_OK) {
-                long status = 0;
-                curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
-                t.response.status = status;
-            } else {
-                t.response.isError = true;
-                t.response.timedOut = result == CURLE_OPERATION_TIMEDOUT;
-                t.response.errorMessage = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(result);
-                t.response.body.clear();
-            }
-            curl_multi_remove_handle(m, e);
-            done.push_back(std::move(*it));
-            transfers_.erase(it);
-        }
-    }
-
+    if (loop_.headless()) awaitAnswersDueBy(loop_.now());
+    else collect();
     // Callbacks may start or cancel requests: the finished ones are already
     // out of the lists.
+    std::vector<std::unique_ptr<Transfer>> done = std::move(ready_);
+    ready_.clear();
     for (auto& t : done) {
         if (!t->callback) continue;
         const HttpResponse& r = t->response;
         loop_.guard([&] { t->callback(r); });
     }
-}
-
-bool Net::probe(const std::string& host, int port, int timeoutMs) {
-    if (host.empty() || port <= 0 || port > 65535) return false;
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
-
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* list = nullptr;
-    if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &list) != 0) return false;
-
-    bool connected = false;
-    for (addrinfo* ai = list; ai && !connected; ai = ai->ai_next) {
-        int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
-        if (fd < 0) continue;
-        if (::connect(fd, ai->ai_addr, ai->ai_addrlen) == 0) {
-            connected = true;
-        } else if (errno == EINPROGRESS) {
-            for (;;) {
-                auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-                if (left <= 0) break;
-                pollfd p{fd, POLLOUT, 0};
-                int r = ::poll(&p, 1, static_cast<int>(left));
-                if (r < 0 && errno == EINTR) continue;
-                if (r > 0) {
-                    int err = 0;
-                    socklen_t len = sizeof err;
-                    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0) connected = true;
-                }
-                break;
-            }
-        }
-        ::close(fd);
-        if (Clock::now() >= deadline) break;
-    }
-    ::freeaddrinfo(list);
-    return connected;
 }
 
 }  // namespace engine

@@ -15,6 +15,7 @@
 
 #include "engine/display/Display.h"
 #include "engine/files/Files.h"
+#include "engine/net/Net.h"
 #include "engine/timer/Timer.h"
 
 namespace vh {
@@ -55,9 +56,10 @@ std::string textWrap(std::string_view text, int width = 72, std::string_view ind
                      std::optional<std::string_view> firstIndent = std::nullopt);
 
 // Opens a TCP connection to port 80 of the probe host (build setting
-// "probeHost") with a 2 s time-out and closes it. Blocks the loop meanwhile.
-// An unconfigured host is no connection.
-bool checkInternetConnection();
+// "probeHost") with a 2 s time-out and closes it, off the loop; `answer`
+// runs on the loop once it is known. An unconfigured host is no connection,
+// answered at once.
+void checkInternetConnection(engine::ProbeAnswer answer);
 
 // Developer builds: prints the memory in use and shows it in statsLabel.
 void memoryDump();

@@ -32,11 +32,14 @@ void recordViewGlobals() {
     _viewH = d.viewH();
 }
 
-bool checkInternetConnection() {
+void checkInternetConnection(engine::ProbeAnswer answer) {
+    auto report = [answer = std::move(answer)](bool ok) {
+        engine::print(ok ? "testResult : Internet access is ok" : "testResult : Internet access is not available");
+        if (answer) answer(ok);
+    };
     const std::string host = buildSetting("probeHost");
-    bool ok = !host.empty() && engine::Net::probe(host, 80, 2000);
-    engine::print(ok ? "testResult : Internet access is ok" : "testResult : Internet access is not available");
-    return ok;
+    if (host.empty()) report(false);
+    else engine::net().probe(host, 80, 2000, std::move(report));
 }
 
 namespace {

@@ -42,7 +42,7 @@ bool Analytics::trackEvent(const std::string& screenName) {
             return;
         }
         engine::print("Ganalytics: status " + std::to_string(r.status));
-    });
+    }, {}, engine::Net::kDefaultTimeoutMs, engine::Net::kSmallMaxAnswerBytes);
     return true;
 }
 

@@ -44,10 +44,11 @@ bool pointOnlineServicesAt(const std::string& baseUrl) {
             return false;
         }
     }
-    popup().probe = [host, port] {
-        bool ok = engine::Net::probe(host, port, 2000);
-        engine::print(ok ? "testResult : Internet access is ok" : "testResult : Internet access is not available");
-        return ok;
+    popup().probe = [host, port](engine::ProbeAnswer answer) {
+        engine::net().probe(host, port, 2000, [answer = std::move(answer)](bool ok) {
+            engine::print(ok ? "testResult : Internet access is ok" : "testResult : Internet access is not available");
+            answer(ok);
+        });
     };
     return true;
 }

@@ -43,7 +43,7 @@ void PushModule::onPushEvent(const engine::PushEvent& event) {
             if (r.isError) engine::print("push: registration failed: " + r.errorMessage);
             else engine::print("push: registration answer " + std::to_string(r.status) + " " + r.body);
         },
-        headers);
+        headers, engine::Net::kDefaultTimeoutMs, engine::Net::kSmallMaxAnswerBytes);
 }
 
 PushModule& push() { return engine::loop().service<PushModule>(); }

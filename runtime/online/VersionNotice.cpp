@@ -56,14 +56,16 @@ std::optional<std::string> VersionNotice::requestUrl() {
 }
 
 void VersionNotice::request() {
-    const bool online = probe ? probe() : checkInternetConnection();
-    if (!online) return;
-    auto url = requestUrl();
-    if (!url) return;
     std::weak_ptr<VersionNotice*> w = token_;
-    engine::net().get(*url, [w](const engine::HttpResponse& r) {
-        if (auto t = w.lock()) (*t)->networkListener(r);
-    });
+    auto ask = [w](bool online) {
+        auto url = online ? requestUrl() : std::nullopt;
+        if (!url || w.expired()) return;
+        engine::net().get(*url, [w](const engine::HttpResponse& r) {
+            if (auto t = w.lock()) (*t)->networkListener(r);
+        }, {}, engine::Net::kDefaultTimeoutMs, engine::Net::kSmallMaxAnswerBytes);
+    };
+    if (probe) probe(ask);
+    else checkInternetConnection(ask);
 }
 
 void VersionNotice::networkListener(const engine::HttpResponse& response) {

@@ -43,15 +43,15 @@ public:
     VersionNotice(const VersionNotice&) = delete;
     VersionNotice& operator=(const VersionNotice&) = delete;
 
-    // The version and notice check: the connection probe (blocking, up to
-    // 2 s), then the request. Stops quietly when the probe fails.
+    // The version and notice check: the connection probe, then, once it
+    // answers on the loop, the request. Stops quietly when the probe fails.
     void request();
     // Handles the product server's answer.
     void networkListener(const engine::HttpResponse& response);
 
     // The connection probe; checkInternetConnection() when empty. The driver
     // and the tests point it at their own server.
-    std::function<bool()> probe;
+    engine::ConnectionProbe probe;
 
     // The address of the check; nothing when no product server is set.
     static std::optional<std::string> requestUrl();

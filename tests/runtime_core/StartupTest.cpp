@@ -186,7 +186,9 @@ TEST_F(CoreStartupTest, BuildSettingsComeFromTheFilesAndTheCommandLine) {
     EXPECT_EQ(vh::buildSetting("pushAppId"), "q");
     EXPECT_EQ(vh::buildSetting("analyticsHost"), "");
     // No probe host configured: no connection is tried.
-    EXPECT_FALSE(vh::checkInternetConnection());
+    std::optional<bool> online;
+    vh::checkInternetConnection([&](bool ok) { online = ok; });
+    EXPECT_EQ(online, std::optional<bool>(false));
     EXPECT_TRUE(console("testResult : Internet access is not available"));
 }
 

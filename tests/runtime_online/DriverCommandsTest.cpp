@@ -40,7 +40,8 @@ protected:
 
 TEST_F(DriverCommandsTest, CrashInAFrameReachesTheServerNamedByTheScript) {
     // The version check at the application start gets no notice; the crash
-    // upload is held for 3 s.
+    // upload is held for 3 s, and a headless run waits for answers in real
+    // time, so the script ends before the upload's answer.
     testnet::Server server([](const testnet::Request& q) {
         return q.target.find("crashReport") != std::string::npos ? testnet::reply(200, "", 3000)
                                                                   : testnet::reply(200, "{}");
@@ -51,7 +52,7 @@ TEST_F(DriverCommandsTest, CrashInAFrameReachesTheServerNamedByTheScript) {
                  "expect achievement sette absent\n"
                  "crash \"boom in a frame\"\n"
                  "expect file crashReport.log exists\n"
-                 "wait 20000\n"
+                 "wait 1000\n"
                  "quit\n");
     // Play went on; the upload is held by the server, so the log stays.
     EXPECT_EQ(r.status, 0) << r.err;

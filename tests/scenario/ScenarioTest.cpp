@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/net/TestHttpServer.h"
 #include "scenario/RunDriver.h"
 
 namespace {
@@ -162,8 +163,94 @@ INSTANTIATE_TEST_SUITE_P(
                   {"FILE:3: unknown command: fly 3 4"}},
         BadScript{"UnclosedQuote", "wait 100\nexpect named title text \"Scene A\n", 2,
                   {"FILE:2: malformed line: expect named title text \"Scene A", "unclosed quote"}},
-        BadScript{"ScreenshotNameLeavingItsFolder", "screenshot ../after\n", 2, {"FILE:1: malformed line"}}),
+        BadScript{"ScreenshotNameLeavingItsFolder", "screenshot ../after\n", 2, {"FILE:1: malformed line"}},
+        // Numbers out of bounds, and names that cannot mean anything.
+        BadScript{"EndlessWait", "wait 1e10\nscreenshot after\n", 2, {"FILE:1: malformed line: wait 1e10"}},
+        BadScript{"WaitPastAnHour", "wait 3600001\nscreenshot after\n", 2, {"FILE:1: malformed line"}},
+        BadScript{"HugeDragDuration", "drag 0 0 1 1 1e300\nscreenshot after\n", 2,
+                  {"FILE:1: malformed line: drag 0 0 1 1 1e300"}},
+        BadScript{"HugeDragCoordinate", "drag 1e300 0 1 1 100\nscreenshot after\n", 2, {"FILE:1: malformed line"}},
+        BadScript{"HugeTapCoordinate", "tap 400 -1e300\nscreenshot after\n", 2, {"FILE:1: malformed line"}},
+        BadScript{"HugeTouchCoordinate", "touch began 1e20 5\nscreenshot after\n", 2, {"FILE:1: malformed line"}},
+        BadScript{"TapNamedNothing", "tap-named \"\"\nscreenshot after\n", 2, {"FILE:1: malformed line"}},
+        BadScript{"UnknownKey", "key nosuchkey\nscreenshot after\n", 2, {"FILE:1: malformed line: key nosuchkey"}},
+        BadScript{"EmptyKey", "key \"\"\nscreenshot after\n", 2, {"FILE:1: malformed line"}},
+        BadScript{"EmptyKeyWithPhase", "key \"\" down\nscreenshot after\n", 2, {"FILE:1: malformed line"}},
+        BadScript{"ConsoleOfNothing", "expect console \"\"\nscreenshot after\n", 2, {"FILE:1: malformed line"}},
+        BadScript{"ConsoleTextFound",
+                  "wait 100\ntap 1000 400\ntap 1000 400\nexpect console \"change under way\" absent\nscreenshot after\n", 1,
+                  {"FILE:4: expectation failed", "a console line of the run contains it: \"demo: change under way\""}}),
     [](const ::testing::TestParamInfo<BadScript>& i) { return std::string(i.param.name); });
+
+// The keys the game can be sent pass, in both forms.
+TEST(Scenario, KnownKeysPass) {
+    TempDir dir;
+    auto r = runDemo(dir, {"--script", writeScript(dir, "k.vhs", "key back\nkey menu down\nkey menu up\nkey x\nkey return\nkey a\n")});
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// A byte order mark before the first line is not part of its command.
+TEST(Scenario, ByteOrderMarkIsSkipped) {
+    TempDir dir;
+    auto r = runDemo(dir, {"--script", writeScript(dir, "bom.vhs", "\xEF\xBB\xBFwait 10\nscreenshot bom\n")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_GT(fileSize(dir.path() + "/shots/bom.png"), 1000);
+}
+
+// A screenshot name that already ends in ".png" is the file's name.
+TEST(Scenario, ScreenshotNameWithItsExtensionIsUsedAsGiven) {
+    TempDir dir;
+    auto r = runDemo(dir, {"--script", writeScript(dir, "s.vhs", "screenshot first.png\nscreenshot second\n")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_GT(fileSize(dir.path() + "/shots/first.png"), 1000);
+    EXPECT_EQ(fileSize(dir.path() + "/shots/first.png.png"), -1);
+    EXPECT_GT(fileSize(dir.path() + "/shots/second.png"), 1000);
+}
+
+// Command lines the driver refuses, each with status 2 and why.
+struct BadCommandLine {
+    const char* name;
+    std::vector<std::string> args;  // "DIR" stands for the test's folder
+    const char* inErr;
+};
+void PrintTo(const BadCommandLine& c, std::ostream* os) { *os << c.name; }
+
+class ScenarioBadCommandLine : public ::testing::TestWithParam<BadCommandLine> {};
+
+TEST_P(ScenarioBadCommandLine, IsRefusedWithStatus2) {
+    const BadCommandLine& c = GetParam();
+    TempDir dir;
+    std::vector<std::string> args = {"--demo", "--headless"};
+    for (std::string a : c.args) {
+        if (auto p = a.find("DIR"); p != std::string::npos) a.replace(p, 3, dir.path());
+        args.push_back(a);
+    }
+    auto r = scenario::runProgram(VH_DEMO_DRIVER, args, dir.path());
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find(c.inErr), std::string::npos) << "missing \"" << c.inErr << "\" in:\n" << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScenarioBadCommandLine,
+    ::testing::Values(BadCommandLine{"ScriptOfADevice", {"--script", "/dev/zero"}, "is not a file"},
+                      BadCommandLine{"ScriptOfAFolder", {"--script", "DIR"}, "is not a file"},
+                      BadCommandLine{"EmptyScript", {"--script", ""}, "--script takes a path"},
+                      BadCommandLine{"EmptyDocuments", {"--documents", ""}, "--documents takes a path"},
+                      BadCommandLine{"EmptyDocumentsInline", {"--documents="}, "--documents takes a path"},
+                      BadCommandLine{"EmptyResources", {"--resources", ""}, "--resources takes a path"},
+                      BadCommandLine{"FtpServer", {"--server", "ftp://x"}, "--server takes an http:// or https://"},
+                      BadCommandLine{"ServerWithoutHost", {"--server", "http://"}, "--server takes"},
+                      BadCommandLine{"ServerWithBlank", {"--server", "http://a b"}, "--server takes"}),
+    [](const ::testing::TestParamInfo<BadCommandLine>& i) { return std::string(i.param.name); });
+
+// A script larger than the driver reads is refused before anything runs.
+TEST(Scenario, OversizedScriptIsRefused) {
+    TempDir dir;
+    std::string big(9u << 20, '#');
+    auto r = runDemo(dir, {"--script", writeScript(dir, "big.vhs", big)});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("is larger than"), std::string::npos) << r.err;
+}
 
 TEST(Scenario, MissingScriptIsMalformed) {
     TempDir dir;
@@ -235,6 +322,67 @@ TEST(Scenario, GameExecutableHasNoDemo) {
     auto r = scenario::runProgram(VH_GAME_EXE, {"--demo", "--headless", "--frames", "1"}, dir.path());
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("no start-up \"demo\""), std::string::npos) << r.err;
+}
+
+// ---- the game on a real network and on the game clock -----------------------------
+
+class ScenarioGameRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        struct stat st {};
+        if (::access(VH_GAME_EXE, X_OK) != 0 || ::stat(resources.c_str(), &st) != 0)
+            GTEST_SKIP() << "the game or its resources are not built";
+    }
+    RunResult run(const std::string& script) {
+        return scenario::runProgram(VH_GAME_EXE,
+                                    {"--headless", "--resources", resources, "--documents", dir.sub("documents"),
+                                     "--temp", dir.sub("temp"), "--setting", "productCode=ZO2RIDE", "--script",
+                                     writeScript(dir, "game.vhs", script)},
+                                    dir.path());
+    }
+    const std::string resources = std::string(VH_BUILD_DIR) + "/resources";
+    TempDir dir;
+};
+
+// The crash log's upload is answered at once by the server: however fast
+// the script's clock runs, the answer comes within the wait and the log is
+// gone.
+TEST_F(ScenarioGameRun, CrashLogUploadAnsweredWithinTheWait) {
+    testnet::Server server([](const testnet::Request&) { return testnet::reply(200, "{}"); });
+    auto r = run("server " + server.url("") +
+                 "\nwait 500\ncrash \"boom\"\nexpect file crashReport.log exists\nwait 2000\n"
+                 "expect file crashReport.log absent\nexpect console \"Upload complete!\"\nquit\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    int uploads = 0;
+    for (auto& q : server.requests()) uploads += q.target == "/product/ZO2RIDE/crashReport.php";
+    EXPECT_EQ(uploads, 1);
+}
+
+// A server that never answers: the upload times out on the game clock, the
+// run goes on to its end, and the log stays for the next start.
+TEST_F(ScenarioGameRun, CrashLogUploadToASilentServerTimesOut) {
+    testnet::Server server([](const testnet::Request&) { return testnet::reply(200, "{}", 600000); });
+    auto r = run("server " + server.url("") +
+                 "\nwait 500\ncrash \"boom\"\nwait 31000\nexpect console \"Network error!\"\n"
+                 "expect file crashReport.log exists\nquit\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// Ten minutes of game time: the cinematic, the menu, a new game and room 1
+// with a sound at every visit. Every sound ends on the game clock, so at the
+// end only the soundtrack and the room's rain are busy, and no sound ever
+// lacked a channel.
+TEST_F(ScenarioGameRun, TenMinutesEndWithTheEffectChannelsFree) {
+    std::string script = "wait 600\nexpect scene intro\nwait 81500\nexpect scene menu\n"
+                         "tap 850 400\npopup left\nwait 1500\nexpect scene 10000\n";
+    for (int i = 0; i < 110; ++i)
+        script += "set state 10201 0\ngoto 10200\nwait 1500\ntap-object 10201\nwait 3000\n";
+    script += "goto 10000\nwait 18000\nexpect scene 10000\n"
+              "expect console \"ERROR NO FREE CHANNELS\" absent\n"
+              "expect console \"no free channel\" absent\n"
+              "expect channels stk_esterno amb_pioggia_interior\nquit\n";
+    auto r = run(script);
+    EXPECT_EQ(r.status, 0) << r.err;
 }
 
 }  // namespace

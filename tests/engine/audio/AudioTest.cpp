@@ -543,4 +543,165 @@ TEST(AudioNoDevice, EveryCallIsAHarmlessNoOp) {
     SDL_setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
 }
 
+// ---- a headless loop: the channels follow the loop clock --------------------------
+
+class AudioClockTest : public AudioTest {
+protected:
+    void SetUp() override {
+        AudioTest::SetUp();
+        loop().setHeadless(true);
+    }
+    static constexpr engine::Ms kFrame = 1000.0 / 60.0;
+};
+
+struct ClockEndCase {
+    const char* label;
+    bool stream;
+    int loops;
+};
+void PrintTo(const ClockEndCase& c, std::ostream* os) { *os << c.label; }
+
+class ClockEnd : public AudioClockTest, public ::testing::WithParamInterface<ClockEndCase> {};
+
+// A 0.2 s sound plays for 0.2 s of loop time per pass, then its channel is
+// free and its completion delivered in that same frame.
+TEST_P(ClockEnd, LastsItsLengthOnTheLoopClock) {
+    const auto c = GetParam();
+    auto path = tone("t", {.toneMs = 200});
+    auto s = c.stream ? audio().loadStream(path) : audio().loadSound(path);
+    ASSERT_TRUE(s);
+    Completions done;
+    engine::Ms endedAt = -1;
+    auto ch = audio().play(s, {.loops = c.loops, .onComplete = [&](const AudioCompletion& e) {
+                                   done.list.push_back(e);
+                                   endedAt = loop().now();
+                               }});
+    ASSERT_TRUE(ch);
+    const engine::Ms start = loop().now();
+    const engine::Ms total = s->lengthMs() * (c.loops + 1);
+    loop().step(total - 1);
+    EXPECT_TRUE(audio().isChannelPlaying(*ch));
+    EXPECT_TRUE(done.list.empty());
+    loop().step(1);
+    EXPECT_FALSE(audio().isChannelActive(*ch));
+    ASSERT_EQ(done.list.size(), 1u);
+    EXPECT_TRUE(done.list[0].completed);
+    EXPECT_EQ(done.list[0].channel, *ch);
+    EXPECT_DOUBLE_EQ(endedAt, start + total);
+    // Twenty seconds later it is still over, and nothing more is reported.
+    loop().step(20000);
+    EXPECT_FALSE(audio().isChannelActive(*ch));
+    EXPECT_EQ(done.list.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ClockEnd,
+                         ::testing::Values(ClockEndCase{"WholeOnce", false, 0}, ClockEndCase{"StreamOnce", true, 0},
+                                           ClockEndCase{"WholeThreePasses", false, 2},
+                                           ClockEndCase{"StreamThreePasses", true, 2}),
+                         [](const auto& i) { return std::string(i.param.label); });
+
+TEST_F(AudioClockTest, PausedTimeIsNotCounted) {
+    auto s = audio().loadSound(tone("t", {.toneMs = 200}));
+    Completions done;
+    auto ch = audio().play(s, {.onComplete = done.sink()});
+    ASSERT_TRUE(ch);
+    loop().step(100);
+    EXPECT_TRUE(audio().pause(*ch));
+    loop().step(5000);
+    EXPECT_TRUE(audio().isChannelPaused(*ch));
+    // Going to the background and back keeps a paused channel paused.
+    loop().dispatchSystemEvent("applicationSuspend");
+    loop().dispatchSystemEvent("applicationResume");
+    EXPECT_TRUE(audio().isChannelPaused(*ch));
+    EXPECT_TRUE(audio().resume(*ch));
+    loop().step(99);
+    EXPECT_TRUE(audio().isChannelPlaying(*ch));
+    loop().step(1);
+    EXPECT_FALSE(audio().isChannelActive(*ch));
+    ASSERT_EQ(done.list.size(), 1u);
+    EXPECT_TRUE(done.list[0].completed);
+}
+
+TEST_F(AudioClockTest, BackgroundHoldsTheTimeLeft) {
+    auto s = audio().loadSound(tone("t", {.toneMs = 200}));
+    auto ch = audio().play(s);
+    ASSERT_TRUE(ch);
+    loop().step(150);
+    loop().dispatchSystemEvent("applicationSuspend");
+    loop().step(1000);
+    EXPECT_TRUE(audio().isChannelPaused(*ch));
+    loop().dispatchSystemEvent("applicationResume");
+    loop().step(49);
+    EXPECT_TRUE(audio().isChannelPlaying(*ch));
+    loop().step(1);
+    EXPECT_FALSE(audio().isChannelActive(*ch));
+}
+
+TEST_F(AudioClockTest, StopAndFadeOutFreeTheChannelAndReportNotCompleted) {
+    auto s = audio().loadSound(tone("t", {.toneMs = 200}));
+    Completions done;
+    auto a = audio().play(s, {.loops = -1, .onComplete = done.sink()});
+    auto b = audio().play(s, {.onComplete = done.sink()});
+    ASSERT_TRUE(a && b);
+    loop().step(10000);
+    EXPECT_TRUE(audio().isChannelPlaying(*a));  // loops for ever
+    EXPECT_FALSE(audio().isChannelActive(*b));
+    audio().setVolume(*a, 0.8);
+    EXPECT_TRUE(audio().fadeOut(*a, 100));
+    loop().step(50);
+    EXPECT_NEAR(audio().getVolume(*a), 0.4, 1e-9);
+    loop().step(50);
+    EXPECT_FALSE(audio().isChannelActive(*a));
+    loop().step(0);
+    ASSERT_EQ(done.list.size(), 2u);
+    EXPECT_TRUE(done.list[0].completed);   // b, at its end
+    EXPECT_FALSE(done.list[1].completed);  // a, faded out
+    EXPECT_DOUBLE_EQ(audio().getVolume(*a), 0.8);
+    auto c = audio().play(s, {.onComplete = done.sink()});
+    ASSERT_TRUE(c);
+    EXPECT_TRUE(audio().stop(*c));
+    EXPECT_FALSE(audio().isChannelActive(*c));
+    loop().step(0);
+    ASSERT_EQ(done.list.size(), 3u);
+    EXPECT_FALSE(done.list[2].completed);
+}
+
+// Short sounds started one after the other for ten minutes of loop time
+// never run out of channels: each channel comes back when its sound ends.
+TEST_F(AudioClockTest, ALongRunNeverRunsOutOfChannels) {
+    auto s = audio().loadSound(tone("t", {.toneMs = 300}));
+    ASSERT_TRUE(s);
+    int plays = 0, completed = 0;
+    for (engine::Ms t = 0; t < 600000; t += 100) {
+        if (audio().play(s, {.onComplete = [&](const AudioCompletion& e) { completed += e.completed; }})) ++plays;
+        loop().step(100);
+    }
+    loop().step(300);
+    EXPECT_EQ(plays, 6000);
+    EXPECT_EQ(completed, 6000);
+    for (int c = 1; c <= Audio::kChannels; ++c) EXPECT_FALSE(audio().isChannelActive(c)) << c;
+    EXPECT_FALSE(consoleHas("no free channel"));
+}
+
+// A completion may start the next sound on its channel, on the loop clock.
+TEST_F(AudioClockTest, ACompletionMayStartTheNextSound) {
+    auto s = audio().loadSound(tone("t", {.toneMs = 200}));
+    std::vector<engine::Ms> ends;
+    std::function<void(const AudioCompletion&)> again = [&](const AudioCompletion& e) {
+        ends.push_back(loop().now());
+        if (ends.size() < 3) audio().play(s, {.channel = e.channel, .onComplete = again});
+    };
+    ASSERT_TRUE(audio().play(s, {.channel = 5, .onComplete = again}));
+    loop().step(1000);
+    ASSERT_EQ(ends.size(), 3u);
+    // Each next sound starts in the frame the last one ended and ends 200 ms
+    // of loop time later, rounded up to a frame.
+    EXPECT_DOUBLE_EQ(ends[0], 200);
+    for (size_t i = 1; i < ends.size(); ++i) {
+        EXPECT_GE(ends[i] - ends[i - 1], 200 - 1e-9);
+        EXPECT_LT(ends[i] - ends[i - 1], 200 + kFrame + 1e-9);
+    }
+    EXPECT_FALSE(audio().isChannelActive(5));
+}
+
 }  // namespace

@@ -192,29 +192,157 @@ INSTANTIATE_TEST_SUITE_P(
                       BadRequest{"MissingBodyFile", nullptr, {}, HttpBody::file("/nonexistent/crashReport.log")}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST(NetProbe, OpensAListeningPortAndFailsOnARefusedOne) {
+class NetProbeTest : public NetTest {
+protected:
+    // Starts a probe, checks that it does not answer inside probe(), and
+    // runs frames until it answers.
+    std::optional<bool> probe(const std::string& host, int port, int timeoutMs) {
+        std::optional<bool> answer;
+        net().probe(host, port, timeoutMs, [&](bool ok) { answer = ok; });
+        EXPECT_FALSE(answer.has_value()) << "answered inside probe()";
+        EXPECT_TRUE(runUntil([&] { return answer.has_value(); }));
+        return answer;
+    }
+};
+
+TEST_F(NetProbeTest, OpensAListeningPortAndFailsOnARefusedOne) {
     int open = 0, closed = 0;
     int lfd = testnet::bindLoopback(open, true);
     int cfd = testnet::bindLoopback(closed, false);
     ASSERT_GE(lfd, 0);
     ASSERT_GE(cfd, 0);
-    EXPECT_TRUE(Net::probe("127.0.0.1", open, 2000));
-    EXPECT_TRUE(Net::probe("localhost", open, 2000) || Net::probe("127.0.0.1", open, 2000));
-    EXPECT_FALSE(Net::probe("127.0.0.1", closed, 2000));
-    EXPECT_FALSE(Net::probe("", open, 2000));
-    EXPECT_FALSE(Net::probe("127.0.0.1", 0, 2000));
+    EXPECT_EQ(probe("127.0.0.1", open, 2000), true);
+    EXPECT_EQ(probe("localhost", open, 2000), true);
+    EXPECT_EQ(probe("127.0.0.1", closed, 2000), false);
+    EXPECT_EQ(probe("", open, 2000), false);
+    EXPECT_EQ(probe("127.0.0.1", 0, 2000), false);
+    EXPECT_EQ(probe("127.0.0.1", 70000, 2000), false);
+    EXPECT_EQ(probe("user@127.0.0.1", open, 2000), false);
+    EXPECT_EQ(probe("127.0.0.1/x", open, 2000), false);
+    EXPECT_EQ(net().pending(), 0);
     ::close(lfd);
     ::close(cfd);
 }
 
-TEST(NetProbe, GivesUpWhenTheServerNeverAnswers) {
+TEST_F(NetProbeTest, GivesUpWhenTheServerNeverAnswers) {
     // A listening socket whose accept queue is full drops new connection
     // attempts, so the probe waits for its time-out.
     int port = 0;
     int fd = testnet::bindLoopback(port, true, /*backlog=*/0);
     ASSERT_GE(fd, 0);
-    Net::probe("127.0.0.1", port, 300);  // fills the queue
-    EXPECT_FALSE(Net::probe("127.0.0.1", port, 300));
+    probe("127.0.0.1", port, 300);  // fills the queue
+    EXPECT_EQ(probe("127.0.0.1", port, 300), false);
+    ::close(fd);
+}
+
+TEST_F(NetProbeTest, CancelledProbeNeverAnswers) {
+    int port = 0;
+    int fd = testnet::bindLoopback(port, true);
+    ASSERT_GE(fd, 0);
+    bool answered = false;
+    auto id = net().probe("127.0.0.1", port, 2000, [&](bool) { answered = true; });
+    EXPECT_TRUE(net().cancel(id));
+    loop_.step(200);
+    EXPECT_FALSE(answered);
+    ::close(fd);
+}
+
+// ---- answer size limits --------------------------------------------------------
+
+struct LimitCase {
+    const char* label;
+    bool endless;
+    size_t bodyBytes;   // the answer's body (a piece of it, when endless)
+    size_t limit;       // 0: the default
+    bool fits;
+};
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.label; }
+
+class NetLimitTest : public NetTest, public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(NetLimitTest, AnswerPastItsLimitIsANetworkError) {
+    const LimitCase& c = GetParam();
+    testnet::Server server([&](const testnet::Request&) {
+        testnet::Reply r = testnet::reply(200, std::string(c.bodyBytes, 'x'));
+        r.endless = c.endless;
+        return r;
+    });
+    std::optional<HttpResponse> answer;
+    net().get(server.url("/big"), [&](const HttpResponse& r) { answer = r; }, {}, 10000, c.limit);
+    ASSERT_TRUE(runUntil([&] { return answer.has_value(); }));
+    if (c.fits) {
+        EXPECT_FALSE(answer->isError) << answer->errorMessage;
+        EXPECT_EQ(answer->body.size(), c.bodyBytes);
+    } else {
+        EXPECT_TRUE(answer->isError);
+        EXPECT_FALSE(answer->timedOut);
+        EXPECT_NE(answer->errorMessage.find("larger than"), std::string::npos) << answer->errorMessage;
+        EXPECT_TRUE(answer->body.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NetLimitTest,
+    ::testing::Values(LimitCase{"EndlessAnswer", true, 65536, 0, false},
+                      LimitCase{"EndlessSmallAnswer", true, 1000, Net::kSmallMaxAnswerBytes, false},
+                      LimitCase{"HugeAnswer", false, Net::kDefaultMaxAnswerBytes + 1, 0, false},
+                      LimitCase{"PastTheSmallLimit", false, Net::kSmallMaxAnswerBytes + 1, Net::kSmallMaxAnswerBytes, false},
+                      LimitCase{"LargeAnswerWithinTheDefault", false, 1u << 20, 0, true},
+                      LimitCase{"SmallAnswer", false, 1000, Net::kSmallMaxAnswerBytes, true}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// ---- a headless loop: time-outs on the loop clock, waits for answers due ----------
+
+class NetHeadlessTest : public NetTest {
+protected:
+    void SetUp() override { loop_.setHeadless(true); }
+};
+
+// The clock runs 2 s in one go, far faster than real time; the answer of a
+// server that answers at once still comes within it.
+TEST_F(NetHeadlessTest, AnswerDueByAFrameIsWaitedFor) {
+    testnet::Server server([](const testnet::Request&) { return testnet::reply(200, "ok"); });
+    std::optional<HttpResponse> answer;
+    net().get(server.url("/"), [&](const HttpResponse& r) { answer = r; });
+    loop_.step(2000);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_FALSE(answer->isError) << answer->errorMessage;
+    EXPECT_EQ(answer->body, "ok");
+}
+
+TEST_F(NetHeadlessTest, TimeOutIsCountedOnTheLoopClock) {
+    int port = 0;
+    int fd = testnet::bindLoopback(port, true);  // accepts, never answers
+    ASSERT_GE(fd, 0);
+    std::optional<HttpResponse> answer;
+    engine::Ms answeredAt = -1;
+    net().get("http://127.0.0.1:" + std::to_string(port) + "/", [&](const HttpResponse& r) {
+        answer = r;
+        answeredAt = loop_.now();
+    }, {}, 300);
+    loop_.step(250);
+    EXPECT_FALSE(answer.has_value());
+    loop_.step(750);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_TRUE(answer->isError);
+    EXPECT_TRUE(answer->timedOut);
+    EXPECT_GE(answeredAt, 300);
+    EXPECT_LT(answeredAt, 300 + 1000.0 / 60.0 + 1e-6);
+    EXPECT_EQ(net().pending(), 0);
+    ::close(fd);
+}
+
+TEST_F(NetHeadlessTest, ProbeOfAFullQueueAnswersFalseOnTheLoopClock) {
+    int port = 0;
+    int fd = testnet::bindLoopback(port, true, /*backlog=*/0);
+    ASSERT_GE(fd, 0);
+    std::optional<bool> first, second;
+    net().probe("127.0.0.1", port, 300, [&](bool ok) { first = ok; });
+    loop_.step(1000);
+    net().probe("127.0.0.1", port, 300, [&](bool ok) { second = ok; });
+    loop_.step(1000);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(second, std::optional<bool>(false));
     ::close(fd);
 }
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
@@ -41,6 +42,8 @@ struct Reply {
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers;
     int delayMs = 0;  // wait this long before answering
+    // Sends `body` over and over, with no length, until the client hangs up.
+    bool endless = false;
 };
 
 inline Reply reply(int status, std::string body, int delayMs = 0) {
@@ -170,8 +173,29 @@ private:
         }
         std::string out = "HTTP/1.1 " + std::to_string(rep.status) + " Status\r\n";
         for (auto& [n, v] : rep.headers) out += n + ": " + v + "\r\n";
+        if (rep.endless) {
+            sendEndless(c, out + "Connection: close\r\n\r\n", rep.body.empty() ? std::string(65536, 'x') : rep.body);
+            return;
+        }
         out += "Content-Length: " + std::to_string(rep.body.size()) + "\r\nConnection: close\r\n\r\n" + rep.body;
         ::send(c, out.data(), out.size(), MSG_NOSIGNAL);
+    }
+
+    void sendEndless(int c, const std::string& head, const std::string& piece) {
+        if (::send(c, head.data(), head.size(), MSG_NOSIGNAL) < 0) return;
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> lk(m_);
+                if (stop_) return;
+            }
+            pollfd p{c, POLLOUT, 0};
+            if (::poll(&p, 1, 100) < 0) return;
+            if (!(p.revents & POLLOUT)) {
+                if (p.revents & (POLLERR | POLLHUP)) return;
+                continue;
+            }
+            if (::send(c, piece.data(), piece.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0 && errno != EAGAIN) return;
+        }
     }
 
     Handler handler_;
