@@ -280,6 +280,8 @@ void GameUI::handleMenu() {
 }
 
 void GameUI::handleBook() {
+    // The book's screen may not be built: then the button does nothing.
+    if (!sceneExists("libro")) return;
     closeInventory(100);
     if (bookGlow) fadeAlpha(bookGlow, 0, 0);
     hide();
