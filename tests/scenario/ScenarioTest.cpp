@@ -241,3 +241,15 @@ TEST(Scenario, GameExecutableHasNoDemo) {
 }
 
 }  // namespace
+
+// A windowed run where no display shows anything (SDL's dummy video driver)
+// says so and fails, instead of running unseen.
+TEST(Scenario, WindowedRunWithoutADisplayFails) {
+    if (::access(VH_GAME_EXE, X_OK) != 0) GTEST_SKIP() << "the game executable is not built";
+    TempDir dir;
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    auto r = scenario::runProgram(VH_GAME_EXE, {"--documents", dir.sub("documents"), "--temp", dir.sub("temp")},
+                                  dir.path());
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("no display to open a window on"), std::string::npos) << r.err;
+}
