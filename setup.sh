@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-freefont-ttf
   python3 xvfb xauth
+  libgl1-mesa-dri libglx-mesa0 libegl-mesa0 libegl1 libgles2
 )
 
 missing=()

@@ -97,6 +97,7 @@ int run(const Options& o) {
 
     engine::DisplayOptions dopt;
     dopt.headless = o.headless;
+    dopt.renderer = o.renderer;
     std::unique_ptr<engine::Display> displayPtr;
     try {
         displayPtr = std::make_unique<engine::Display>(dopt);

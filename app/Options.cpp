@@ -72,6 +72,13 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
              o.serverUrl = v;
              return std::string();
          }},
+        {"--renderer",
+         [&](const std::string& v) {
+             if (v != "opengl" && v != "opengles2" && v != "software")
+                 return "--renderer is opengl, opengles2 or software, not \"" + v + "\"";
+             o.renderer = v;
+             return std::string();
+         }},
         {"--seed",
          [&](const std::string& v) {
              auto n = parseUnsigned(v);
@@ -148,6 +155,8 @@ std::string usage(const std::string& program) {
     return "usage: " + program + " [options]\n"
            "  --headless             no window: software renderer, the clock runs only\n"
            "                         as the script (or --frames) drives it\n"
+           "  --renderer R           renderer of the window: opengl, opengles2 or software\n"
+           "                         (default: the one SDL picks)\n"
            "  --resources DIR        resource folder (read only)\n"
            "  --documents DIR        documents folder (the player's files)\n"
            "  --temp DIR             temporary folder\n"

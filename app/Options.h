@@ -16,6 +16,9 @@ const char* profileName(Profile p);
 
 struct Options {
     bool headless = false;
+    // The window's renderer ("opengl", "opengles2", "software"); empty =
+    // the one SDL picks. Headless runs always use the software renderer.
+    std::string renderer;
     // The three folders; empty = the engine's default for that folder.
     std::string resourcesDir, documentsDir, tempDir;
     // Seed of the loop's random generator; absent = 1 in headless and

@@ -9,12 +9,14 @@
 // changes the view figures and windowToContent(), as a device of that size
 // would see them.
 //
-// Blend mode "screen": a custom SDL blend mode (premultiplied source plus
-// destination by one minus the source colour) where the renderer has custom
-// modes. SDL's software renderer has none, so there (and so in every
-// headless run and golden picture) "screen" falls back to "add", which
-// brightens the same way but saturates sooner. hasScreenBlend() tells which.
-// "multiply" is SDL's colour multiply on premultiplied colours.
+// Blend modes are the ones every SDL renderer has, so that the software,
+// opengl and opengles2 renderers draw a frame alike (the golden pictures
+// are checked on the software and the opengl renderer): "add" adds the
+// picture's colour weighted by its alpha; "screen" is drawn as "add" (a
+// custom blend mode exists on the GPU renderers only, and the fog and rain
+// are faint light over a dark night, where the two agree); "multiply" is
+// SDL's colour multiply on premultiplied colours, so that transparent
+// pixels leave what lies below unchanged.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -28,6 +30,37 @@ namespace engine {
 namespace {
 Display* gCurrent = nullptr;
 const char* kDefaultSystemFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// Video drivers that show nothing: a window on them would run unseen.
+bool isWindowSystem(const char* driver) {
+    if (!driver) return false;
+    std::string d(driver);
+    return d != "dummy" && d != "offscreen" && d != "evdev";
+}
+
+// The renderer SDL picks (accelerated first), or the one named.
+SDL_Renderer* createRenderer(SDL_Window* w, const std::string& name, std::string& why) {
+    if (name.empty()) {
+        SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+        if (!r) why = std::string("cannot create a renderer: ") + SDL_GetError();
+        return r;
+    }
+    std::string known;
+    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+        SDL_RendererInfo info;
+        if (SDL_GetRenderDriverInfo(i, &info) != 0) continue;
+        if (name == info.name) {
+            Uint32 flags = name == "software" ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
+            SDL_Renderer* r = SDL_CreateRenderer(w, i, flags);
+            if (!r) why = "cannot create the renderer \"" + name + "\": " + SDL_GetError();
+            return r;
+        }
+        known += (known.empty() ? "" : ", ") + std::string(info.name);
+    }
+    why = "no renderer \"" + name + "\" (this SDL has: " + known + ")";
+    return nullptr;
+}
 }  // namespace
 
 Display::Display(const DisplayOptions& o) : impl_(std::make_unique<Impl>()) {
@@ -45,20 +78,28 @@ Display::Display(const DisplayOptions& o) : impl_(std::make_unique<Impl>()) {
         computeView(static_cast<int>(kDesignW), static_cast<int>(kDesignH));
     } else {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-            throw Error(std::string("display: cannot start video: ") + SDL_GetError());
+            throw Error(std::string("display: cannot start video (no display? run with --headless): ") +
+                        SDL_GetError());
         impl_->videoInit = true;
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!isWindowSystem(driver)) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            impl_->videoInit = false;
+            throw Error(std::string("display: no display to open a window on (video driver \"") +
+                        (driver ? driver : "") + "\"); set DISPLAY or run with --headless");
+        }
         window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.windowWidth,
                                    o.windowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window_) {
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             throw Error(std::string("display: cannot open the window: ") + SDL_GetError());
         }
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        std::string why;
+        renderer_ = createRenderer(window_, o.renderer, why);
         if (!renderer_) {
             SDL_DestroyWindow(window_);
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            throw Error(std::string("display: cannot create a renderer: ") + SDL_GetError());
+            throw Error("display: " + why);
         }
         int w = o.windowWidth, h = o.windowHeight;
         SDL_GetWindowSize(window_, &w, &h);
@@ -72,21 +113,12 @@ Display::Display(const DisplayOptions& o) : impl_(std::make_unique<Impl>()) {
     previous_ = gCurrent;
     gCurrent = this;
 
-    // "screen" where the renderer can compose it, else "add".
-    // On premultiplied colours (see Texture::sdlFor) it is exact:
-    // dst + a * src * (1 - dst).
-    SDL_BlendMode screen = SDL_ComposeCustomBlendMode(
-        SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_COLOR, SDL_BLENDOPERATION_ADD,
-        SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
     SDL_Surface* px = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32);
     if (px) {
         SDL_FillRect(px, nullptr, SDL_MapRGBA(px->format, 255, 255, 255, 255));
         impl_->white = Texture::fromSurface(px, 1);
         SDL_FreeSurface(px);
     }
-    screenBlend_ = impl_->white && SDL_SetTextureBlendMode(impl_->white->sdl(), screen) == 0;
-    screenBlendMode_ = screenBlend_ ? static_cast<int>(screen) : static_cast<int>(SDL_BLENDMODE_ADD);
-    if (impl_->white) SDL_SetTextureBlendMode(impl_->white->sdl(), SDL_BLENDMODE_BLEND);
 
     Text::registerFont("", o.systemFontPath.empty() ? kDefaultSystemFont : o.systemFontPath);
 
@@ -177,6 +209,12 @@ void Display::computeView(int w, int h) {
 
 void Display::setWindowSize(int w, int h) { computeView(w, h); }
 
+std::string Display::rendererName() const {
+    SDL_RendererInfo info;
+    if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && info.name) return info.name;
+    return {};
+}
+
 void Display::windowToContent(double wx, double wy, double& cx, double& cy) const {
     cx = wx / scale_ + viewX_;
     cy = wy / scale_ + viewY_;
@@ -200,7 +238,6 @@ void Display::drawFrame() {
     }
     RenderContext rc(renderer_);
     rc.setViewTransform(s, ox, oy);
-    rc.setScreenBlendMode(screenBlendMode_);
     if (impl_->white) rc.setSolidTexture(impl_->white->sdl());
     stage_->draw(rc, Transform{}, 1.0);
     rc.flush();

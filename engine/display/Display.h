@@ -61,10 +61,11 @@ public:
     int pixelHeight() const { return ph_; }
     // Scale of the pixels to base pixels (2 for an "@HD" variant).
     double pixelScale() const { return pixelScale_; }
-    // The SDL texture to draw with in a blend mode: "multiply" (and
-    // "screen" where the renderer composes it) blend a twin whose colours
-    // are premultiplied by their alpha, so that transparent pixels leave
-    // what lies below unchanged. The twin is made on first use.
+    // The SDL texture to draw with in a blend mode: "multiply" blends a
+    // twin whose colours are premultiplied by their alpha, so that
+    // transparent pixels leave what lies below unchanged. The twin is made
+    // on first use. Every drawer of pictures (images, texts, particles)
+    // draws with this one.
     SDL_Texture* sdlFor(BlendMode mode) const;
 
     // Loads a picture (PNG/JPEG) from an absolute path. Takes the "@HD"
@@ -446,9 +447,6 @@ public:
     void setViewTransform(double scale, double offX, double offY);
     SDL_Renderer* sdl() const { return r_; }
     uint64_t drawCalls() const { return calls_; }
-    // The SDL blend mode that stands for "screen" (a custom mode where the
-    // renderer has them, else "add"); taken from the current display.
-    void setScreenBlendMode(int sdlBlendMode);
     // A 1 x 1 white texture that solid geometry is drawn with (tinted by
     // the vertex colour), so blend modes act alike on shapes and pictures.
     // Without one, solid geometry goes untextured.
@@ -467,6 +465,10 @@ struct DisplayOptions {
     std::string title = "Vesper Hall";
     double contentScale = 1;      // 2+ takes the "@HD" pictures
     std::string systemFontPath;   // TTF used for the system font ("" = DejaVu Sans)
+    // The SDL renderer of a window: "" = the one SDL picks (accelerated
+    // first), else its name ("opengl", "opengles2", "software"). A name SDL
+    // does not have makes the display fail to start, saying which it has.
+    std::string renderer;
     // Render at every loop frame. Absent: on for a window, off headless,
     // where render() and screenshot() draw when asked.
     std::optional<bool> renderEveryFrame;
@@ -476,6 +478,10 @@ class Display {
 public:
     static constexpr double kDesignW = 1280, kDesignH = 800;
 
+    // Opens the window (or the headless surface). Throws Error, saying why,
+    // when it cannot; also when the video driver shows nothing (SDL's
+    // "dummy" or "offscreen" drivers, e.g. with no display), so that a
+    // windowed run never runs unseen.
     explicit Display(const DisplayOptions& o);
     ~Display();
     static Display& current();
@@ -517,11 +523,11 @@ public:
     // pixel of every live texture (pictures, sheets, texts, twins). What the
     // renderer allocates beside that is not counted.
     uint64_t textureBytes() const;
-    // Whether "screen" blending is real: a custom SDL blend mode where the
-    // renderer composes one; SDL's software renderer (so every headless
-    // run) has none and draws "screen" as "add".
-    bool hasScreenBlend() const { return screenBlend_; }
-    int screenBlendMode() const { return screenBlendMode_; }  // SDL_BlendMode value
+    // Whether "screen" is a blend mode of its own: never, it is drawn as
+    // "add" on every renderer, so that every renderer draws a frame alike.
+    bool hasScreenBlend() const { return false; }
+    // The name of the SDL renderer drawing ("software", "opengl", ...).
+    std::string rendererName() const;
 
     // Called every frame before drawing: sprites advance here.
     void registerSprite(std::weak_ptr<Sprite> s);
@@ -552,8 +558,6 @@ private:
     double viewX_ = 0, viewY_ = 0, viewW_ = kDesignW, viewH_ = kDesignH;
     double scale_ = 1, offX_ = 0, offY_ = 0;
     int winW_ = 1280, winH_ = 800;
-    bool screenBlend_ = false;
-    int screenBlendMode_ = 0;
     std::vector<std::weak_ptr<Sprite>> sprites_;
     Display* previous_ = nullptr;
     bool renderEveryFrame_ = false;

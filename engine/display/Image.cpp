@@ -89,7 +89,7 @@ std::shared_ptr<Texture> Texture::fromSurface(SDL_Surface* s, double pixelScale)
 }
 
 SDL_Texture* Texture::sdlFor(BlendMode mode) const {
-    bool wantTwin = mode == BlendMode::Multiply || (mode == BlendMode::Screen && owner_ && owner_->hasScreenBlend());
+    bool wantTwin = mode == BlendMode::Multiply;
     if (!wantTwin || !tex_ || !owner_) return tex_;
     if (!premultipliedTried_) {
         premultipliedTried_ = true;

@@ -30,7 +30,6 @@ struct RenderContext::Impl {
     std::vector<int> indices;
     SDL_Texture* tex = nullptr;
     SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
-    SDL_BlendMode screen = SDL_BLENDMODE_ADD;
     SDL_Texture* white = nullptr;
     double scale = 1, offX = 0, offY = 0;
     struct Clip {
@@ -43,15 +42,13 @@ struct RenderContext::Impl {
         switch (m) {
             case BlendMode::Add: return SDL_BLENDMODE_ADD;
             case BlendMode::Multiply: return SDL_BLENDMODE_MUL;
-            case BlendMode::Screen: return screen;
+            case BlendMode::Screen: return SDL_BLENDMODE_ADD;  // see Display.cpp
             case BlendMode::Normal: break;
         }
         return SDL_BLENDMODE_BLEND;
     }
-    // "multiply" and a composed "screen" blend premultiplied colours.
-    bool premultiplied(SDL_BlendMode m) const {
-        return m == SDL_BLENDMODE_MUL || (m == screen && screen != SDL_BLENDMODE_ADD);
-    }
+    // "multiply" blends premultiplied colours.
+    bool premultiplied(SDL_BlendMode m) const { return m == SDL_BLENDMODE_MUL; }
     bool clippedAway() const { return !clips.empty() && (clips.back().rect.w <= 0 || clips.back().rect.h <= 0); }
     // Makes the batch draw with this texture and blend mode, sending what it
     // holds first when either changes; the vertex colour of c in that mode.
@@ -81,8 +78,6 @@ void RenderContext::setViewTransform(double scale, double offX, double offY) {
     impl_->offX = offX;
     impl_->offY = offY;
 }
-
-void RenderContext::setScreenBlendMode(int m) { impl_->screen = static_cast<SDL_BlendMode>(m); }
 
 void RenderContext::setSolidTexture(SDL_Texture* white) { impl_->white = white; }
 

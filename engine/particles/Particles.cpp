@@ -181,7 +181,7 @@ void drawBatch(RenderContext& rc, const Transform& t, double parentAlpha, const 
         const double v[4] = {0, 0, th, th};
         const Color col{static_cast<float>(clamp01(p.r)), static_cast<float>(clamp01(p.g)),
                         static_cast<float>(clamp01(p.b)), static_cast<float>(a)};
-        rc.quad(tex->sdl(), static_cast<int>(tw), static_cast<int>(th), u, v, xs, ys, col, def.blendMode);
+        rc.quad(tex->sdlFor(def.blendMode), static_cast<int>(tw), static_cast<int>(th), u, v, xs, ys, col, def.blendMode);
     }
 }
 

@@ -7,7 +7,26 @@ namespace vh {
 
 SceneName::SceneName(std::string_view s) : name_(engine::SceneManager::normalizeName(std::string(s))) {}
 
+namespace {
+
+// Whether the scene manager knows the scene; without a manager nothing can
+// be checked and the request goes on as asked.
+bool sceneExists(const std::string& name) {
+    auto* m = engine::loop().findService<engine::SceneManager>();
+    return !m || m->hasScene(name);
+}
+
+}  // namespace
+
+bool sceneExists(const SceneName& name) { return sceneExists(name.str()); }
+
 void gotoScene(const SceneName& name, std::string effect, engine::Ms time, nlohmann::json params) {
+    // A scene that does not exist is refused here, before the curtain
+    // closes: a change that cannot end would leave the HUD busy for ever.
+    if (!sceneExists(name.str())) {
+        engine::print("scene not found: " + name.str() + " (the change is refused)");
+        return;
+    }
     if (effect.empty()) effect = kDefaultSceneEffect;
     if (params.is_null()) params = nlohmann::json::object();
     if (!hasGameUI()) {
@@ -21,6 +40,13 @@ void gotoScene(const SceneName& name, std::string effect, engine::Ms time, nlohm
     ui.setBackButtonEnabled(false);
     ui.sceneFadeIn([n = name.str(), effect = std::move(effect), time, params = std::move(params)]() mutable {
         engine::scenes().gotoScene(n, effect, time, std::move(params));
+        // The scene could still fail to be made; then no scene opens the
+        // curtain, so the HUD opens it again once the manager has given up.
+        engine::loop().post([n] {
+            auto* m = engine::loop().findService<engine::SceneManager>();
+            if (!m || m->isChanging() || m->currentName() == n || !hasGameUI()) return;
+            gameUI().sceneFadeOut();
+        });
     });
 }
 

@@ -5,6 +5,8 @@
 // manager for the new scene. The new scene opens the curtain again from its
 // enter step with gameUI().sceneFadeOut(). A request made while a change is
 // under way is dropped with the console line "Cambio scena già in corso".
+// A change to a scene the scene manager does not know is refused before the
+// curtain closes, with the console line "scene not found: NAME ...".
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -36,6 +38,10 @@ inline constexpr engine::Ms kDefaultSceneTime = 100;
 
 void gotoScene(const SceneName& name, std::string effect = kDefaultSceneEffect,
                engine::Ms time = kDefaultSceneTime, nlohmann::json params = nlohmann::json::object());
+
+// Whether the scene manager knows a scene of that name (true when there is
+// no scene manager to ask). Controls of screens not built yet ask it.
+bool sceneExists(const SceneName& name);
 
 // The name of the scene shown now ("" before the first).
 std::string currentSceneName();

@@ -290,6 +290,8 @@ void GameUI::handleMenu() {
 
 void GameUI::handleBook() {
     engine::Lifetime::Detached runLong;   // the HUD's own work outlives the scene that asks
+    // The book's screen may not be built: then the button does nothing.
+    if (!sceneExists("libro")) return;
     closeInventory(100);
     if (bookGlow) fadeAlpha(bookGlow, 0, 0);
     hide();

@@ -35,9 +35,17 @@ protected:
     // `standIns` are logging scenes.
     void start(vh::StartupOptions o = {}, std::vector<std::string> standIns = {"10000", "20000", "110000"}) {
         o.deviceLang = o.deviceLang.value_or("en");
+        // The scenes are known before the start-up's first change of scene,
+        // as the game registers them.
+        auto& hook = vh::startupHooks().registerScenes;
+        auto before = hook;
+        hook = [this, before, standIns] {
+            if (before) before();
+            vh::registerFrontendScenes();
+            for (auto& name : standIns) registerLogging(name);
+        };
         rt = vh::startup(o);
-        vh::registerFrontendScenes();
-        for (auto& name : standIns) registerLogging(name);
+        hook = before;
     }
 
     // A settings file, so that this run is not the first one.

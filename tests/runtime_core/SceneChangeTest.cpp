@@ -215,3 +215,37 @@ TEST_F(CoreSceneChangeTest, CurtainOfAGoneHudReachesNoLaterHud) {
     EXPECT_TRUE(hud->isChangingScene);
     EXPECT_EQ(vh::currentSceneName(), "a");
 }
+
+// A change to a scene nobody registered is refused before the curtain moves:
+// the HUD is never left busy, and the next change runs as usual.
+TEST_F(CoreSceneChangeTest, AnUnknownSceneIsRefusedBeforeTheCurtainCloses) {
+    vh::gotoScene("libro");
+    EXPECT_FALSE(ui->isChangingScene);
+    bool said = false;
+    for (auto& l : loop->consoleLines()) said = said || l.find("scene not found: libro") != std::string::npos;
+    EXPECT_TRUE(said);
+    at(1000);
+    EXPECT_EQ(ui->fadeRect->alpha, 0);
+    EXPECT_EQ(vh::currentSceneName(), "a");
+    EXPECT_FALSE(vh::sceneExists("libro"));
+    EXPECT_TRUE(vh::sceneExists("b"));
+    vh::gotoScene("b");
+    EXPECT_TRUE(ui->isChangingScene);
+    at(2000);
+    EXPECT_EQ(vh::currentSceneName(), "b");
+    EXPECT_FALSE(ui->isChangingScene);
+}
+
+// A scene whose factory fails behind a closed curtain: the HUD opens the
+// curtain again and takes the next change.
+TEST_F(CoreSceneChangeTest, ASceneThatCannotBeMadeLeavesTheHudFree) {
+    engine::scenes().registerScene("broken", [] { return std::unique_ptr<engine::Scene>(); });
+    vh::gotoScene("broken");
+    at(2000);
+    EXPECT_EQ(vh::currentSceneName(), "a");
+    EXPECT_FALSE(ui->isChangingScene);
+    EXPECT_EQ(ui->fadeRect->alpha, 0);
+    vh::gotoScene("c");
+    at(4000);
+    EXPECT_EQ(vh::currentSceneName(), "c");
+}

@@ -294,7 +294,9 @@ TEST_P(ScenarioGame, RunsTheScript) {
         GTEST_SKIP() << "the game or its resources are not built";
     const GameCase& c = GetParam();
     TempDir dir;
-    std::string path = writeScript(dir, "game.vhs", c.script);
+    std::string path = std::string(c.script) == "include-every-control"
+                           ? kScripts + "/every_control.vhs"
+                           : writeScript(dir, "game.vhs", c.script);
     auto r = scenario::runProgram(VH_GAME_EXE,
                                   {"--headless", "--resources", resources, "--documents", dir.sub("documents"),
                                    "--temp", dir.sub("temp"), "--script", path},
@@ -312,6 +314,7 @@ INSTANTIATE_TEST_SUITE_P(
                  0, ""},
         GameCase{"WrongSettingSaysTheActualValue", "wait 500\nexpect setting easy true\n", 1,
                  "game.vhs:2: expectation failed: expect setting easy true\n  setting easy is false"},
+        GameCase{"EveryControlLeavesTheGameAnswering", "include-every-control", 0, ""},
         GameCase{"StateOfNoNumberIsMalformed", "set state ten 1\n", 2, "game.vhs:1: malformed line: set state ten 1"}),
     [](const ::testing::TestParamInfo<GameCase>& i) { return std::string(i.param.name); });
 
@@ -386,3 +389,15 @@ TEST_F(ScenarioGameRun, TenMinutesEndWithTheEffectChannelsFree) {
 }
 
 }  // namespace
+
+// A windowed run where no display shows anything (SDL's dummy video driver)
+// says so and fails, instead of running unseen.
+TEST(Scenario, WindowedRunWithoutADisplayFails) {
+    if (::access(VH_GAME_EXE, X_OK) != 0) GTEST_SKIP() << "the game executable is not built";
+    TempDir dir;
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    auto r = scenario::runProgram(VH_GAME_EXE, {"--documents", dir.sub("documents"), "--temp", dir.sub("temp")},
+                                  dir.path());
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("no display to open a window on"), std::string::npos) << r.err;
+}

@@ -138,6 +138,19 @@ void Canvas::blob(double cx, double cy, double rx, double ry, const Rgba& c, dou
         }
 }
 
+void Canvas::fadeEdges(double inner) {
+    inner = std::clamp(inner, 0.0, 0.99);
+    for (int y = 0; y < h_; ++y)
+        for (int x = 0; x < w_; ++x) {
+            double dx = (x + 0.5) / (w_ / 2.0) - 1, dy = (y + 0.5) / (h_ / 2.0) - 1;
+            double d = std::sqrt(dx * dx + dy * dy);
+            double k = d <= inner ? 1.0 : d >= 1 ? 0.0 : 1.0 - (d - inner) / (1.0 - inner);
+            k = k * k * (3 - 2 * k);
+            uint8_t* p = reinterpret_cast<uint8_t*>(px(x, y));
+            p[3] = static_cast<uint8_t>(std::lround(p[3] * k));
+        }
+}
+
 void Canvas::line(double x0, double y0, double x1, double y1, double width, const Rgba& c) {
     double len = std::hypot(x1 - x0, y1 - y0);
     int steps = std::max(1, static_cast<int>(len));

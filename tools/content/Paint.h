@@ -35,6 +35,10 @@ public:
     void gradient(int x, int y, int w, int h, const Rgba& top, const Rgba& bottom);
     // An ellipse whose alpha falls off from the centre (softness 0 = hard edge, 1 = all soft).
     void blob(double cx, double cy, double rx, double ry, const Rgba& c, double softness);
+    // Fades the alpha out towards the edges: kept inside the ellipse of the
+    // canvas scaled by `inner`, gone at the ellipse touching the edges and
+    // beyond, so that a soft picture never ends in a hard edge.
+    void fadeEdges(double inner);
     void line(double x0, double y0, double x1, double y1, double width, const Rgba& c);
     // Text inside a box; the size shrinks until the widest line fits maxW.
     void text(const std::string& s, int x, int y, int maxW, int size, const Rgba& c, Font f = Font::System,

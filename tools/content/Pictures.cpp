@@ -1,6 +1,7 @@
 #include "Pictures.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -30,17 +31,6 @@ Palette paletteFor(const std::string& mood, bool lit) {
     return p;
 }
 
-// The readable part of a sheet frame name: "OB_01_D3_esterno_cancello_aperto" -> "esterno cancello aperto".
-std::string shortName(const std::string& name) {
-    std::string s = name;
-    if (s.rfind("OB_", 0) == 0 && s.size() > 6) {
-        s = s.substr(6);
-        if (s.size() > 3 && s[0] == 'D' && std::isdigit(static_cast<unsigned char>(s[1])) && s[2] == '_') s = s.substr(3);
-    }
-    std::replace(s.begin(), s.end(), '_', ' ');
-    return s;
-}
-
 // Light for open, lit, up, with; dark for closed, unlit, down, without.
 float stateShade(const std::string& name) {
     static const std::vector<std::string> bright = {"aperto", "aperta", "aperti", "acceso", "accesa", "su", "si", "on", "open", "ok", "inserita", "inserito", "girata", "risolto"};
@@ -57,22 +47,6 @@ std::string objectKey(const std::string& name) {
     return u == std::string::npos ? name : name.substr(0, u);
 }
 
-// A labelled piece: fill, double border and the name, readable at any size.
-void piece(Canvas& c, int x, int y, int w, int h, const std::string& name, const std::string& label, const Rgba& fill) {
-    c.fillRect(x, y, w, h, fill);
-    Rgba edge = mix(fill, {1, 1, 1, 1}, 0.6f);
-    edge.a = 1;
-    int t = std::max(1, std::min(3, std::min(w, h) / 16));
-    c.strokeRect(x, y, w, h, t, edge);
-    if (w > 8 && h > 8) c.strokeRect(x + t + 1, y + t + 1, w - 2 * t - 2, h - 2 * t - 2, 1, {0, 0, 0, 0.6f});
-    if (w >= 16 && h >= 10) {
-        int size = std::clamp(std::min(h / 4, w / 6), 8, 28);
-        c.text(label, x + 3, y + std::max(2, h / 2 - size), w - 6, size, {0.05f, 0.04f, 0.03f, 1});
-        if (h > 3 * size + 10 && label != name)
-            c.text(name, x + 3, y + h / 2 + 2, w - 6, std::max(8, size / 2), {0.08f, 0.06f, 0.05f, 0.9f});
-    }
-}
-
 void scatterStars(Canvas& c, int count, uint32_t seed, int maxY) {
     std::mt19937 rng(seed);
     for (int i = 0; i < count; ++i) {
@@ -81,57 +55,413 @@ void scatterStars(Canvas& c, int count, uint32_t seed, int maxY) {
     }
 }
 
+
+// The word of a lettering frame: "OB_00_menu_begin_en" -> "Begin" (a frame
+// whose name ends in a language code); "" for any other frame.
+std::string wordOfLabel(const std::string& name) {
+    static const std::vector<std::string> langs = {"en", "it", "de", "fr", "es", "pt", "ru", "ja", "kr", "nl", "sv", "zh"};
+    size_t u = name.rfind('_');
+    if (u == std::string::npos || std::find(langs.begin(), langs.end(), name.substr(u + 1)) == langs.end()) return {};
+    size_t v = name.rfind('_', u - 1);
+    std::string w = name.substr(v == std::string::npos ? 0 : v + 1, u - (v == std::string::npos ? 0 : v + 1));
+    if (w.empty()) return {};
+    std::replace(w.begin(), w.end(), '-', ' ');
+    w[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(w[0])));
+    return w;
+}
+
+// ---- silhouettes -----------------------------------------------------------------------------
+// What a name is a picture of, from the words in it (the content names
+// things in Italian and in English).
+enum class Kind { Tree, Car, Door, Gate, Hatch, Window, Table, Chair, Bed, Cabinet, Painting, Fireplace, Light,
+                  Key, Book, Lever, Chest, Stairs, Bag, Arrow, Bars, Star, Moon, Road, Mountains, House, Grass, Sign, Thing };
+
+Kind kindOf(const std::string& name) {
+    std::string n = name;
+    std::transform(n.begin(), n.end(), n.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    struct Row { Kind k; std::vector<const char*> words; };
+    static const std::vector<Row> rows = {
+        {Kind::Tree, {"alber", "tree", "bosco", "siepe", "ramo"}},
+        {Kind::House, {"casa", "house", "villa", "facciata"}},
+        {Kind::Grass, {"erba", "grass", "prato"}},
+        {Kind::Car, {"macchina", "auto", " car", "car_", "_car"}},
+        {Kind::Gate, {"cancell", "gate", "sbarra", "inferriat", "grata"}},
+        {Kind::Hatch, {"botola", "trapdoor", "tombino"}},
+        {Kind::Door, {"porta", "portone", "door", "uscio"}},
+        {Kind::Window, {"finestr", "window", "vetr"}},
+        {Kind::Sign, {"tavole", "insegna", "cartell", "sign", "board"}},
+        {Kind::Table, {"tavol", "table", "scrivania", "desk", "banco"}},
+        {Kind::Chair, {"sedia", "poltron", "chair", "divano", "sofa"}},
+        {Kind::Bed, {"letto", "bed"}},
+        {Kind::Cabinet, {"armadi", "mobile", "credenz", "cassett", "dispensa", "librer", "scaffal", "shelf", "cabinet",
+                         "drawer", "comò", "como"}},
+        {Kind::Painting, {"quadr", "ritratt", "painting", "portrait", "specchio", "mirror", "foto"}},
+        {Kind::Fireplace, {"camino", "caminetto", "fireplace", "hearth"}},
+        {Kind::Light, {"lampad", "candel", "lamp", "candle", "lantern", "torcia", "fiaccol", "lume"}},
+        {Kind::Key, {"chiave", "key"}},
+        {Kind::Book, {"libro", "book", "diario", "pagin", "page", "lettera", "letter", "biglietto", "note"}},
+        {Kind::Lever, {"leva", "lever", "maniglia", "handle"}},
+        {Kind::Chest, {"cassa", "scatol", "box", "baule", "chest", "forziere"}},
+        {Kind::Stairs, {"scala", "scale", "stair", "gradin"}},
+        {Kind::Bag, {"bag", "zaino", "inventory"}},
+        {Kind::Arrow, {"back", "indietro", "change_page", "change page", "frecc", "dx", "sx"}},
+        {Kind::Bars, {"menu"}},
+        {Kind::Star, {"achievement", "stella", "star"}},
+        {Kind::Moon, {"luna", "moon"}},
+        {Kind::Road, {"strada", "road", "sentiero", "path"}},
+        {Kind::Mountains, {"montagn", "mountain", "canyon", "colline", "rocc"}},
+    };
+    for (const auto& r : rows)
+        for (const char* w : r.words)
+            if (n.find(w) != std::string::npos) return r.k;
+    return Kind::Thing;
+}
+
+Rgba shadeOf(Rgba c, float k) {
+    Rgba o{std::clamp(c.r * k, 0.0f, 1.0f), std::clamp(c.g * k, 0.0f, 1.0f), std::clamp(c.b * k, 0.0f, 1.0f), c.a};
+    return o;
+}
+
+// A block lit from above: lighter top, darker foot, a thin rim of light.
+void litBlock(Canvas& c, int x, int y, int w, int h, const Rgba& col) {
+    if (w <= 0 || h <= 0) return;
+    c.gradient(x, y, w, h, shadeOf(col, 1.25f), shadeOf(col, 0.7f));
+    Rgba rim = shadeOf(col, 1.6f);
+    rim.a = col.a * 0.6f;
+    c.fillRect(x, y, w, std::max(1, h / 40), rim);
+    c.fillRect(x, y, std::max(1, w / 60), h, rim);
+}
+
+// The shape of a thing in a box: a soft shadow at its foot, the body lit
+// from above. `open` is how open, lit or on the thing is (0.45 closed or
+// off, 0.65 neutral, 0.85 open or on).
+void silhouette(Canvas& c, Kind k, int x, int y, int w, int h, Rgba col, float open, uint32_t seed) {
+    if (w < 2 || h < 2) return;
+    std::mt19937 rng(seed);
+    auto rnd = [&]() { return (rng() % 10000) / 10000.0; };
+    double cx = x + w / 2.0;
+    Rgba dark = shadeOf(col, 0.45f), light = shadeOf(col, 1.5f);
+    Rgba shadow{0, 0, 0, 0.35f * col.a};
+    if (k != Kind::Window && k != Kind::Painting && k != Kind::Moon && k != Kind::Road && k != Kind::Mountains &&
+        k != Kind::Arrow && k != Kind::Bars && k != Kind::Star)
+        c.blob(cx, y + h * 0.96, w * 0.5, h * 0.07 + 2, shadow, 1.0);
+    switch (k) {
+        case Kind::Tree: {
+            int tw = std::max(2, w / 8);
+            litBlock(c, static_cast<int>(cx - tw / 2.0), y + h / 2, tw, h / 2, shadeOf(col, 0.6f));
+            for (int i = 0; i < 9; ++i)
+                c.blob(x + w * (0.2 + 0.6 * rnd()), y + h * (0.15 + 0.4 * rnd()), w * (0.2 + 0.15 * rnd()),
+                       h * (0.14 + 0.1 * rnd()), i < 5 ? shadeOf(col, 0.8f) : col, 0.35);
+            break;
+        }
+        case Kind::Car: {
+            int body = y + h * 45 / 100;
+            c.blob(cx, y + h * 0.42, w * 0.3, h * 0.3, col, 0.1);  // cabin
+            c.fillRect(x + w * 28 / 100, y + h * 25 / 100, w * 44 / 100, h * 20 / 100, shadeOf(col, 0.95f));
+            c.fillRect(x + w * 32 / 100, y + h * 28 / 100, w * 16 / 100, h * 15 / 100, {0.55f, 0.62f, 0.75f, col.a * 0.7f});
+            c.fillRect(x + w * 52 / 100, y + h * 28 / 100, w * 16 / 100, h * 15 / 100, {0.55f, 0.62f, 0.75f, col.a * 0.7f});
+            litBlock(c, x + w / 20, body, w * 9 / 10, h * 30 / 100, col);
+            for (double wx : {0.25, 0.75}) {
+                c.blob(x + w * wx, y + h * 0.78, w * 0.09, h * 0.16, {0.04f, 0.04f, 0.04f, col.a}, 0.1);
+                c.blob(x + w * wx, y + h * 0.78, w * 0.04, h * 0.07, shadeOf(col, 1.3f), 0.2);
+            }
+            c.blob(x + w * 0.93, y + h * 0.55, w * 0.03, h * 0.05, {1.0f, 0.9f, 0.6f, col.a}, 0.5);  // head light
+            break;
+        }
+        case Kind::Door: {
+            litBlock(c, x, y, w, h, shadeOf(col, 0.8f));  // the frame
+            int m = std::max(2, w / 12);
+            if (open > 0.7f) {
+                c.fillRect(x + m, y + m, w - 2 * m, h - m, {0.01f, 0.01f, 0.02f, col.a});
+                litBlock(c, x + m, y + m, (w - 2 * m) / 4, h - m, col);  // the leaf swung in
+            } else {
+                litBlock(c, x + m, y + m, w - 2 * m, h - m, col);
+                for (int i = 0; i < 2; ++i)
+                    c.strokeRect(x + 2 * m, y + 2 * m + i * (h - 3 * m) / 2, w - 4 * m, (h - 5 * m) / 2, 2, dark);
+                c.blob(x + w - 3 * m, y + h * 0.55, m * 0.6 + 1, m * 0.6 + 1, {0.85f, 0.7f, 0.35f, col.a}, 0.3);
+            }
+            break;
+        }
+        case Kind::Gate: {
+            int bars = std::max(3, w / 14);
+            int t = std::max(2, w / (bars * 4));
+            for (int i = 0; i <= bars; ++i) {
+                int bx = x + i * (w - t) / bars;
+                if (open > 0.7f && i > 0 && i < bars) continue;
+                litBlock(c, bx, y + h / 10, t, h * 9 / 10, col);
+                c.blob(bx + t / 2.0, y + h / 10.0, t * 1.2, t * 1.6, col, 0.2);  // spear heads
+            }
+            litBlock(c, x, y + h * 3 / 10, w, t, col);
+            litBlock(c, x, y + h * 8 / 10, w, t, col);
+            break;
+        }
+        case Kind::Hatch: {
+            litBlock(c, x, y + h / 3, w, h * 2 / 3, shadeOf(col, 0.7f));
+            int planks = std::max(3, w / 30);
+            for (int i = 0; i < planks; ++i)
+                c.fillRect(x + i * w / planks, y + h / 3, 2, h * 2 / 3, dark);
+            if (open > 0.7f) c.fillRect(x + w / 8, y + h / 2, w * 3 / 4, h / 3, {0.0f, 0.0f, 0.0f, col.a});
+            c.fillRect(x + w / 6, y + h / 2, w * 2 / 3, std::max(2, h / 20), shadeOf(col, 0.4f));  // iron band
+            break;
+        }
+        case Kind::Window: {
+            Rgba glass = open > 0.7f ? Rgba{0.95f, 0.8f, 0.45f, col.a} : Rgba{0.08f, 0.1f, 0.16f, col.a};
+            c.fillRect(x, y, w, h, shadeOf(col, 0.7f));
+            int m = std::max(2, w / 12);
+            c.gradient(x + m, y + m, w - 2 * m, h - 2 * m, shadeOf(glass, 1.2f), shadeOf(glass, 0.7f));
+            c.fillRect(x + w / 2 - m / 2, y + m, m, h - 2 * m, shadeOf(col, 0.7f));
+            c.fillRect(x + m, y + h / 2 - m / 2, w - 2 * m, m, shadeOf(col, 0.7f));
+            if (open > 0.7f) c.blob(cx, y + h / 2.0, w * 0.8, h * 0.8, {1.0f, 0.8f, 0.4f, 0.25f}, 1.0);
+            break;
+        }
+        case Kind::Table: {
+            litBlock(c, x, y + h / 4, w, std::max(3, h / 8), col);
+            int leg = std::max(2, w / 14);
+            litBlock(c, x + w / 14, y + h / 4, leg, h * 3 / 4, shadeOf(col, 0.8f));
+            litBlock(c, x + w - w / 14 - leg, y + h / 4, leg, h * 3 / 4, shadeOf(col, 0.8f));
+            break;
+        }
+        case Kind::Chair: {
+            litBlock(c, x + w / 8, y, w / 7, h, shadeOf(col, 0.8f));
+            litBlock(c, x + w / 8, y + h / 2, w * 3 / 4, h / 8, col);
+            litBlock(c, x + w * 3 / 4, y + h / 2, w / 8, h / 2, shadeOf(col, 0.8f));
+            break;
+        }
+        case Kind::Bed: {
+            litBlock(c, x, y + h / 3, w / 12 + 1, h * 2 / 3, shadeOf(col, 0.7f));
+            litBlock(c, x, y + h / 2, w, h / 4, col);
+            c.blob(x + w * 0.2, y + h * 0.48, w * 0.1, h * 0.08, light, 0.5);
+            break;
+        }
+        case Kind::Cabinet: {
+            litBlock(c, x, y, w, h, col);
+            int rows = std::max(2, h / std::max(1, w / 2));
+            for (int i = 1; i < rows; ++i) c.fillRect(x + 2, y + i * h / rows, w - 4, std::max(1, h / 80 + 1), dark);
+            c.fillRect(x + w / 2, y + 2, std::max(1, w / 80 + 1), h - 4, dark);
+            break;
+        }
+        case Kind::Painting: {
+            c.fillRect(x, y, w, h, {0.55f, 0.42f, 0.2f, col.a});
+            int m = std::max(2, std::min(w, h) / 10);
+            c.gradient(x + m, y + m, w - 2 * m, h - 2 * m, shadeOf(col, 0.8f), shadeOf(col, 0.4f));
+            c.blob(cx, y + h * 0.45, w * 0.18, h * 0.22, shadeOf(col, 1.3f), 0.6);  // a figure
+            break;
+        }
+        case Kind::Fireplace: {
+            litBlock(c, x, y, w, h / 6, shadeOf(col, 1.1f));
+            litBlock(c, x + w / 12, y + h / 6, w / 6, h * 5 / 6, col);
+            litBlock(c, x + w - w / 12 - w / 6, y + h / 6, w / 6, h * 5 / 6, col);
+            c.fillRect(x + w / 4, y + h / 4, w / 2, h * 3 / 4, {0.02f, 0.01f, 0.01f, col.a});
+            if (open > 0.7f) c.blob(cx, y + h * 0.8, w * 0.2, h * 0.2, {1.0f, 0.55f, 0.15f, 0.9f}, 0.8);
+            break;
+        }
+        case Kind::Light: {
+            c.blob(cx, y + h * 0.3, w * 0.6, h * 0.4, {1.0f, 0.8f, 0.45f, open > 0.5f ? 0.35f : 0.1f}, 1.0);
+            litBlock(c, static_cast<int>(cx - w / 10.0), y + h * 4 / 10, std::max(2, w / 5), h * 6 / 10, col);
+            c.blob(cx, y + h * 0.32, w * 0.08 + 1, h * 0.1 + 1, {1.0f, 0.9f, 0.6f, open > 0.5f ? 1.0f : 0.3f}, 0.6);
+            break;
+        }
+        case Kind::Key: {
+            c.blob(x + w * 0.25, y + h / 2.0, w * 0.2, h * 0.3, col, 0.15);
+            c.blob(x + w * 0.25, y + h / 2.0, w * 0.08, h * 0.12, {0, 0, 0, 0.8f}, 0.2);
+            litBlock(c, x + w * 4 / 10, y + h * 45 / 100, w / 2, std::max(2, h / 10), col);
+            litBlock(c, x + w * 8 / 10, y + h * 45 / 100, std::max(2, w / 14), h / 4, col);
+            break;
+        }
+        case Kind::Book: {
+            litBlock(c, x + w / 10, y + h / 8, w * 8 / 10, h * 3 / 4, col);
+            c.fillRect(x + w / 10, y + h / 8, std::max(2, w / 12), h * 3 / 4, dark);
+            c.fillRect(x + w * 3 / 10, y + h / 3, w / 2, std::max(1, h / 30), light);
+            break;
+        }
+        case Kind::Lever: {
+            litBlock(c, x + w / 3, y + h * 2 / 3, w / 3, h / 3, shadeOf(col, 0.7f));
+            double tx = open > 0.7f ? x + w * 0.85 : x + w * 0.5;
+            c.line(cx, y + h * 0.75, tx, y + h * 0.12, std::max(2, w / 10), col);
+            c.blob(tx, y + h * 0.12, w * 0.1 + 1, w * 0.1 + 1, {0.6f, 0.2f, 0.15f, col.a}, 0.2);
+            break;
+        }
+        case Kind::Chest: {
+            litBlock(c, x, y + h / 3, w, h * 2 / 3, col);
+            c.blob(cx, y + h / 3.0, w / 2.0, h / 4.0, shadeOf(col, 1.1f), 0.05);
+            c.fillRect(x + w / 2 - w / 20, y + h / 2, w / 10 + 1, h / 8 + 1, {0.85f, 0.7f, 0.35f, col.a});
+            break;
+        }
+        case Kind::Stairs: {
+            int steps = std::max(3, h / 30);
+            for (int i = 0; i < steps; ++i)
+                litBlock(c, x + i * w / (2 * steps), y + i * h / steps, w - i * w / steps, h / steps, shadeOf(col, 1.0f - 0.05f * i));
+            break;
+        }
+        case Kind::Bag: {
+            c.blob(cx, y + h * 0.6, w * 0.42, h * 0.38, col, 0.1);
+            c.blob(cx, y + h * 0.25, w * 0.18, h * 0.16, {0, 0, 0, 0}, 0.0);
+            c.line(cx - w * 0.2, y + h * 0.3, cx, y + h * 0.1, std::max(2, w / 14), shadeOf(col, 0.8f));
+            c.line(cx + w * 0.2, y + h * 0.3, cx, y + h * 0.1, std::max(2, w / 14), shadeOf(col, 0.8f));
+            c.fillRect(x + w * 3 / 10, y + h * 55 / 100, w * 4 / 10, std::max(2, h / 16), dark);
+            break;
+        }
+        case Kind::Arrow: {
+            bool right = open >= 0.75f;  // open: points right, else left
+            double y0 = y + h / 2.0;
+            for (int i = 0; i < w; ++i) {
+                double t = i / double(std::max(1, w - 1));
+                double u = right ? t : 1 - t;
+                double half = u > 0.55 ? h * 0.4 * (1 - u) / 0.45 : h * 0.14;
+                c.fillRect(x + i, static_cast<int>(y0 - half), 1, static_cast<int>(2 * half), col);
+            }
+            break;
+        }
+        case Kind::Bars: {
+            for (int i = 0; i < 3; ++i) litBlock(c, x + w / 6, y + h / 4 + i * h / 5, w * 2 / 3, std::max(2, h / 10), col);
+            break;
+        }
+        case Kind::Star: {
+            for (int i = 0; i < 5; ++i) {
+                double a = -1.5708 + i * 2 * 3.14159265 / 5;
+                c.line(cx, y + h / 2.0, cx + std::cos(a) * w * 0.45, y + h / 2.0 + std::sin(a) * h * 0.45, std::max(2, w / 7), col);
+            }
+            c.blob(cx, y + h / 2.0, w * 0.2, h * 0.2, light, 0.3);
+            break;
+        }
+        case Kind::Moon: {
+            c.blob(cx, y + h / 2.0, w / 2.0, h / 2.0, {0.9f, 0.9f, 0.8f, 0.25f}, 1.0);
+            c.blob(cx, y + h / 2.0, w * 0.32, h * 0.32, {0.93f, 0.92f, 0.85f, 1.0f}, 0.08);
+            break;
+        }
+        case Kind::Road: {
+            for (int yy = y; yy < y + h; ++yy) {
+                double t = (yy - y) / double(std::max(1, h - 1));
+                double half = w * (0.08 + 0.42 * t);
+                c.fillRect(static_cast<int>(cx - half), yy, static_cast<int>(2 * half), 1, shadeOf(col, 0.6f + 0.5f * static_cast<float>(t)));
+                if (static_cast<int>(t * 12) % 2 == 0)
+                    c.fillRect(static_cast<int>(cx - half * 0.03), yy, static_cast<int>(half * 0.06) + 1, 1, {0.7f, 0.68f, 0.55f, col.a * 0.6f});
+            }
+            break;
+        }
+        case Kind::Mountains: {
+            double peak = y + h * (0.1 + 0.2 * rnd());
+            for (int i = 0; i < w; ++i) {
+                double t = i / double(std::max(1, w - 1));
+                double top = peak + (h - (peak - y)) * (0.5 * std::fabs(std::sin(t * 7 + rnd() * 0.02)) * 0.6 +
+                                                        0.35 * std::fabs(t - 0.5));
+                c.fillRect(x + i, static_cast<int>(top), 1, y + h - static_cast<int>(top), shadeOf(col, 0.8f + 0.3f * static_cast<float>(t)));
+            }
+            break;
+        }
+        case Kind::Sign: {
+            // Weathered planks nailed across: words are painted over them.
+            int planks = std::max(1, h / 60);
+            for (int i = 0; i < planks; ++i)
+                litBlock(c, x + static_cast<int>(rnd() * w / 40), y + i * h / planks + 2, w - w / 40, h / planks - 4,
+                         shadeOf(col, 0.8f + 0.3f * static_cast<float>(rnd())));
+            break;
+        }
+        case Kind::House: {
+            int top = y + h * 35 / 100;
+            litBlock(c, x + w / 5, top, w * 3 / 5, y + h - top, col);
+            for (int i = 0; i < h * 3 / 10; ++i) {
+                int half = (w * 35 / 100) * i / std::max(1, h * 3 / 10);
+                c.fillRect(static_cast<int>(cx) - half, y + h / 20 + i, 2 * half, 1, shadeOf(col, 0.8f));
+            }
+            for (int i = 0; i < 4; ++i) {
+                Rgba win = open > 0.7f || i == 2 ? Rgba{0.95f, 0.75f, 0.35f, col.a * 0.9f} : Rgba{0.03f, 0.03f, 0.05f, col.a};
+                c.fillRect(x + w / 5 + (i + 1) * w * 3 / 25 - w / 60, top + h / 8, w / 30 + 1, h / 10 + 1, win);
+            }
+            break;
+        }
+        case Kind::Grass: {
+            c.gradient(x, y + h / 3, w, h - h / 3, shadeOf(col, 0.9f), shadeOf(col, 0.5f));
+            for (int i = 0; i < w / 3; ++i) {
+                double bx = x + w * rnd(), len = h * (0.2 + 0.5 * rnd());
+                c.line(bx, y + h / 3.0 + len * 0.2, bx + (rnd() - 0.5) * 12, y + h / 3.0 - len * 0.4, 1, shadeOf(col, 0.7f + 0.5f * static_cast<float>(rnd())));
+            }
+            break;
+        }
+        case Kind::Thing: {
+            c.blob(cx, y + h * 0.55, w * 0.45, h * 0.42, col, 0.12);
+            c.blob(cx - w * 0.12, y + h * 0.4, w * 0.15, h * 0.12, light, 0.9);
+            break;
+        }
+    }
+}
+
 }  // namespace
 
 void paintBackground(Canvas& c, const Frame& f, const std::vector<const Object*>& objects, bool lit) {
     Palette p = paletteFor(f.mood, lit);
     int W = c.w(), H = c.h();
+    uint32_t seed = static_cast<uint32_t>(f.id) * 2654435761u + 17;
+    std::mt19937 rng(seed);
+    auto rnd = [&]() { return (rng() % 10000) / 10000.0; };
     c.gradient(0, 0, W, H, p.top, p.bottom);
-    uint32_t seed = static_cast<uint32_t>(f.id);
     if (f.mood == "exterior") {
+        // Night sky, the moon behind clouds, a tree line, the house, the grounds.
+        c.gradient(0, 0, W, H * 2 / 3, shadeOf(p.top, 0.8f), mix(p.top, p.line, 0.25f));
         if (!lit) scatterStars(c, 90, seed, H / 2);
-        c.fillRect(0, H * 2 / 3, W, H / 3, mix(p.bottom, p.accent, 0.4f));  // ground
-        int hx = W / 2 - 180, hy = H / 3;  // the house far off
-        c.fillRect(hx, hy, 360, H * 2 / 3 - hy, p.accent);
-        for (int i = 0; i < 120; ++i) c.fillRect(hx - 20 + i * 3, hy - i * 3 / 4 + 10, 400 - i * 6, 3, p.accent);
-        for (int i = 0; i < 4; ++i) c.fillRect(hx + 40 + i * 80, hy + 60, 30, 44, mix(p.accent, {0.9f, 0.7f, 0.3f, 1}, lit ? 0.2f : 0.35f));
+        double mx = W * (0.15 + 0.7 * rnd()), my = H * (0.1 + 0.1 * rnd());
+        c.blob(mx, my, 160, 160, {0.6f, 0.65f, 0.8f, lit ? 0.35f : 0.18f}, 1.0);
+        c.blob(mx, my, 34, 34, {0.9f, 0.9f, 0.82f, 0.9f}, 0.15);
+        for (int i = 0; i < 6; ++i)
+            c.blob(W * rnd(), H * (0.08 + 0.25 * rnd()), 220 + 200 * rnd(), 40 + 30 * rnd(), {0.25f, 0.27f, 0.33f, 0.25f}, 1.0);
+        Rgba far = mix(p.top, p.accent, 0.5f);
+        for (int x = -40; x < W + 40; x += 34 + static_cast<int>(30 * rnd()))
+            silhouette(c, Kind::Tree, x, static_cast<int>(H * (0.36 + 0.06 * rnd())), 90 + static_cast<int>(60 * rnd()),
+                       static_cast<int>(H * 0.33), far, 0.65f, static_cast<uint32_t>(rng()));
+        silhouette(c, Kind::House, W / 2 - 260, H / 4, 520, H * 2 / 3 - H / 4, mix(p.accent, p.top, 0.3f), lit ? 0.85f : 0.5f, seed);
+        c.gradient(0, H * 2 / 3, W, H / 3, mix(p.bottom, p.accent, 0.5f), shadeOf(p.bottom, 0.6f));
+        silhouette(c, Kind::Grass, 0, H * 2 / 3 - 20, W, 60, mix(p.bottom, p.accent, 0.6f), 0.65f, seed + 1);
     } else if (f.mood == "cellar" || f.mood == "crypt") {
-        Rgba brick = mix(p.top, p.accent, 0.5f);
-        for (int y = 0, row = 0; y < H; y += 40, ++row)
-            for (int x = (row % 2) * -60; x < W; x += 120) c.strokeRect(x, y, 120, 40, 2, brick);
-        c.fillRect(0, H * 3 / 4, W, H / 4, mix(p.bottom, p.accent, 0.3f));
-    } else if (f.mood == "puzzle") {
-        Rgba grid = mix(p.top, p.accent, 0.6f);
-        for (int x = 0; x < W; x += 64) c.fillRect(x, 0, 1, H, grid);
-        for (int y = 0; y < H; y += 64) c.fillRect(0, y, W, 1, grid);
-    } else if (f.mood != "cinematic") {
-        c.fillRect(0, H * 7 / 10, W, H * 3 / 10, mix(p.bottom, p.accent, 0.5f));  // floor
-        for (int x = 0; x < W; x += 90) c.fillRect(x, H * 7 / 10, 2, H * 3 / 10, p.top);
-        c.fillRect(0, H * 7 / 10 - 90, W, 6, p.accent);  // wainscot rail
-        for (int x = 60; x < W; x += 160) c.strokeRect(x, H * 7 / 10 - 80, 120, 70, 2, p.accent);
-    }
-    // Hotspots: every place an object can take, outlined and named.
-    for (const Object* o : objects) {
-        Rgba col = hueColor(std::to_string(o->id), 0.35f, lit ? 0.35f : 0.85f, 0.95f);
-        for (const auto& l : o->looks) {
-            if (l.w <= 0 || l.h <= 0) continue;
-            bool dup = false;
-            for (const auto& m : o->looks) {
-                if (&m == &l) break;
-                if (m.x == l.x && m.y == l.y && m.w == l.w && m.h == l.h) dup = true;
+        // Stone walls in soft light, a floor of flags.
+        Rgba stone = mix(p.top, p.accent, 0.6f);
+        for (int y = 0, row = 0; y < H * 3 / 4; y += 44, ++row)
+            for (int x = (row % 2) * -70; x < W; x += 140) {
+                Rgba st = shadeOf(stone, 0.8f + 0.4f * static_cast<float>(rnd()));
+                litBlock(c, x + 3, y + 3, 134, 38, st);
             }
-            if (dup) continue;
-            Rgba fill = col;
-            fill.a = 0.10f;
-            c.fillRect(l.x, l.y, l.w, l.h, fill);
-            c.strokeRect(l.x, l.y, l.w, l.h, 2, col);
-            std::string label = std::to_string(o->id % 100) + " " + (o->name.empty() ? std::to_string(o->id) : o->name);
-            c.text(label, l.x + 4, l.y + 4, std::max(20, l.w - 8), 18, col);
+        c.gradient(0, H * 3 / 4, W, H / 4, mix(p.bottom, p.accent, 0.4f), shadeOf(p.bottom, 0.5f));
+        for (int i = 1; i < 8; ++i) c.line(W / 2.0, H * 0.75, W / 2.0 + (i - 4) * W * 0.3, H, 1, shadeOf(p.bottom, 0.6f));
+        c.blob(W * (0.3 + 0.4 * rnd()), H * 0.3, 420, 300, {1.0f, 0.85f, 0.6f, lit ? 0.2f : 0.12f}, 1.0);
+    } else if (f.mood == "puzzle") {
+        // A worn wooden board seen from above.
+        for (int y = 0; y < H; y += 3) {
+            float g = 0.85f + 0.3f * static_cast<float>(std::sin(y * 0.07 + std::sin(y * 0.013) * 3) * 0.5 + 0.5) * 0.5f;
+            c.fillRect(0, y, W, 3, shadeOf(mix(p.top, p.accent, 0.7f), g));
         }
+        c.blob(W / 2.0, H / 2.0, W * 0.6, H * 0.6, {1.0f, 0.9f, 0.7f, 0.12f}, 1.0);
+    } else if (f.mood != "cinematic") {
+        // A room: papered wall, a wainscot, a floor of boards running away.
+        Rgba wall = mix(p.top, p.accent, 0.55f);
+        c.gradient(0, 0, W, H * 7 / 10, shadeOf(wall, 0.8f), wall);
+        for (int x = 0; x < W; x += 48) c.fillRect(x, 0, 10, H * 7 / 10 - 90, shadeOf(wall, 1.08f));
+        litBlock(c, 0, H * 7 / 10 - 96, W, 96, shadeOf(p.accent, 0.9f));
+        for (int x = 40; x < W; x += 160) c.strokeRect(x, H * 7 / 10 - 84, 120, 70, 2, shadeOf(p.accent, 0.7f));
+        c.gradient(0, H * 7 / 10, W, H * 3 / 10, mix(p.bottom, p.accent, 0.6f), shadeOf(p.bottom, 0.7f));
+        for (int i = -8; i <= 8; ++i) c.line(W / 2.0 + i * 40, H * 0.7, W / 2.0 + i * 220, H, 1, shadeOf(p.bottom, 0.5f));
+        c.blob(W * (0.25 + 0.5 * rnd()), H * 0.35, 480, 340, {1.0f, 0.82f, 0.55f, lit ? 0.18f : 0.1f}, 1.0);
+    } else {
+        c.blob(W / 2.0, H / 2.0, W * 0.5, H * 0.45, mix(p.accent, {0.5f, 0.45f, 0.55f, 1}, 0.3f), 1.0);
     }
-    // Frame id and title, away from the HUD corners.
-    if (f.id != 0) c.text(std::to_string(f.id), W / 2 - 300, H - 150, 600, 54, p.text, Font::Decorative);
-    c.text(f.title, W / 2 - 450, H - 90, 900, 30, p.text, Font::Decorative);
+    // The things of the frame where the player finds them, as shapes of
+    // what they are (their names are never painted: a developer build has
+    // the frame label for that).
+    for (const Object* o : objects) {
+        const Look* l = o->look(o->state);
+        if (!l) l = o->looks.empty() ? nullptr : &o->looks.front();
+        if (!l || l->w <= 0 || l->h <= 0) continue;
+        Rgba col = mix(hueColor(o->name + std::to_string(o->id), 0.25f, 0.5f, 1.0f), p.accent, 0.5f);
+        if (lit) col = mix(col, {0.75f, 0.8f, 0.95f, 1}, 0.4f);
+        silhouette(c, kindOf(o->name), l->x, l->y, l->w, l->h, col, stateShade(l->grafica), static_cast<uint32_t>(o->id));
+    }
+    // Soft shadow at the edges of the view.
+    for (int i = 0; i < 6; ++i) {
+        int b = 20 + i * 22;
+        Rgba sh{0, 0, 0.02f, 0.06f};
+        c.fillRect(0, 0, W, b, sh);
+        c.fillRect(0, H - b, W, b, sh);
+        c.fillRect(0, b, b, H - 2 * b, sh);
+        c.fillRect(W - b, b, b, H - 2 * b, sh);
+    }
 }
 
 void paintDarkness(Canvas& c, const std::string& mood) {
@@ -168,52 +498,65 @@ void paintAtlas(Canvas& c, const Descriptor& d, const std::string& sheetId, cons
         done.push_back(key);
         bool isLampo = f.name.rfind("lampo", 0) == 0 || f.name.find("_lampo") != std::string::npos;
         int cw = f.trimmed ? f.sw : f.w, ch = f.trimmed ? f.sh : f.h;
+        uint32_t seed = 2166136261u;
+        for (unsigned char k : f.name) seed = (seed ^ k) * 16777619u;
         if (isLampo && cw == 1280 && ch == 800) {
             // The view lit by lightning: the matching part of the lit background.
             c.copyFrom(lit(), f.trimmed ? f.sx : 0, f.trimmed ? f.sy : 0, f.w, f.h, f.x, f.y);
-            c.strokeRect(f.x, f.y, f.w, f.h, 2, {0.9f, 0.95f, 1.0f, 1});
-            c.text(f.name, f.x + 8, f.y + 8, std::min(f.w - 16, 400), 24, {0.1f, 0.1f, 0.2f, 1});
-            continue;
-        }
-        if (f.w >= 1000 && f.h >= 600 && !isLampo) {
-            // A whole view of its own (a lit room, a curtain over the view): a tint over the
-            // view with the name in a band, so that the picture under it stays visible.
-            bool light = stateShade(f.name) > 0.7f || f.name.find("luce") != std::string::npos;
-            Rgba tint = light ? Rgba{1.0f, 0.85f, 0.5f, 0.22f} : Rgba{0.0f, 0.0f, 0.05f, 0.45f};
-            c.fillRect(f.x, f.y, f.w, f.h, tint);
-            c.strokeRect(f.x, f.y, f.w, f.h, 3, hueColor(objectKey(f.name), 0.5f, 0.9f));
-            int bw = std::min(f.w - 40, 700);
-            int bx = f.x + (f.w - bw) / 2, by = f.y + f.h / 2 - 40;
-            piece(c, bx, by, bw, 80, f.name, shortName(f.name), hueColor(objectKey(f.name), 0.45f, stateShade(f.name), 0.9f));
             continue;
         }
         if (isLampo) {
-            piece(c, f.x, f.y, f.w, f.h, f.name, shortName(f.name), {0.85f, 0.9f, 1.0f, 0.8f});
+            c.blob(f.x + f.w / 2.0, f.y + f.h / 2.0, f.w / 2.0, f.h / 2.0, {0.85f, 0.9f, 1.0f, 0.8f}, 1.0);
+            continue;
+        }
+        if (std::string word = wordOfLabel(f.name); word == "Left") {
+            // The menu's board of entries, each word over its button.
+            const char* words[] = {"More", "Options", "Credits"};
+            for (int i = 0; i < 3; ++i)
+                c.text(words[i], f.x + 10, f.y + f.h * (10 + 30 * i) / 100, f.w - 20, std::min(54, f.h / 9),
+                       {0.93f, 0.87f, 0.74f, 1}, Font::Decorative);
+            continue;
+        } else if (!word.empty()) {
+            // A word the player reads (a menu entry): lettering with a faint glow.
+            c.blob(f.x + f.w / 2.0, f.y + f.h / 2.0, f.w / 2.0, f.h / 2.0, {1.0f, 0.85f, 0.55f, 0.18f}, 1.0);
+            c.text(word, f.x + 2, f.y + std::max(0, f.h / 2 - f.h * 2 / 5), f.w - 4, std::max(8, f.h * 7 / 10),
+                   {0.93f, 0.87f, 0.74f, 1}, Font::Decorative);
             continue;
         }
         bool glowing = false;
         for (const char* w : {"glow", "bagliore", "alone", "luce", "incandescenza", "pulsazione", "sfarfallio", "fuoco"})
             if (f.name.find(w) != std::string::npos) glowing = true;
         if (glowing) {
-            // Light: a soft warm glow with its name, so that what it lights stays visible.
-            c.blob(f.x + f.w / 2.0, f.y + f.h / 2.0, f.w / 2.0, f.h / 2.0, {1.0f, 0.82f, 0.45f, 0.7f}, 1.0);
-            c.strokeRect(f.x, f.y, f.w, f.h, 1, {1.0f, 0.9f, 0.6f, 0.8f});
-            c.text(shortName(f.name), f.x + 2, f.y + f.h / 2 - 10, f.w - 4, std::clamp(f.h / 5, 8, 24), {0.3f, 0.15f, 0.0f, 1});
+            // Light: a soft warm glow, so that what it lights stays visible.
+            c.blob(f.x + f.w / 2.0, f.y + f.h / 2.0, f.w / 2.0, f.h / 2.0, {1.0f, 0.82f, 0.45f, 0.6f}, 1.0);
             continue;
         }
-        // Big pieces are see-through, so that the view and smaller pieces stay visible under them.
-        long area = static_cast<long>(f.w) * f.h;
-        float alpha = area > 250000 ? 0.35f : area > 60000 ? 0.6f : 0.88f;
-        Rgba fill = hueColor(objectKey(f.name), 0.45f, stateShade(f.name), alpha);
-        piece(c, f.x, f.y, f.w, f.h, f.name, shortName(f.name), fill);
+        Kind kind = kindOf(f.name);
+        Rgba col = hueColor(objectKey(f.name), 0.3f, 0.4f, 1.0f);
+        if (kind == Kind::Sign) col = {0.3f, 0.2f, 0.13f, 1};
+        if (f.w >= 1000 && f.h >= 600) {
+            if (kind == Kind::Thing) {
+                // A whole view of its own (a lit room, a curtain over the view):
+                // a tint over the view, so that the picture under it stays visible.
+                bool light = stateShade(f.name) > 0.7f;
+                c.fillRect(f.x, f.y, f.w, f.h, light ? Rgba{1.0f, 0.85f, 0.5f, 0.18f} : Rgba{0.0f, 0.0f, 0.05f, 0.4f});
+                continue;
+            }
+            // A thing drawn over the whole view: on its side of the view.
+            bool right = f.name.find("_dx") != std::string::npos, left = f.name.find("_sx") != std::string::npos;
+            int w = f.w * 2 / 5, x = right ? f.x + f.w - w : left ? f.x : f.x + (f.w - w) / 2;
+            silhouette(c, kind, x, f.y + f.h / 20, w, f.h * 19 / 20, shadeOf(col, 0.35f), 0.65f, seed);
+            continue;
+        }
+        silhouette(c, kind, f.x, f.y, f.w, f.h, col, stateShade(f.name), seed);
     }
 }
 
 void paintItemIcon(Canvas& c, const Item& item) {
-    Rgba fill = hueColor(item.key, 0.5f, 0.75f, 0.95f);
     c.blob(c.w() / 2.0, c.h() / 2.0, c.w() / 2.0, c.h() / 2.0, {1.0f, 0.9f, 0.6f, 0.25f}, 1.0);
-    int m = std::max(4, c.w() / 10);
-    piece(c, m, m, c.w() - 2 * m, c.h() - 2 * m, item.key, item.label.empty() ? item.key : item.label, fill);
+    int m = std::max(4, c.w() / 8);
+    Rgba col = hueColor(item.key, 0.4f, 0.75f, 1.0f);
+    silhouette(c, kindOf(item.key + " " + item.label), m, m, c.w() - 2 * m, c.h() - 2 * m, col, 0.65f, 7);
 }
 
 void paintSplash(Canvas& c) {
@@ -258,21 +601,55 @@ bool paintAsset(Canvas& c, const Asset& a) {
     std::mt19937 rng(seed);
     auto rnd = [&]() { return (rng() % 10000) / 10000.0; };
     if (r == "button") {
-        Rgba fill = glowing ? Rgba{0.55f, 0.42f, 0.22f, 0.95f} : Rgba{0.22f, 0.16f, 0.11f, 0.9f};
+        // A control: the shape of what it does on a dark plaque.
         if (glowing) c.blob(cx, cy, cx, cy, {1.0f, 0.8f, 0.4f, 0.5f}, 1.0);
         int m = std::max(2, std::min(W, H) / 8);
-        piece(c, m, m, W - 2 * m, H - 2 * m, label, label, fill);
+        Kind k = kindOf(a.path);
+        Rgba col = glowing ? Rgba{0.95f, 0.8f, 0.5f, 1} : Rgba{0.72f, 0.62f, 0.48f, 1};
+        if (k == Kind::Thing) {
+            c.blob(cx, cy, W / 2.0 - m, H / 2.0 - m, {0.2f, 0.15f, 0.1f, 0.85f}, 0.15);
+        } else {
+            c.blob(cx, cy, W / 2.0 - m / 2.0, H / 2.0 - m / 2.0, {0.08f, 0.06f, 0.05f, 0.55f}, 0.5);
+            bool right = a.path.find("_dx") != std::string::npos || a.path.find("change_page") != std::string::npos;
+            silhouette(c, k, m * 2, m * 2, W - 4 * m, H - 4 * m, col, right ? 0.85f : 0.45f, seed);
+        }
     } else if (r == "panel" || r == "icon") {
-        piece(c, 0, 0, W, H, label, label, hueColor(label, 0.35f, glowing ? 0.9f : 0.55f, r == "icon" ? 0.95f : 0.85f));
+        if (a.path.find("logo") != std::string::npos) {
+            c.blob(cx, cy, W / 2.0, H / 2.0, {0.1f, 0.08f, 0.1f, 0.7f}, 0.6);
+            c.text("Vesper\nHall", 8, H / 4, W - 16, std::max(12, H / 5), {0.88f, 0.82f, 0.7f, 1}, Font::Decorative);
+        } else if (a.path.find("pop_up") != std::string::npos) {
+            // The popup's plate: text is written over it, so it stays plain.
+            c.blob(cx, cy, W / 2.0, H / 2.0, {0.12f, 0.09f, 0.07f, 0.92f}, 0.08);
+            c.blob(cx, cy * 0.8, W * 0.4, H * 0.3, {0.25f, 0.2f, 0.15f, 0.4f}, 1.0);
+        } else {
+            Rgba col = hueColor(label, 0.3f, glowing ? 0.9f : 0.55f, 1.0f);
+            silhouette(c, kindOf(a.path), 0, 0, W, H, col, 0.65f, seed);
+        }
     } else if (r == "backdrop") {
         Frame f;
         f.mood = a.opts.count("mood") ? a.opts.at("mood") : "interior";
-        Canvas full(1280, 800);
-        paintBackground(full, f, {}, false);
-        // Scale the painted view onto the picture's own size.
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x) c.blend(x, y, full.pixel(x * 1280 / W, y * 800 / H));
-        c.text(label, 20, H / 2 - 40, W - 40, std::max(12, std::min(64, H / 8)), {0.9f, 0.82f, 0.68f, 1}, Font::Decorative);
+        Kind k = kindOf(a.path);
+        if (a.path.find("titolo") != std::string::npos) {
+            paintSplash(c);
+        } else if (k == Kind::Tree || k == Kind::Car || k == Kind::Road || k == Kind::Mountains) {
+            // A layer of the opening's scenery, on a clear ground.
+            Rgba col = k == Kind::Car ? Rgba{0.16f, 0.17f, 0.2f, 1} : Rgba{0.05f, 0.06f, 0.08f, 1};
+            if (k == Kind::Tree) {
+                for (int x = -W / 20; x < W; x += W / 12 + static_cast<int>(rnd() * W / 20))
+                    silhouette(c, k, x, static_cast<int>(H * (0.2 + 0.3 * rnd())), W / 6, H / 2, shadeOf(col, 0.8f + 0.4f * static_cast<float>(rnd())), 0.65f, static_cast<uint32_t>(rng()));
+                c.fillRect(0, H * 9 / 10, W, H / 10, col);
+            } else if (k == Kind::Car) {
+                silhouette(c, k, W / 10, H / 6, W * 8 / 10, H * 2 / 3, col, 0.65f, seed);
+            } else {
+                silhouette(c, k, 0, H / 5, W, H * 4 / 5, col, 0.65f, seed);
+            }
+        } else {
+            Canvas full(1280, 800);
+            paintBackground(full, f, {}, false);
+            // Scale the painted view onto the picture's own size.
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x) c.blend(x, y, full.pixel(x * 1280 / W, y * 800 / H));
+        }
     } else if (r == "clear") {
         c.clear({0, 0, 0, 0});
     } else if (r == "black") {
@@ -282,21 +659,33 @@ bool paintAsset(Canvas& c, const Asset& a) {
         int b = std::max(1, std::min(W, H) / 20);
         c.fillRect(b, b, W - 2 * b, H - 2 * b, {1, 1, 1, 1});
     } else if (r == "rain") {
+        // A thin streak down the middle, brightest low down, faded at both
+        // ends and at its sides: drawn stretched and added, it reads as a
+        // falling drop, not as a box.
+        double half = std::max(0.6, W * 0.012);
         for (int y = 0; y < H; ++y) {
-            float t = H > 1 ? y / float(H - 1) : 1;
+            double t = H > 1 ? y / double(H - 1) : 1;
+            double along = t < 0.1 || t > 0.9 ? 0 : std::sin((t - 0.1) / 0.8 * 3.14159265);
+            along *= 0.35 + 0.65 * t;
             for (int x = 0; x < W; ++x) {
-                float edge = 1.0f - std::fabs((x + 0.5f) - W / 2.0f) / (W / 2.0f);
-                c.blend(x, y, {0.75f, 0.82f, 0.95f, 0.85f * t * edge});
+                double d = std::fabs(x + 0.5 - W / 2.0) / half;
+                if (d >= 1.5) continue;
+                double across = d <= 0.5 ? 1 : 1 - (d - 0.5);
+                c.blend(x, y, {0.75f, 0.82f, 0.95f, static_cast<float>(0.9 * along * across)});
             }
         }
     } else if (r == "smoke") {
+        // Puffs inside the picture, faded out well before its edges: a
+        // particle drawn turned or stretched shows no outline.
         for (int i = 0; i < 7; ++i)
-            c.blob(cx + (rnd() - 0.5) * W * 0.3, cy + (rnd() - 0.5) * H * 0.3, W * (0.25 + 0.2 * rnd()), H * (0.25 + 0.2 * rnd()),
-                   {0.8f, 0.8f, 0.82f, 0.18f}, 1.0);
+            c.blob(cx + (rnd() - 0.5) * W * 0.25, cy + (rnd() - 0.5) * H * 0.25, W * (0.18 + 0.12 * rnd()),
+                   H * (0.18 + 0.12 * rnd()), {0.8f, 0.8f, 0.82f, 0.14f}, 1.0);
+        c.fadeEdges(0.3);
     } else if (r == "cloud") {
         for (int i = 0; i < 18; ++i)
-            c.blob(W * (0.1 + 0.8 * rnd()), H * (0.3 + 0.4 * rnd()), W * (0.08 + 0.12 * rnd()), H * (0.15 + 0.2 * rnd()),
+            c.blob(W * (0.15 + 0.7 * rnd()), H * (0.3 + 0.4 * rnd()), W * (0.06 + 0.1 * rnd()), H * (0.12 + 0.16 * rnd()),
                    {0.45f, 0.48f, 0.55f, 0.25f}, 1.0);
+        c.fadeEdges(0.55);
     } else if (r == "splash") {
         c.blob(cx, cy + H * 0.2, W * 0.45, H * 0.15, {0.8f, 0.85f, 0.95f, 0.5f}, 0.8);
         for (int i = 0; i < 7; ++i) {
@@ -354,11 +743,9 @@ bool paintAsset(Canvas& c, const Asset& a) {
         c.fillRect(0, b, b, H - 2 * b, edge);
         c.fillRect(W - b, b, b, H - 2 * b, edge);
         c.strokeRect(b, b, W - 2 * b, H - 2 * b, 2, {0.8f, 0.65f, 0.4f, 1});
-        c.text(label, b, 2, W - 2 * b, std::max(8, b - 4), {0.9f, 0.8f, 0.6f, 1});
     } else if (r == "fall") {
         c.gradient(0, 0, W, H, {0.05f, 0.05f, 0.06f, 1}, {0.0f, 0.0f, 0.0f, 1});
         for (int y = 0; y < H; y += 60) c.fillRect(0, y, W, 3, {0.15f, 0.13f, 0.12f, 1});
-        c.text(label, 40, H / 3, W - 80, 64, {0.8f, 0.75f, 0.7f, 1}, Font::Decorative);
     } else {
         return false;
     }

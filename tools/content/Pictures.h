@@ -11,7 +11,7 @@
 namespace content {
 
 // Bumped whenever a painter changes, so that the build repaints.
-constexpr int kPainterVersion = 5;
+constexpr int kPainterVersion = 9;
 
 void paintBackground(Canvas& c, const Frame& f, const std::vector<const Object*>& objects, bool lit);
 void paintDarkness(Canvas& c, const std::string& mood);

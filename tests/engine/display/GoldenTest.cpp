@@ -1,7 +1,12 @@
-// Whole frames from the software renderer compared with the golden pictures
-// in tests/golden/. A frame passes when at most a few pixels differ by more
-// than a small amount; on failure the actual picture and a difference
-// picture are written under <build>/test-output/golden/.
+// Whole frames compared with the golden pictures in tests/golden/, drawn by
+// the software renderer headless and by the opengl and opengles2 renderers
+// in a window on a virtual X server (Xvfb with Mesa's GL) that the test
+// starts itself. Every renderer is held to the same pictures, so a renderer
+// that blends or places differently fails. A frame passes when at most a
+// few pixels differ by more than a small amount (the GPU renderers filter
+// scaled pictures, so they are allowed a little more); on failure the actual
+// picture and a difference picture are written under
+// <build>/test-output/golden/.
 //
 // To make the golden pictures again (after a deliberate change of the
 // drawing), run the test with VH_UPDATE_GOLDEN=1 and look at every picture
@@ -10,6 +15,7 @@
 #include <cstdlib>
 
 #include "engine/display/DisplayFixture.h"
+#include "engine/display/XServer.h"
 
 using namespace displaytest;
 using engine::BlendMode;
@@ -21,6 +27,20 @@ namespace {
 
 constexpr int kTolerance = 24;           // channel difference that still matches
 constexpr double kAllowedShare = 0.002;  // share of pixels allowed to differ
+constexpr double kAllowedShareGpu = 0.01;  // the same for the filtering GPU renderers
+
+// Mesa's GL driver keeps memory it never frees, allocated from a library
+// it unloads (so no suppression can name it): leak checking is off while a
+// GPU case runs. The software cases are checked as everywhere.
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+void leakCheck(bool on) {
+    if (on) __lsan_enable();
+    else __lsan_disable();
+}
+#else
+void leakCheck(bool) {}
+#endif
 
 void put(SDL_Surface* s, int x, int y, RGBA c) {
     Uint32 v = SDL_MapRGBA(s->format, Uint8(c[0]), Uint8(c[1]), Uint8(c[2]), Uint8(c[3]));
@@ -72,11 +92,42 @@ void paintGlow(SDL_Surface* s, int ox, int oy, int size, RGBA c) {
         }
 }
 
-class Golden : public DisplayTest {
+// The renderer a case draws with: "software" headless, else a window.
+class Golden : public DisplayTest, public ::testing::WithParamInterface<std::string> {
 protected:
+    // Replaces the fixture's headless display by a 1280 x 800 window on the
+    // virtual X server, drawn by the named renderer.
+    void openWindow(const std::string& renderer) {
+        const std::string& x = XServer::shared().display();
+        if (x.empty()) FAIL() << XServer::shared().why();
+        display.reset();
+        const char* before = std::getenv("SDL_VIDEODRIVER");
+        std::string kept = before ? before : "";
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        setenv("DISPLAY", x.c_str(), 1);
+        engine::DisplayOptions o;
+        o.renderer = renderer;
+        o.renderEveryFrame = false;
+        try {
+            display = std::make_unique<engine::Display>(o);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+        if (before) setenv("SDL_VIDEODRIVER", kept.c_str(), 1);
+        else unsetenv("SDL_VIDEODRIVER");
+        ASSERT_TRUE(display);
+        ASSERT_EQ(display->rendererName(), renderer);
+    }
+
     // Atlas: 1 the whole canvas, 2 a door and 3 a window cut from it, 4 a
     // wheel cut from its own 198 x 198 canvas, 5 an arrow, 6 a glow.
     void SetUp() override {
+        if (GetParam() != "software") {
+            leakCheck(false);
+            leakCheckOff = true;
+            openWindow(GetParam());
+            if (HasFatalFailure()) return;
+        }
         SDL_Surface* s = newSurface(2048, 1024);
         SDL_FillRect(s, nullptr, 0);
         paintCanvas(s, 2, 2);
@@ -123,7 +174,8 @@ protected:
         SurfacePtr actual = capture();
         ASSERT_TRUE(actual);
         std::string golden = std::string(VH_SOURCE_DIR) + "/tests/golden/display_" + name + ".png";
-        if (const char* up = std::getenv("VH_UPDATE_GOLDEN"); up && *up && std::string(up) != "0") {
+        const bool gpu = GetParam() != "software";
+        if (const char* up = std::getenv("VH_UPDATE_GOLDEN"); !gpu && up && *up && std::string(up) != "0") {
             ASSERT_EQ(IMG_SavePNG(actual.get(), golden.c_str()), 0);
             GTEST_SKIP() << "wrote " << golden;
         }
@@ -142,23 +194,31 @@ protected:
                 differing += bad;
                 put(diff.get(), x, y, bad ? RGBA{255, 0, 0, 255} : RGBA{w[0] / 4, w[1] / 4, w[2] / 4, 255});
             }
-        long allowed = static_cast<long>(kAllowedShare * want->w * want->h);
+        long allowed = static_cast<long>((gpu ? kAllowedShareGpu : kAllowedShare) * want->w * want->h);
         if (differing > allowed) {
             std::string dir = std::string(VH_BUILD_DIR) + "/test-output/golden";
             std::filesystem::create_directories(dir);
-            IMG_SavePNG(actual.get(), (dir + "/" + name + "-actual.png").c_str());
-            IMG_SavePNG(diff.get(), (dir + "/" + name + "-diff.png").c_str());
+            std::string stem = dir + "/" + name + "-" + GetParam();
+            IMG_SavePNG(actual.get(), (stem + "-actual.png").c_str());
+            IMG_SavePNG(diff.get(), (stem + "-diff.png").c_str());
             ADD_FAILURE() << name << ": " << differing << " pixels differ (at most " << allowed
                           << " may); see " << dir;
         }
     }
 
+    void TearDown() override {
+        sheet.reset();
+        display.reset();
+        if (leakCheckOff) leakCheck(true);
+    }
+
     std::shared_ptr<engine::ImageSheet> sheet;
+    bool leakCheckOff = false;
 };
 
 }  // namespace
 
-TEST_F(Golden, TrimmedSheetFrames) {
+TEST_P(Golden, TrimmedSheetFrames) {
     image(stage(), 1, 640, 400);           // the painting covers the canvas
     image(stage(), 2, 640, 400);           // the door on its painted place
     image(stage(), 3, 640, 400);           // the window too
@@ -179,7 +239,7 @@ TEST_F(Golden, TrimmedSheetFrames) {
     expectGolden("trimmed_frames");
 }
 
-TEST_F(Golden, BlendModes) {
+TEST_P(Golden, BlendModes) {
     // Left half light, right half dark, a grey band across.
     rect(stage(), 320, 400, 640, 800, {0.85f, 0.8f, 0.7f, 1});
     rect(stage(), 960, 400, 640, 800, {0.1f, 0.12f, 0.2f, 1});
@@ -202,7 +262,7 @@ TEST_F(Golden, BlendModes) {
     expectGolden("blend_modes");
 }
 
-TEST_F(Golden, Texts) {
+TEST_P(Golden, Texts) {
     rect(stage(), 640, 400, 1280, 800, {0.12f, 0.1f, 0.1f, 1});
     auto add = [&](const std::string& s, double size, double x, double y, engine::TextAlign a, double width,
                    bool bold, const std::string& font, engine::Color c) {
@@ -246,7 +306,7 @@ TEST_F(Golden, Texts) {
     expectGolden("texts");
 }
 
-TEST_F(Golden, AnchorsRotationAndNegativeScale) {
+TEST_P(Golden, AnchorsRotationAndNegativeScale) {
     rect(stage(), 640, 400, 1280, 800, {0.15f, 0.15f, 0.18f, 1});
     // Three rectangles at one point with different anchors; the cross marks it.
     const double anchors[3][2] = {{0, 0}, {0.5, 0.5}, {1, 1}};
@@ -315,3 +375,6 @@ TEST_F(Golden, AnchorsRotationAndNegativeScale) {
     }
     expectGolden("anchors_transforms");
 }
+
+INSTANTIATE_TEST_SUITE_P(Renderers, Golden, ::testing::Values("software", "opengl", "opengles2"),
+                         [](const ::testing::TestParamInfo<std::string>& i) { return i.param; });

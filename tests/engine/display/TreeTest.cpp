@@ -311,7 +311,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, View,
 TEST_F(Tree, HeadlessDisplayRendersOnlyWhenAsked) {
     EXPECT_TRUE(display->headless());
     EXPECT_FALSE(display->renderEveryFrame());
-    EXPECT_FALSE(display->hasScreenBlend());  // the software renderer has no custom blend modes
+    EXPECT_FALSE(display->hasScreenBlend());  // "screen" is drawn as "add" on every renderer
+    EXPECT_EQ(display->rendererName(), "software");
     EXPECT_EQ(&engine::Display::current(), display.get());
     // A second display stacks over the first and hands back at its end.
     {
