@@ -23,6 +23,8 @@ protected:
             "The old house creaks in the wind and every door seems to whisper a name that nobody remembers any more";
         j["RECORDS"][29]["durata"] = 7;
         j["RECORDS"][30].erase("fr");   // text 31 has no French
+        j["RECORDS"][31].erase("fr");   // text 32 has neither French nor English
+        j["RECORDS"][31].erase("en");
         writeFile(res + "/testi.json", j.dump());
     }
 };
@@ -57,13 +59,27 @@ TEST_F(TextBoxTest, EmptyListsAndMissingTextsLeaveTheCurrentText) {
     EXPECT_FALSE(ui->showText(""));
     EXPECT_TRUE(ui->showText("999"));   // no such record
     vh::settings.lang = "fr";
-    EXPECT_TRUE(ui->showText("31"));    // no French string
+    EXPECT_TRUE(ui->showText("32"));    // neither a French nor an English string
     EXPECT_EQ(ui->boxTestoLabel->text(), shown);
     EXPECT_EQ(ui->shownTextId(), 3);
     // Its own timer still hides it after 3 s.
     stepTo(loop->now() + 3100);
     EXPECT_EQ(ui->boxTesto->alpha, 0);
     EXPECT_EQ(ui->shownTextId(), std::nullopt);
+}
+
+// The one rule for a text missing in the player's language, the same as the
+// menu's popups follow: the English text stands in.
+TEST_F(TextBoxTest, ATextMissingInTheLanguageShowsTheEnglishOne) {
+    longText();
+    startGame();
+    drawHud();
+    vh::settings.lang = "fr";
+    ASSERT_TRUE(ui->showText("31"));
+    EXPECT_EQ(ui->boxTestoLabel->text(), "en 31");
+    EXPECT_EQ(ui->shownTextId(), 31);
+    EXPECT_EQ(vh::testoLingua(31), "en 31");
+    EXPECT_EQ(vh::testoLingua(32), "");
 }
 
 TEST_F(TextBoxTest, StaysUpForItsDurataThenFadesIn50Ms) {
