@@ -20,6 +20,14 @@ void gotoScene(const SceneName& name, std::string effect, engine::Ms time, nlohm
     // again at its end.
     ui.setBackButtonEnabled(false);
     ui.sceneFadeIn([n = name.str(), effect = std::move(effect), time, params = std::move(params)]() mutable {
+        // A scene that cannot be made (not built, not registered) would
+        // leave the curtain shut and every later change refused: the
+        // curtain opens again on the scene that is there.
+        if (!engine::scenes().hasScene(n)) {
+            engine::print("scene not found: " + n + "; the curtain opens again");
+            if (hasGameUI()) gameUI().sceneFadeOut();
+            return;
+        }
         engine::scenes().gotoScene(n, effect, time, std::move(params));
     });
 }
