@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "engine/files/Files.h"
@@ -57,9 +58,10 @@ std::string MonkeyTotals::summary() const {
     return s.str();
 }
 
-Monkey::Monkey(uint32_t seed, std::string resources, std::string root)
-    : rng_(seed), resources_(std::move(resources)), root_(std::move(root)) {
+Monkey::Monkey(uint32_t seed, std::string resources, std::string root, int jumpsPerThousand)
+    : rng_(seed), resources_(std::move(resources)), root_(std::move(root)), jumpsPerThousand_(jumpsPerThousand) {
     frames_ = frameIds(resources_ + "/Corvellan.sqlite");
+    std::shuffle(frames_.begin(), frames_.end(), rng_);
     start();
 }
 
@@ -96,7 +98,7 @@ void Monkey::stop() {
 }
 
 void Monkey::step(double ms) {
-    loop_->step(ms, 50);
+    loop_->step(ms, 100);
     totals_.gameSeconds += ms / 1000;
 }
 
@@ -105,6 +107,18 @@ double Monkey::y() { return std::uniform_real_distribution<double>(-20, 820)(rng
 
 void Monkey::act() {
     auto& input = engine::input();
+    if (!frames_.empty() && std::uniform_int_distribution<int>(0, 999)(rng_) < jumpsPerThousand_) {
+        // Straight to the next frame, as the driver's goto does, on a
+        // player's copy.
+        if (!vh::vhdb().onPlayerCopy()) vh::vhdb().createUserDataIfNeeded();
+        // A change under way would drop the request: let it end first.
+        for (int i = 0; i < 20 && vh::hasGameUI() && vh::gameUI().isChangingScene; ++i) step(100);
+        vh::gotoScene(std::to_string(frames_[nextFrame_++ % frames_.size()]));
+        step(600);
+        ++totals_.frameJumps;
+        finish();
+        return;
+    }
     const int kind = std::uniform_int_distribution<int>(0, 99)(rng_);
     if (kind < 55) {
         // A tap, sometimes with a pause between press and release.
@@ -136,17 +150,14 @@ void Monkey::act() {
         input.injectKey(key, "up");
         step(16);
         ++totals_.keys;
-    } else if (kind < 79 && !frames_.empty()) {
-        // Straight to a frame, as the driver's goto does, on a player's copy.
-        if (!vh::vhdb().onPlayerCopy()) vh::vhdb().createUserDataIfNeeded();
-        int64_t f = frames_[std::uniform_int_distribution<size_t>(0, frames_.size() - 1)(rng_)];
-        vh::gotoScene(std::to_string(f));
-        step(600);
-        ++totals_.frameJumps;
     } else {
-        step(std::uniform_real_distribution<double>(16, kind < 98 ? 600 : 5000)(rng_));
+        step(std::uniform_real_distribution<double>(16, kind < 98 ? 250 : 3000)(rng_));
         ++totals_.waits;
     }
+    finish();
+}
+
+void Monkey::finish() {
     ++totals_.actions;
     if (loop_->quitting()) {
         // The player left the game: it starts again on the same folders.

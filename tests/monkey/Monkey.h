@@ -3,7 +3,7 @@
 // on the built resource folder and private documents and temporary folders.
 // It taps, drags and presses keys at random places and moments, jumps to
 // random frames of the game database (every frame of tab_frame can be
-// drawn), and lets random stretches of time pass. When the game quits (the
+// drawn, each in turn), and lets random stretches of time pass. When the game quits (the
 // menu's quit question answered yes) the game is started again on the same
 // folders, as the player would, and goes on from the saved game.
 //
@@ -38,7 +38,10 @@ class Monkey {
 public:
     // resources: the built resource folder (read only); root: an empty folder
     // for the documents and temporary folders.
-    Monkey(uint32_t seed, std::string resources, std::string root);
+    // jumpsPerThousand: how many actions in a thousand are a jump to a frame
+    // (loading a room is by far the costliest action). The jumps walk every
+    // frame of the database in an order of the seed, then again.
+    Monkey(uint32_t seed, std::string resources, std::string root, int jumpsPerThousand = 30);
     ~Monkey();
     Monkey(const Monkey&) = delete;
     Monkey& operator=(const Monkey&) = delete;
@@ -53,6 +56,7 @@ private:
     void start();
     void stop();
     void act();
+    void finish();
     void step(double ms);
     double x();
     double y();
@@ -60,6 +64,8 @@ private:
     std::mt19937 rng_;
     std::string resources_, root_;
     std::vector<int64_t> frames_;
+    size_t nextFrame_ = 0;
+    int jumpsPerThousand_;
     std::unique_ptr<engine::Loop> loop_;
     std::unique_ptr<engine::Display> display_;
     std::unique_ptr<vh::Runtime> runtime_;

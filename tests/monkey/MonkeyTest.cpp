@@ -8,7 +8,6 @@
 #include <iostream>
 
 #include "monkey/Monkey.h"
-#include "engine/loop/Loop.h"
 
 namespace fs = std::filesystem;
 
@@ -41,18 +40,22 @@ uint64_t envNumber(const char* name, uint64_t fallback) {
 
 }  // namespace
 
-// 20,000 actions of one seed: no sanitizer report, no hang, a scene shown
-// after every action, and the play reaches the rooms.
-TEST_F(MonkeyTest, TwentyThousandRandomActions) {
-    vhtest::Monkey monkey(20240601, kResources, root);
-    const auto& t = monkey.play(20000);
+// Random actions of one seed: no sanitizer report, no hang, a scene shown
+// after every action, and every frame of the game entered. VH_MONKEY_ACTIONS
+// sets the length (a room costs a few milliseconds a frame under the
+// sanitizers, so the default keeps this test within its time-out).
+TEST_F(MonkeyTest, RandomActionsOverEveryFrame) {
+    const uint64_t actions = envNumber("VH_MONKEY_ACTIONS", 4000);
+    // About 140 jumps at 4,000 actions: every frame is entered at least once.
+    vhtest::Monkey monkey(20240601, kResources, root, static_cast<int>(140000 / actions) + 1);
+    const auto& t = monkey.play(actions);
     std::cout << "monkey: " << t.summary() << "\n";
-    for (auto& n : t.scenesShown) std::cout << n << " ";
-    if (std::getenv("VH_MONKEY_CONSOLE")) for (auto& l : engine::loop().consoleLines()) std::cout << l << "\n";
-    EXPECT_EQ(t.actions, 20000u);
+    EXPECT_EQ(t.actions, actions);
     EXPECT_EQ(t.noScene, 0u);
-    EXPECT_GT(t.frameJumps, 0u);
-    EXPECT_GT(t.scenesShown.size(), 20u);
+    ASSERT_GE(t.frameJumps, monkey.frames().size());
+    size_t framesShown = 0;
+    for (int64_t f : monkey.frames()) framesShown += t.scenesShown.count(std::to_string(f));
+    EXPECT_EQ(framesShown, monkey.frames().size());
 }
 
 // The same seed plays the same game.
@@ -62,12 +65,12 @@ TEST_F(MonkeyTest, TheSameSeedPlaysTheSameRun) {
     fs::create_directories(b);
     vhtest::MonkeyTotals first, second;
     {
-        vhtest::Monkey m(7, kResources, a);
-        first = m.play(500);
+        vhtest::Monkey m(7, kResources, a, 10);
+        first = m.play(1000);
     }
     {
-        vhtest::Monkey m(7, kResources, b);
-        second = m.play(500);
+        vhtest::Monkey m(7, kResources, b, 10);
+        second = m.play(1000);
     }
     EXPECT_EQ(first.summary(), second.summary());
     EXPECT_EQ(first.scenesShown, second.scenesShown);
