@@ -46,6 +46,8 @@ struct NewGameCase {
     bool left;
     bool easy;
 };
+// Test listings name a case by its name, not by its bytes.
+inline void PrintTo(const NewGameCase& c, std::ostream* os) { *os << c.name; }
 
 class MenuNewGame : public MenuTest, public ::testing::WithParamInterface<NewGameCase> {};
 
@@ -172,6 +174,8 @@ struct ContinueCase {
     std::vector<int64_t> visited;
     std::string arrives;
 };
+// Test listings name a case by its name, not by its bytes.
+inline void PrintTo(const ContinueCase& c, std::ostream* os) { *os << c.name; }
 
 class MenuContinue : public MenuTest, public ::testing::WithParamInterface<ContinueCase> {};
 
@@ -204,6 +208,8 @@ struct LabelCase {
     const char* labelLooks;   // the frame whose picture it is
     const char* leftLooks;
 };
+// Test listings name a case by its name, not by its bytes.
+inline void PrintTo(const LabelCase& c, std::ostream* os) { *os << c.lang; }
 
 class MenuLabels : public MenuTest, public ::testing::WithParamInterface<LabelCase> {};
 

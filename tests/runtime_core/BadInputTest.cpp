@@ -49,6 +49,8 @@ struct DamagedCase {
     const char* name;
     std::function<void(const std::string& path)> damage;
 };
+// Test listings name a case by its name, not by its bytes.
+inline void PrintTo(const DamagedCase& c, std::ostream* os) { *os << c.name; }
 
 std::string randomBytes(size_t n) {
     std::mt19937 rng(7);
@@ -173,6 +175,8 @@ struct BundleCase {
     std::vector<std::string> queries;
     const char* console;
 };
+// Test listings name a case by its name, not by its bytes.
+inline void PrintTo(const BundleCase& c, std::ostream* os) { *os << c.name; }
 
 class FailingBundle : public BadInputTest, public ::testing::WithParamInterface<BundleCase> {};
 

@@ -121,6 +121,27 @@ TEST_F(VHDBTest, LastFrameEnteredWins) {
     EXPECT_EQ(db.getLastFrame(), 10000);
 }
 
+// Frames with the same visit time (stored by an older version): the one
+// this run entered wins, else the first in table order.
+TEST_F(VHDBTest, LastFrameTieBreak) {
+    vh::VHDB db;
+    ASSERT_TRUE(db.createUserDataIfNeeded());
+    db.query("UPDATE tab_frame SET last_visit = 5000 WHERE id_frame IN (10000, 10100)");
+    EXPECT_EQ(db.getLastFrame(), 10000);
+    db.setLastVisit(10100);
+    db.query("UPDATE tab_frame SET last_visit = 6000 WHERE id_frame IN (10000, 10100)");
+    EXPECT_EQ(db.getLastFrame(), 10100);
+}
+
+// An object listed twice in its frame gives its rules once.
+TEST_F(VHDBTest, RulesOfAnObjectListedTwiceComeOnce) {
+    makeDb(shipped(), std::string(kRows) + "INSERT INTO tab_oggetti VALUES (10411, 0, 10400);");
+    vh::VHDB db;
+    auto rules = db.getStati(10400);
+    ASSERT_EQ(rules.size(), 1u);
+    EXPECT_EQ(rules[0].conTesto, "20");
+}
+
 TEST_F(VHDBTest, FrameRows) {
     vh::VHDB db;
     auto f = db.getFrame("10000");

@@ -140,6 +140,11 @@ struct WrapCase {
     int width;
     double size;
 };
+// A case is named by its language and scale ("en_scale100").
+inline std::string nameOf(const WrapCase& c) {
+    return c.lang + "_scale" + std::to_string(static_cast<int>(c.scale * 100 + 0.5));
+}
+inline void PrintTo(const WrapCase& c, std::ostream* os) { *os << nameOf(c); }
 
 class TextWrapTest : public TextBoxTest, public ::testing::WithParamInterface<WrapCase> {};
 
@@ -163,7 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WrapCase{1280, 1, "en", 41, 42}, WrapCase{1066.6666666666667, 0.8, "en", 44, 33.6},
                       WrapCase{1280, 1, "ja", 41, 33.6}, WrapCase{1280, 1, "kr", 41, 33.6},
                       WrapCase{1280, 1, "zh", 41, 33.6}, WrapCase{1066.6666666666667, 0.8, "zh", 44, 26.88},
-                      WrapCase{1280, 1, "ru", 41, 42}));
+                      WrapCase{1280, 1, "ru", 41, 42}),
+    [](const auto& i) { return nameOf(i.param); });
 
 TEST_F(TextBoxTest, TheLongSentenceIsWrappedAt41Characters) {
     longText();
