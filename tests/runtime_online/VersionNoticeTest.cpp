@@ -200,11 +200,13 @@ TEST_F(VersionNoticeTest, DeeplyNestedAnswerIsIgnored) {
 // characters.
 TEST_F(VersionNoticeTest, LongTextsOfTheServerAreShortened) {
     std::string title;
-    for (int i = 0; i < 100000; ++i) title += "\xC3\xA8";   // 200 KB of two-byte characters, no blank
+    // Long, but within the version check's answer limit: 20 KB of two-byte
+    // characters without a blank, and 30 KB of text.
+    for (int i = 0; i < 10000; ++i) title += "\xC3\xA8";
     nlohmann::json j;
     j["status"] = "OK";
     j["data"] = {{"STATUS", "1"}, {"ONETIME", "0"}, {"DATA", "7"}, {"OK", "1"}, {"CANCEL", "1"},
-                 {"TITLE", title}, {"TXT", std::string(1 << 20, 'x')}};
+                 {"TITLE", title}, {"TXT", std::string(30000, 'x')}};
     ps.answer(j.dump());
     check();
     auto a = alert();
