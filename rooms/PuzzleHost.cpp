@@ -1,0 +1,47 @@
+#include "rooms/PuzzleHost.h"
+
+namespace vh {
+
+void PuzzleHost::configure() {
+    setOggettoStatoCallback = [ref = live_.ref()](const std::string& objectId, const std::string& state) {
+        if (PuzzleHost* self = ref.get()) self->onItemHook(objectId, state);
+    };
+}
+
+MinigameParams PuzzleHost::buildParams() {
+    MinigameParams p;
+    p.frameId = frameId().value_or(0);
+    p.frameparams = frameParams.is_object() ? frameParams : nlohmann::json::object();
+    p.mainGrp = puzzleLayer();
+    const auto solved = p.frameparams.find("isSolved");
+    p.isSolved = solved != p.frameparams.end() && (*solved == 1 || *solved == true) ? 1 : 0;
+    const auto board = p.frameparams.find(boardKey());
+    p.actualSolution = board != p.frameparams.end() && board->is_array() ? *board : startConfiguration();
+    p.flags = itemFlags();
+    p.onSolveCallBack = [ref = live_.ref()] {
+        if (PuzzleHost* self = ref.get()) self->showSolve();
+    };
+    p.worldEffects = [ref = live_.ref()](GameStateWriter& w, nlohmann::json& record) {
+        if (PuzzleHost* self = ref.get()) self->worldEffects(w, record);
+    };
+    adjustParams(p);
+    return p;
+}
+
+void PuzzleHost::onCreate(const engine::SceneEvent&) {
+    atmosphere();
+    module().init(buildParams());
+    afterInit();
+}
+
+void PuzzleHost::onExit(const engine::SceneEvent&) {
+    leaving();
+    module().endVisit();
+}
+
+void PuzzleHost::showSolve() {
+    VHScene::reloadObjects(*this);
+    onSolve();
+}
+
+}  // namespace vh
