@@ -54,6 +54,7 @@ void FregiTavolo::drawInit() {
         pic->x = 0;
         pic->y = 0;
         pic->alpha = board_.value(n - 1);
+        pic->name = "fregioImmagine" + std::to_string(n);
         fregiGrp->insert(pic);
         fregi.push_back(pic);
         if (isSolved != 0) continue;

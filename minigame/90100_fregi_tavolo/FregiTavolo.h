@@ -10,7 +10,8 @@
 // down and is not consumed: a hotspot beneath gets it too. The solve writes
 // the record and the world effects in one step (Minigame::solveNow).
 //
-// The touch squares are named "fregio1" .. "fregio9" (for the driver).
+// The touch squares are named "fregio1" .. "fregio9", the pictures
+// "fregioImmagine1" .. "fregioImmagine9" (for the driver).
 #include <memory>
 #include <vector>
 
