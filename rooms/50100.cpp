@@ -35,6 +35,7 @@ protected:
     }
     void afterInit() override {
         if (sheetInfo && imageSheet) glow_ = newImageFromSheet(*sheetInfo, imageSheet, kGlow);
+        if (glow_) glow_->name = kGlow;
         if (!glow_) return;
         glow_->x = 640;
         glow_->y = 400;

@@ -27,12 +27,14 @@ protected:
     void afterInit() override {
         if (!sheetInfo || !imageSheet) return;
         if (auto mask = newImageFromSheet(*sheetInfo, imageSheet, "OB_05_D5_scantinato_scala_puzzle_maschera")) {
+            mask->name = "OB_05_D5_scantinato_scala_puzzle_maschera";
             mask->x = 640;
             mask->y = 400;
             layer3->insert(mask);
         }
         glow_ = newImageFromSheet(*sheetInfo, imageSheet, "OB_05_D5_scantinato_scala_puzzle_glow");
         if (!glow_) return;
+        glow_->name = "OB_05_D5_scantinato_scala_puzzle_glow";
         glow_->x = 640;
         glow_->y = 400;
         glow_->alpha = 0;
