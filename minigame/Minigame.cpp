@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/loop/Loop.h"
+#include "runtime/core/Funzioni.h"
 #include "runtime/core/VHDB.h"
 
 namespace vh {
@@ -76,6 +77,8 @@ void Minigame::endVisit() {
     mainGrp.reset();
     onSolveCallBack = nullptr;
     worldEffects = nullptr;
+    atlas.reset();
+    sheet = nullptr;
     frameparams = nlohmann::json::object();
 }
 
@@ -87,6 +90,30 @@ std::optional<PlayedSound> Minigame::playSound(const std::string& name, double v
         return std::nullopt;
     }
     return ui.playAudio(name, volume);
+}
+
+bool Minigame::loadSheet(const std::string& modulePath) {
+    sheet = requireSheet(modulePath);
+    atlas = sheet ? buildAtlas(*sheet) : nullptr;
+    if (!atlas) engine::print("minigame: no atlas for " + modulePath);
+    return atlas != nullptr;
+}
+
+std::shared_ptr<engine::Image> Minigame::sheetImage(const std::string& frameName) const {
+    if (!sheet || !atlas) return nullptr;
+    auto img = newImageFromSheet(*sheet, atlas, frameName);
+    if (img) img->x = img->y = 0;
+    return img;
+}
+
+std::optional<PlayedSound> Minigame::takeLoop(const std::string& name, double volume) {
+    if (!hasGameUI()) return std::nullopt;
+    auto& ui = gameUI();
+    if (!ui.preloadAudio("Audio", name)) {
+        engine::print("minigame: no sound " + name);
+        return std::nullopt;
+    }
+    return ui.loopAudio(name, volume);
 }
 
 int Minigame::flag(const std::string& name, int missing) const {

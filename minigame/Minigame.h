@@ -71,6 +71,7 @@
 #include "engine/display/Display.h"
 #include "engine/input/Input.h"
 #include "runtime/core/GameGeneration.h"
+#include "runtime/core/Sheets.h"
 #include "runtime/hud/GameUI.h"
 
 namespace vh {
@@ -123,6 +124,9 @@ public:
     std::map<std::string, int> flags;
     std::function<void()> onSolveCallBack;
     std::function<void(GameStateWriter&, nlohmann::json&)> worldEffects;
+    // The module's own sheet for the visit (loadSheet), dropped by endVisit.
+    const SheetDescriptor* sheet = nullptr;
+    std::shared_ptr<engine::ImageSheet> atlas;
 
     // ---- the skeleton --------------------------------------------------------------
     // The base copies the params and resets its own per-visit state, then
@@ -151,6 +155,12 @@ public:
     // Whether the solve's world effects ran in this visit (for tests).
     bool solvedThisVisit() const { return solvedThisVisit_; }
 
+    // Plays a sound once; a name the content lacks is skipped with a console
+    // line. Hosts use it too.
+    static std::optional<PlayedSound> playSound(const std::string& name, double volume = 1);
+    // Takes a loop (started and paused); a missing one: a console line.
+    static std::optional<PlayedSound> takeLoop(const std::string& name, double volume);
+
 protected:
     void initCommon(const MinigameParams& params);
     // Per-visit fields of the module back to their values at load.
@@ -162,8 +172,14 @@ protected:
     bool solveNow();
     // Calls onSolveCallBack once.
     void solvedShown();
-    // Plays a sound; a missing one is skipped with a console line.
-    static std::optional<PlayedSound> playSound(const std::string& name, double volume = 1);
+    // Loads the module's sheet ("minigame.<frame id>_<name>.<sheet>") and
+    // builds its atlas for this visit; false (and a console line) when it
+    // cannot be loaded.
+    bool loadSheet(const std::string& modulePath);
+    // A picture of a sheet frame of that sheet, at (0, 0) of its parent when
+    // it is trimmed (its painted place when the parent is at the canvas
+    // centre); null (and a console line) when there is none.
+    std::shared_ptr<engine::Image> sheetImage(const std::string& frameName) const;
     // A flag, or `missing` when the host passed none.
     int flag(const std::string& name, int missing = 0) const;
 

@@ -1,5 +1,8 @@
 #include "rooms/PuzzleHost.h"
 
+#include "runtime/effects/Tuono.h"
+#include "runtime/sound/SoundDirector.h"
+
 namespace vh {
 
 void PuzzleHost::configure() {
@@ -37,6 +40,15 @@ void PuzzleHost::onCreate(const engine::SceneEvent&) {
 void PuzzleHost::onExit(const engine::SceneEvent&) {
     leaving();
     module().endVisit();
+}
+
+void PuzzleHost::indoorThunder(std::vector<std::string> sounds, int minAudio, int maxAudio) {
+    sr().checkPioggia();
+    sr().checkGrammVolume();
+    auto& t = tuono();
+    t.minAudio = minAudio;
+    t.maxAudio = maxAudio;
+    t.start(layer3, *this, VHScene::darkness ? VHScene::darkness->lampoCallback() : FlashCallback{}, std::move(sounds));
 }
 
 void PuzzleHost::showSolve() {

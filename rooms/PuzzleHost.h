@@ -39,6 +39,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -76,6 +77,11 @@ protected:
     virtual void worldEffects(GameStateWriter& /*w*/, nlohmann::json& /*record*/) {}
     // The solve as the player sees it, after the objects were redrawn.
     virtual void onSolve() {}
+
+    // The indoor thunder of a frame with a window: the rain-loop and
+    // gramophone levels, then the thunder strikes in layer3 with the darkness
+    // flash, these sounds and this volume range (percent), started now.
+    void indoorThunder(std::vector<std::string> sounds, int minAudio, int maxAudio);
 
     // The params as the host builds them (used by onCreate; tests call it).
     MinigameParams buildParams();
