@@ -19,6 +19,7 @@ void Minigame::initCommon(const MinigameParams& params) {
     worldEffects = params.worldEffects;
     hotAreaAlpha = 0;
     mainContainer.reset();
+    owner_ = params.owner;
     inVisit_ = true;
     solvedAtInit_ = isSolved == 1;
     solvedThisVisit_ = false;
@@ -70,9 +71,21 @@ void Minigame::endVisit() {
     if (inVisit_) {
         clean();
         removeListener();
+        resetVisit();
     }
-    inVisit_ = false;
     if (mainContainer) mainContainer->removeSelf();
+    dropVisitFields();
+}
+
+void Minigame::dropVisit(const void* owner) {
+    if (!inVisit_ || owner != owner_) return;
+    resetVisit();
+    dropVisitFields();
+}
+
+void Minigame::dropVisitFields() {
+    inVisit_ = false;
+    owner_ = nullptr;
     mainContainer.reset();
     mainGrp.reset();
     onSolveCallBack = nullptr;

@@ -81,6 +81,8 @@ inline constexpr const char* kSolvedJingle = "sys_gioco_risolto";
 
 // What the host hands init().
 struct MinigameParams {
+    // Who hosts this visit (the host scene); only its owner ends a visit.
+    const void* owner = nullptr;
     // The frame whose progress record this is.
     int64_t frameId = 0;
     // The progress record as decoded at create (an object; empty when none).
@@ -146,9 +148,16 @@ public:
     virtual void removeListener() {}
     virtual void clean() {}
 
-    // The host's exit: clean(), removeListener(), then every display object,
-    // record copy and callback of the visit dropped. Safe to call twice.
+    // The host's exit: clean(), removeListener(), resetVisit(), then every
+    // display object, record copy and callback of the visit dropped. Safe to
+    // call twice.
     void endVisit();
+
+    // The visit's display objects, record copy and callbacks let go without
+    // touching the engine (no sound stopped, no listener detached): for a
+    // host destroyed without its exit step (the game torn down while the
+    // puzzle is shown). Only when `owner` hosts the visit now.
+    void dropVisit(const void* owner);
 
     // True between init and endVisit.
     bool inVisit() const { return inVisit_; }
@@ -163,7 +172,9 @@ public:
 
 protected:
     void initCommon(const MinigameParams& params);
-    // Per-visit fields of the module back to their values at load.
+    // Per-visit fields of the module back to their values at load: run by
+    // init (after the params are copied) and by endVisit (after clean), so
+    // no picture, sound or handle of a visit outlives it.
     virtual void resetVisit() {}
     // The record's keys from the module's fields (actualSolution, isSolved).
     virtual void writeRecord(nlohmann::json& record);
@@ -184,6 +195,8 @@ protected:
     int flag(const std::string& name, int missing = 0) const;
 
 private:
+    void dropVisitFields();
+    const void* owner_ = nullptr;
     bool inVisit_ = false;
     bool solvedAtInit_ = false;
     bool solvedThisVisit_ = false;

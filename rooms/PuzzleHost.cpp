@@ -11,8 +11,13 @@ void PuzzleHost::configure() {
     };
 }
 
+PuzzleHost::~PuzzleHost() {
+    if (hosted_) hosted_->dropVisit(this);
+}
+
 MinigameParams PuzzleHost::buildParams() {
     MinigameParams p;
+    p.owner = this;
     p.frameId = frameId().value_or(0);
     p.frameparams = frameParams.is_object() ? frameParams : nlohmann::json::object();
     p.mainGrp = puzzleLayer();
@@ -33,13 +38,15 @@ MinigameParams PuzzleHost::buildParams() {
 
 void PuzzleHost::onCreate(const engine::SceneEvent&) {
     atmosphere();
-    module().init(buildParams());
+    hosted_ = &module();
+    hosted_->init(buildParams());
     afterInit();
 }
 
 void PuzzleHost::onExit(const engine::SceneEvent&) {
     leaving();
     module().endVisit();
+    hosted_ = nullptr;
 }
 
 void PuzzleHost::indoorThunder(std::vector<std::string> sounds, int minAudio, int maxAudio) {

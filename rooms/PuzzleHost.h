@@ -51,6 +51,8 @@ namespace vh {
 
 class PuzzleHost : public RoomScene {
 public:
+    // A host destroyed without its exit step lets its visit go.
+    ~PuzzleHost() override;
     // The module hosted (the run's instance).
     virtual Minigame& module() = 0;
 
@@ -93,6 +95,7 @@ protected:
 
 private:
     void showSolve();
+    Minigame* hosted_ = nullptr;   // the module of the visit under way
     engine::Liveness<PuzzleHost> live_{this};
 };
 
