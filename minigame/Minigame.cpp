@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/loop/Loop.h"
+#include "runtime/core/Funzioni.h"
 #include "runtime/core/VHDB.h"
 
 namespace vh {
@@ -18,6 +19,7 @@ void Minigame::initCommon(const MinigameParams& params) {
     worldEffects = params.worldEffects;
     hotAreaAlpha = 0;
     mainContainer.reset();
+    owner_ = params.owner;
     inVisit_ = true;
     solvedAtInit_ = isSolved == 1;
     solvedThisVisit_ = false;
@@ -69,13 +71,27 @@ void Minigame::endVisit() {
     if (inVisit_) {
         clean();
         removeListener();
+        resetVisit();
     }
-    inVisit_ = false;
     if (mainContainer) mainContainer->removeSelf();
+    dropVisitFields();
+}
+
+void Minigame::dropVisit(const void* owner) {
+    if (!inVisit_ || owner != owner_) return;
+    resetVisit();
+    dropVisitFields();
+}
+
+void Minigame::dropVisitFields() {
+    inVisit_ = false;
+    owner_ = nullptr;
     mainContainer.reset();
     mainGrp.reset();
     onSolveCallBack = nullptr;
     worldEffects = nullptr;
+    atlas.reset();
+    sheet = nullptr;
     frameparams = nlohmann::json::object();
 }
 
@@ -87,6 +103,30 @@ std::optional<PlayedSound> Minigame::playSound(const std::string& name, double v
         return std::nullopt;
     }
     return ui.playAudio(name, volume);
+}
+
+bool Minigame::loadSheet(const std::string& modulePath) {
+    sheet = requireSheet(modulePath);
+    atlas = sheet ? buildAtlas(*sheet) : nullptr;
+    if (!atlas) engine::print("minigame: no atlas for " + modulePath);
+    return atlas != nullptr;
+}
+
+std::shared_ptr<engine::Image> Minigame::sheetImage(const std::string& frameName) const {
+    if (!sheet || !atlas) return nullptr;
+    auto img = newImageFromSheet(*sheet, atlas, frameName);
+    if (img) img->x = img->y = 0;
+    return img;
+}
+
+std::optional<PlayedSound> Minigame::takeLoop(const std::string& name, double volume) {
+    if (!hasGameUI()) return std::nullopt;
+    auto& ui = gameUI();
+    if (!ui.preloadAudio("Audio", name)) {
+        engine::print("minigame: no sound " + name);
+        return std::nullopt;
+    }
+    return ui.loopAudio(name, volume);
 }
 
 int Minigame::flag(const std::string& name, int missing) const {

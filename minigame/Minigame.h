@@ -71,6 +71,7 @@
 #include "engine/display/Display.h"
 #include "engine/input/Input.h"
 #include "runtime/core/GameGeneration.h"
+#include "runtime/core/Sheets.h"
 #include "runtime/hud/GameUI.h"
 
 namespace vh {
@@ -80,6 +81,8 @@ inline constexpr const char* kSolvedJingle = "sys_gioco_risolto";
 
 // What the host hands init().
 struct MinigameParams {
+    // Who hosts this visit (the host scene); only its owner ends a visit.
+    const void* owner = nullptr;
     // The frame whose progress record this is.
     int64_t frameId = 0;
     // The progress record as decoded at create (an object; empty when none).
@@ -123,6 +126,9 @@ public:
     std::map<std::string, int> flags;
     std::function<void()> onSolveCallBack;
     std::function<void(GameStateWriter&, nlohmann::json&)> worldEffects;
+    // The module's own sheet for the visit (loadSheet), dropped by endVisit.
+    const SheetDescriptor* sheet = nullptr;
+    std::shared_ptr<engine::ImageSheet> atlas;
 
     // ---- the skeleton --------------------------------------------------------------
     // The base copies the params and resets its own per-visit state, then
@@ -142,18 +148,33 @@ public:
     virtual void removeListener() {}
     virtual void clean() {}
 
-    // The host's exit: clean(), removeListener(), then every display object,
-    // record copy and callback of the visit dropped. Safe to call twice.
+    // The host's exit: clean(), removeListener(), resetVisit(), then every
+    // display object, record copy and callback of the visit dropped. Safe to
+    // call twice.
     void endVisit();
+
+    // The visit's display objects, record copy and callbacks let go without
+    // touching the engine (no sound stopped, no listener detached): for a
+    // host destroyed without its exit step (the game torn down while the
+    // puzzle is shown). Only when `owner` hosts the visit now.
+    void dropVisit(const void* owner);
 
     // True between init and endVisit.
     bool inVisit() const { return inVisit_; }
     // Whether the solve's world effects ran in this visit (for tests).
     bool solvedThisVisit() const { return solvedThisVisit_; }
 
+    // Plays a sound once; a name the content lacks is skipped with a console
+    // line. Hosts use it too.
+    static std::optional<PlayedSound> playSound(const std::string& name, double volume = 1);
+    // Takes a loop (started and paused); a missing one: a console line.
+    static std::optional<PlayedSound> takeLoop(const std::string& name, double volume);
+
 protected:
     void initCommon(const MinigameParams& params);
-    // Per-visit fields of the module back to their values at load.
+    // Per-visit fields of the module back to their values at load: run by
+    // init (after the params are copied) and by endVisit (after clean), so
+    // no picture, sound or handle of a visit outlives it.
     virtual void resetVisit() {}
     // The record's keys from the module's fields (actualSolution, isSolved).
     virtual void writeRecord(nlohmann::json& record);
@@ -162,12 +183,20 @@ protected:
     bool solveNow();
     // Calls onSolveCallBack once.
     void solvedShown();
-    // Plays a sound; a missing one is skipped with a console line.
-    static std::optional<PlayedSound> playSound(const std::string& name, double volume = 1);
+    // Loads the module's sheet ("minigame.<frame id>_<name>.<sheet>") and
+    // builds its atlas for this visit; false (and a console line) when it
+    // cannot be loaded.
+    bool loadSheet(const std::string& modulePath);
+    // A picture of a sheet frame of that sheet, at (0, 0) of its parent when
+    // it is trimmed (its painted place when the parent is at the canvas
+    // centre); null (and a console line) when there is none.
+    std::shared_ptr<engine::Image> sheetImage(const std::string& frameName) const;
     // A flag, or `missing` when the host passed none.
     int flag(const std::string& name, int missing = 0) const;
 
 private:
+    void dropVisitFields();
+    const void* owner_ = nullptr;
     bool inVisit_ = false;
     bool solvedAtInit_ = false;
     bool solvedThisVisit_ = false;

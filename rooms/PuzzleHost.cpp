@@ -1,5 +1,8 @@
 #include "rooms/PuzzleHost.h"
 
+#include "runtime/effects/Tuono.h"
+#include "runtime/sound/SoundDirector.h"
+
 namespace vh {
 
 void PuzzleHost::configure() {
@@ -8,8 +11,13 @@ void PuzzleHost::configure() {
     };
 }
 
+PuzzleHost::~PuzzleHost() {
+    if (hosted_) hosted_->dropVisit(this);
+}
+
 MinigameParams PuzzleHost::buildParams() {
     MinigameParams p;
+    p.owner = this;
     p.frameId = frameId().value_or(0);
     p.frameparams = frameParams.is_object() ? frameParams : nlohmann::json::object();
     p.mainGrp = puzzleLayer();
@@ -30,13 +38,24 @@ MinigameParams PuzzleHost::buildParams() {
 
 void PuzzleHost::onCreate(const engine::SceneEvent&) {
     atmosphere();
-    module().init(buildParams());
+    hosted_ = &module();
+    hosted_->init(buildParams());
     afterInit();
 }
 
 void PuzzleHost::onExit(const engine::SceneEvent&) {
     leaving();
     module().endVisit();
+    hosted_ = nullptr;
+}
+
+void PuzzleHost::indoorThunder(std::vector<std::string> sounds, int minAudio, int maxAudio) {
+    sr().checkPioggia();
+    sr().checkGrammVolume();
+    auto& t = tuono();
+    t.minAudio = minAudio;
+    t.maxAudio = maxAudio;
+    t.start(layer3, *this, VHScene::darkness ? VHScene::darkness->lampoCallback() : FlashCallback{}, std::move(sounds));
 }
 
 void PuzzleHost::showSolve() {

@@ -39,6 +39,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -50,6 +51,8 @@ namespace vh {
 
 class PuzzleHost : public RoomScene {
 public:
+    // A host destroyed without its exit step lets its visit go.
+    ~PuzzleHost() override;
     // The module hosted (the run's instance).
     virtual Minigame& module() = 0;
 
@@ -77,6 +80,11 @@ protected:
     // The solve as the player sees it, after the objects were redrawn.
     virtual void onSolve() {}
 
+    // The indoor thunder of a frame with a window: the rain-loop and
+    // gramophone levels, then the thunder strikes in layer3 with the darkness
+    // flash, these sounds and this volume range (percent), started now.
+    void indoorThunder(std::vector<std::string> sounds, int minAudio, int maxAudio);
+
     // The params as the host builds them (used by onCreate; tests call it).
     MinigameParams buildParams();
 
@@ -87,6 +95,7 @@ protected:
 
 private:
     void showSolve();
+    Minigame* hosted_ = nullptr;   // the module of the visit under way
     engine::Liveness<PuzzleHost> live_{this};
 };
 

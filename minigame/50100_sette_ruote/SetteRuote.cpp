@@ -1,5 +1,7 @@
 #include "minigame/50100_sette_ruote/SetteRuote.h"
 
+#include <utility>
+
 #include "Libs/gn.h"
 #include "minigame/board/PuzzleSound.h"
 #include "runtime/scene/VHScene.h"
@@ -26,8 +28,10 @@ void SetteRuote::drawInit() {
     p.onChangeStart = [] { minigame::playPuzzleSound("trg_05_mattonella_muovere", minigame::randomMoveVolume()); };
     p.onChangeEnd = [this] { savePosition(); };
     p.onSolve = [this] { onSolve(); };
-    if (!scene_) return;
-    ruote.init(*scene_, std::move(p));
+    // The scene is needed while the component builds its pictures only.
+    RoomScene* scene = std::exchange(scene_, nullptr);
+    if (!scene) return;
+    ruote.init(*scene, std::move(p));
     ruote.ruoteGroup->x = 360;
     ruote.ruoteGroup->y = 105;
     mainContainer->insert(ruote.ruoteGroup);
@@ -60,9 +64,8 @@ void SetteRuote::writeRecord(nlohmann::json& record) {
     if (isSolved == 1) record["minigameSolved"] = true;
 }
 
-void SetteRuote::clean() {
+void SetteRuote::resetVisit() {
     ruote.release();
-    scene_ = nullptr;
 }
 
 }  // namespace vh

@@ -30,7 +30,7 @@ public:
     static std::optional<std::vector<int>> savedRotation(const nlohmann::json& saved);
 
     // The frame whose sheet gives the wheel pictures; set by the host before
-    // init, dropped at the end of the visit.
+    // init, which uses it and lets it go.
     void setScene(RoomScene* scene) { scene_ = scene; }
 
     void drawInit() override;
@@ -42,7 +42,8 @@ public:
 
 protected:
     void writeRecord(nlohmann::json& record) override;
-    void clean() override;
+    // The component and the scene let go (at init and at the end of a visit).
+    void resetVisit() override;
 
 private:
     RoomScene* scene_ = nullptr;

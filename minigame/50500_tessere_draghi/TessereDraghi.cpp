@@ -1,5 +1,7 @@
 #include "minigame/50500_tessere_draghi/TessereDraghi.h"
 
+#include <utility>
+
 #include "Libs/gn.h"
 #include "minigame/board/PuzzleSound.h"
 #include "runtime/scene/VHScene.h"
@@ -25,8 +27,10 @@ void TessereDraghi::drawInit() {
     p.onChangeStart = [] { minigame::playPuzzleSound("trg_05_mattonella_muovere", minigame::randomMoveVolume()); };
     p.onChangeEnd = [this] { savePosition(); };
     p.onSolve = [this] { onSolve(); };
-    if (!scene_) return;
-    tessere.init(*scene_, std::move(p));
+    // The scene is needed while the component builds its pictures only.
+    RoomScene* scene = std::exchange(scene_, nullptr);
+    if (!scene) return;
+    tessere.init(*scene, std::move(p));
     tessere.tileGroup->x = 261;
     tessere.tileGroup->y = 55;
     mainContainer->insert(tessere.tileGroup);
@@ -51,9 +55,8 @@ void TessereDraghi::writeRecord(nlohmann::json& record) {
     if (isSolved == 1) record["minigameSolved"] = true;
 }
 
-void TessereDraghi::clean() {
+void TessereDraghi::resetVisit() {
     tessere.release();
-    scene_ = nullptr;
 }
 
 }  // namespace vh

@@ -35,7 +35,8 @@ public:
 
 protected:
     void writeRecord(nlohmann::json& record) override;
-    void clean() override;
+    // The component and the scene let go (at init and at the end of a visit).
+    void resetVisit() override;
 
 private:
     RoomScene* scene_ = nullptr;

@@ -98,7 +98,8 @@ void MinigameRuote::endTurn(int wheel) {
 }
 
 void MinigameRuote::release() {
-    if (ruotaTransition != 0) engine::tweens().cancel(ruotaTransition);
+    // The running turn's tween belongs to the visit and ends with it; only
+    // the handle is dropped here.
     ruotaTransition = 0;
     ruoteArray.clear();
     if (ruoteGroup) ruoteGroup->removeSelf();

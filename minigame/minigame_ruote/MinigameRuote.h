@@ -61,8 +61,9 @@ public:
     // The release handler of every wheel button.
     void ruotaTouch(engine::ImageButton& wheel);
 
-    // The end of the visit: the running turn cancelled, the pictures and the
-    // callbacks dropped (nothing of the visit's scene is held any more).
+    // The end of the visit: the turn handle, the pictures and the callbacks
+    // dropped (nothing of the visit's scene is held any more). Touches no
+    // engine service, so it is safe while the game is torn down.
     void release();
 
     // The wheel angles in degrees, wheel 1 first.
