@@ -143,4 +143,7 @@ private:
     engine::Liveness<Bag> live_{this};
 };
 
+// The bag of this run's HUD (throws before the start-up made the HUD).
+Bag& bag();
+
 }  // namespace vh

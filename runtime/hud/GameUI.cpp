@@ -51,6 +51,14 @@ GameUI& gameUI() {
 
 bool hasGameUI() { return g_current != nullptr; }
 
+// Each piece's header offers its piece of the run's HUD, so that a module
+// using one piece includes that piece alone.
+Bag& bag() { return gameUI().bag(); }
+TextBox& textBox() { return gameUI().textBox(); }
+MessagePopup& messagePopup() { return gameUI().popup(); }
+HudControls& hudControls() { return gameUI().controls(); }
+SoundPlayback& soundPlayback() { return gameUI().sound(); }
+
 void GameUI::draw() {
     engine::Lifetime::Detached runLong;   // the HUD's own work outlives the scene that asks
     if (drawn_) return;

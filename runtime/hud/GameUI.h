@@ -13,9 +13,10 @@
 //
 // GameUI owns them and keeps the names the game calls them by: its members
 // below are references to the pieces' fields, its functions forward to the
-// pieces. A module that needs one piece alone may include that piece's header
-// and reach it through gameUI().bag() and the like; the scene change reaches
-// the curtain through curtain() (Curtain.h).
+// pieces. A module that needs one piece alone includes that piece's header
+// and reaches it through the header's own accessor (curtain(), bag(),
+// textBox(), messagePopup(), hudControls(), soundPlayback()); the scene
+// change includes Curtain.h alone.
 //
 // The HUD group, bottom to top: the curtain `fadeRect`, then the text box and
 // the controls. It is hidden (alpha 0) until the first show(). From start-up

@@ -90,4 +90,7 @@ private:
     engine::Liveness<HudControls> live_{this};
 };
 
+// The controls of this run's HUD (throws before the start-up made the HUD).
+HudControls& hudControls();
+
 }  // namespace vh

@@ -59,4 +59,7 @@ private:
     engine::Liveness<MessagePopup> live_{this};
 };
 
+// The popup of this run's HUD (throws before the start-up made the HUD).
+MessagePopup& messagePopup();
+
 }  // namespace vh

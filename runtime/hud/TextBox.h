@@ -65,4 +65,7 @@ private:
     engine::Liveness<TextBox> live_{this};
 };
 
+// The text box of this run's HUD (throws before the start-up made the HUD).
+TextBox& textBox();
+
 }  // namespace vh

@@ -120,4 +120,8 @@ private:
     engine::Liveness<SoundPlayback> live_{this};
 };
 
+// The sound playback of this run's HUD (throws before the start-up made the
+// HUD).
+SoundPlayback& soundPlayback();
+
 }  // namespace vh
