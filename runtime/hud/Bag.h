@@ -18,6 +18,7 @@
 // run detached); their callbacks reach the bag only while it exists, and the
 // destructor cancels its timers.
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
