@@ -71,11 +71,11 @@ bool TextBox::showText(std::string_view idList) {
     const std::string& pick = ids[static_cast<size_t>(engine::loop().random().range(0, static_cast<int>(ids.size()) - 1))];
     NumId id(pick);
     auto record = getTesto(id);
-    if (!record || !record->has(settings.lang)) {
+    if (!record || !record->showable(settings.lang)) {
         engine::print("showText: no text " + pick + " in " + settings.lang);
         return true;
     }
-    const std::string& text = record->text(settings.lang);
+    const std::string& text = record->shown(settings.lang);
     // The current text goes at once.
     cancelTimer(boxTestoTimer);
     if (boxTestoLabel) boxTestoLabel->removeSelf();
