@@ -328,6 +328,24 @@ TEST_F(Tree, HeadlessDisplayRendersOnlyWhenAsked) {
     EXPECT_EQ(&engine::Display::current(), display.get());
 }
 
+// A quad turned by exactly a quarter covers its turned place, pixel for
+// pixel: 60 x 20 about (200, 200) turned upright covers x 190..210 and
+// y 170..230, and nothing of its unturned place around it.
+TEST_F(Tree, AQuarterTurnedQuadCoversExactlyItsTurnedPlace) {
+    auto r = rect("r", 200, 200, 60, 20);
+    r->rotation = 90;
+    stage().insert(r);
+    auto out = capture();
+    long wrong = 0;
+    for (int y = 150; y < 250; ++y)
+        for (int x = 150; x < 250; ++x) {
+            const bool inside = x >= 190 && x < 210 && y >= 170 && y < 230;
+            const RGBA want = inside ? RGBA{255, 255, 255, 255} : RGBA{0, 0, 0, 255};
+            if (pixel(out.get(), x, y) != want) ++wrong;
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(Tree, BatchesDrawCallsByTextureAndBlendMode) {
     for (int i = 0; i < 50; ++i) stage().insert(rect("r", 10 + i * 20, 100, 10, 10));
     capture();
