@@ -6,7 +6,8 @@
 //                           benchmark starts itself; skipped, saying why,
 //                           when there is no Xvfb or no opengl renderer
 // The menu is shown with its curtain open and its fog running; each
-// iteration draws and presents that same frame again.
+// iteration draws and presents that same frame again. Wall-clock time: the
+// GL driver draws on threads of its own.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -109,7 +110,7 @@ void BM_Frame_Menu(benchmark::State& state, const std::string& renderer) {
     if (video) setenv("SDL_VIDEODRIVER", keptVideo.c_str(), 1);
     else unsetenv("SDL_VIDEODRIVER");
 }
-BENCHMARK_CAPTURE(BM_Frame_Menu, software, std::string("software"))->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Frame_Menu, opengl, std::string("opengl"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Frame_Menu, software, std::string("software"))->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Frame_Menu, opengl, std::string("opengl"))->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
