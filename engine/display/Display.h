@@ -21,6 +21,7 @@ struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Window;
 struct SDL_Surface;
+struct SDL_Vertex;
 typedef struct _TTF_Font TTF_Font;
 
 namespace engine {
@@ -451,6 +452,12 @@ public:
     // the vertex colour), so blend modes act alike on shapes and pictures.
     // Without one, solid geometry goes untextured.
     void setSolidTexture(SDL_Texture* white);
+    // For measuring the tree's own cost: every batch goes to `sink` instead
+    // of SDL_RenderGeometry (the renderer draws nothing; the batch still
+    // counts as a draw call). An empty sink draws again.
+    using BatchSink = std::function<void(SDL_Texture* tex, const SDL_Vertex* verts, int nverts,
+                                         const int* indices, int nindices)>;
+    void discardBatchesInto(BatchSink sink);
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
