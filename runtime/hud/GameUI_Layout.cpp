@@ -292,6 +292,8 @@ void GameUI::handleBook() {
     engine::Lifetime::Detached runLong;   // the HUD's own work outlives the scene that asks
     // The book's screen may not be built: then the button does nothing.
     if (!sceneExists("libro")) return;
+    // A second press while a change of scene runs does nothing.
+    if (isChangingScene) return;
     closeInventory(100);
     if (bookGlow) fadeAlpha(bookGlow, 0, 0);
     hide();
