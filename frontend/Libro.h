@@ -23,7 +23,7 @@ namespace vh {
 // One entry of the page catalogue (page ids 1 to 36).
 struct BookPageEntry {
     int dim = 1;                 // 1 a half page (left or right), 2 a double page (across the middle)
-    const char* img = "";        // picture "Libro/<img>.png"
+    const char* img = "";        // the page picture's name in the folder Libro
     int txt = 0;                 // text id of a text page, 0 for none
     const char* font = "Cheddar Jack";
     double fontSize = 0;
