@@ -121,6 +121,19 @@ TEST_F(LibroTest, BookButtonOpensTheSpreadsAndBackReturnsToTheFrame) {
     EXPECT_EQ(position(), (nlohmann::json{{"actualPage", 4}, {"numPag", 5}}));
 }
 
+// A second press of the book button while the change runs does nothing.
+TEST_F(LibroTest, BookButtonTwiceOpensOnce) {
+    inFrameWith({10});
+    ui().handleBook();
+    ui().handleBook();
+    stepFor(1000);
+    EXPECT_EQ(scene(), "libro");
+    EXPECT_EQ(countConsole("Cambio scena già in corso"), 0);
+    tapNamed("bookBack");
+    stepFor(1000);
+    EXPECT_EQ(scene(), "10000");
+}
+
 // The cover fades out over 500 ms as the book is entered.
 TEST_F(LibroTest, CoverFadesOnEnter) {
     inFrameWith({10});

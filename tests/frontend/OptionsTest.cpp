@@ -12,6 +12,10 @@ using fetest::ScreensTest;
 using vh::OptionsScene;
 namespace fs = std::filesystem;
 
+// Fields of a module that last across visits, as a room or puzzle keeps them.
+vh::RunLong<int> gameLongField{0};
+vh::RunLong<int> runLongField{0, vh::OnNewGame::Keep};
+
 class OptionsTest : public ScreensTest {
 protected:
     OptionsScene* options() { return shown<OptionsScene>(); }
@@ -141,6 +145,8 @@ TEST_F(OptionsTest, ResetKeepsTheSettingsAndClearsTheGame) {
     toOptions();
     vh::vhdb().addBookPage(vh::NumId(36));
     ui().bookGlow->alpha = 1;
+    *gameLongField = 5;
+    *runLongField = 7;
     ASSERT_EQ(vh::vhdb().getLastFrame(), 20000);
     const auto generation = vh::gameGeneration();
 
@@ -149,6 +155,8 @@ TEST_F(OptionsTest, ResetKeepsTheSettingsAndClearsTheGame) {
     EXPECT_EQ(ui().msgPopupmainTxt->text(), vh::getTesto(2)->text("it"));
     ASSERT_TRUE(ui().pressPopupButton(true));
     EXPECT_GT(vh::gameGeneration(), generation);
+    EXPECT_EQ(*gameLongField, 0);
+    EXPECT_EQ(*runLongField, 7);
     stepFor(1000);
     ASSERT_EQ(scene(), "menu");
     EXPECT_EQ(menu()->label->name, "OB_00_menu_begin_it");
