@@ -576,8 +576,8 @@ const std::vector<std::string> kPictureRecipes = {"button", "panel", "backdrop",
 // The painted controls of a screen's picture: "X,Y,W,H,Label_words;..."
 // (top-left corner and size on the picture; "-" for a plate without words),
 // each a dark plate with a light rim and its words near its top.
-void paintPlates(Canvas& c, const std::string& spec) {
-    std::stringstream plates(spec);
+void paintPlates(Canvas& c, const std::string& list) {
+    std::stringstream plates(list);
     std::string plate;
     while (std::getline(plates, plate, ';')) {
         std::stringstream fields(plate);
