@@ -69,10 +69,9 @@ std::optional<std::string> textInLanguage(int id) {
 }
 
 std::optional<std::string> textOrEnglish(int id) {
-    if (auto t = textInLanguage(id)) return t;
     auto r = getTesto(id);
-    if (!r || r->text("en").empty()) return std::nullopt;
-    return r->text("en");
+    if (!r || r->shown(settings.lang).empty()) return std::nullopt;
+    return r->shown(settings.lang);
 }
 
 bool openAddress(const std::string& url) {

@@ -72,6 +72,7 @@ struct CreditsTouchCase {
     double x, y;
     const char* leadsTo;
 };
+inline void PrintTo(const CreditsTouchCase& c, std::ostream* os) { *os << c.name; }
 
 class CreditsTouch : public CreditsTest, public ::testing::WithParamInterface<CreditsTouchCase> {};
 
@@ -96,6 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CreditsTest, LeavesNothingRunning) {
     toMenu();
     vhtest::LifetimeCheck check(*loop);
+    restQuietly(check);
     EXPECT_EQ(check.visit("creditsPage", 4000), "");
 }
 
@@ -108,6 +110,7 @@ struct PlatformCase {
     int moreBanner;
     int endStore;
 };
+inline void PrintTo(const PlatformCase& c, std::ostream* os) { *os << c.name; }
 
 class LinkPlatforms : public ::testing::TestWithParam<PlatformCase> {};
 
@@ -219,7 +222,9 @@ TEST_F(LinkScreenTest, BackToTheMenu) {
 TEST_F(LinkScreenTest, LeaveNothingRunning) {
     toMenu();
     vhtest::LifetimeCheck check(*loop);
+    restQuietly(check);
     EXPECT_EQ(check.visit("more", 1000), "");
+    restQuietly(check);
     EXPECT_EQ(check.visit("endmail", 1000), "");
 }
 

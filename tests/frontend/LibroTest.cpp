@@ -18,6 +18,7 @@ struct SpreadCase {
     std::vector<int64_t> pages;
     std::vector<BookSpread> spreads;
 };
+inline void PrintTo(const SpreadCase& c, std::ostream* os) { *os << c.name; }
 
 class LibroSpreads : public ::testing::TestWithParam<SpreadCase> {};
 
@@ -44,6 +45,7 @@ struct OpeningCase {
     int spreads, owned;
     int opens;
 };
+inline void PrintTo(const OpeningCase& c, std::ostream* os) { *os << c.name; }
 
 class LibroOpening : public ::testing::TestWithParam<OpeningCase> {};
 
@@ -255,6 +257,7 @@ TEST_F(LibroTest, TextBoxesOfPagesNineAndThree) {
 TEST_F(LibroTest, LeavesNothingRunning) {
     inFrameWith({10, 11, 17});
     vhtest::LifetimeCheck check(*loop);
+    restQuietly(check);
     EXPECT_EQ(check.visit("libro", 1000), "");
 }
 

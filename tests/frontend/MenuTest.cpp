@@ -300,6 +300,7 @@ struct ScreenButtonCase {
     double x, y;
     const char* screen;
 };
+inline void PrintTo(const ScreenButtonCase& c, std::ostream* os) { *os << c.name; }
 
 class MenuScreenButtons : public MenuTest, public ::testing::WithParamInterface<ScreenButtonCase> {};
 

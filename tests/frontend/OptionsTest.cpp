@@ -96,6 +96,7 @@ struct DifficultyCase {
     const char* label;
     const char* flipped;
 };
+inline void PrintTo(const DifficultyCase& c, std::ostream* os) { *os << c.name; }
 
 class OptionsDifficulty : public OptionsTest, public ::testing::WithParamInterface<DifficultyCase> {};
 
@@ -310,6 +311,7 @@ TEST_F(OptionsTest, MenuOptionsButtonTwiceChangesOnce) {
 TEST_F(OptionsTest, LeavesNothingRunning) {
     toMenu();
     vhtest::LifetimeCheck check(*loop);
+    restQuietly(check);
     EXPECT_EQ(check.visit("options", 1000), "");
 }
 

@@ -11,6 +11,7 @@
 #include "runtime/core/Funzioni.h"
 #include "runtime/core/Settings.h"
 #include "runtime/core/Testi.h"
+#include "support/LifetimeCheck.h"
 
 namespace fetest {
 
@@ -64,6 +65,17 @@ protected:
         ASSERT_TRUE(o) << name;
         auto [x, y] = centre(o);
         tap(x, y);
+    }
+    // The lifetime check's rest scene, with every effect sound of the run
+    // so far played out (the mixer keeps real time), so that what the
+    // check counts is the visit's own.
+    void restQuietly(vhtest::LifetimeCheck& check) {
+        check.rest();
+        waitFor([] {
+            for (int ch = vh::GameUI::kSoundtrackChannels + 1; ch <= engine::Audio::kChannels; ++ch)
+                if (engine::audio().isChannelActive(ch)) return false;
+            return true;
+        });
     }
     const std::vector<std::string>& urls() { return engine::device().openedURLs(); }
     // Replaces the English and Italian text of a record of the text table in use.
