@@ -3,8 +3,12 @@
 #include <memory>
 
 #include "engine/scene/Scene.h"
+#include "frontend/Credits.h"
 #include "frontend/Intro.h"
+#include "frontend/Libro.h"
+#include "frontend/LinkScreens.h"
 #include "frontend/Menu.h"
+#include "frontend/Options.h"
 #include "runtime/core/Startup.h"
 #include "runtime/hud/GameUI.h"
 
@@ -15,6 +19,11 @@ void registerFrontendScenes() {
     m.registerScene("intro", [] { return std::make_unique<IntroScene>(); });
     m.registerScene("titolo", [] { return std::make_unique<TitoloScene>(); });
     m.registerScene("menu", [] { return std::make_unique<MenuScene>(); });
+    m.registerScene("options", [] { return std::make_unique<OptionsScene>(); });
+    m.registerScene("libro", [] { return std::make_unique<LibroScene>(); });
+    m.registerScene("creditsPage", [] { return std::make_unique<CreditsScene>(); });
+    m.registerScene("endmail", [] { return std::make_unique<LinkScreen>(LinkScreenKind::EndMail); });
+    m.registerScene("more", [] { return std::make_unique<LinkScreen>(LinkScreenKind::More); });
 }
 
 void installFrontendScenes() {

@@ -1,6 +1,8 @@
 #pragma once
 // The front-end screens with the scene manager: the opening cinematic
-// "intro" (and its bare title card "titolo") and the main menu "menu".
+// "intro" (and its bare title card "titolo"), the main menu "menu", the
+// options "options", the clue book "libro", the credits "creditsPage", the
+// end screen "endmail" and the link screen "more".
 namespace vh {
 
 // Registers the front-end scenes on the current scene manager.

@@ -379,7 +379,8 @@ bool MenuScene::startGame(int64_t frame) {
 }
 
 void MenuScene::toScreen(const std::string& name, const std::shared_ptr<engine::Image>& glow) {
-    if (starting) return;
+    // A second press while the change runs does nothing.
+    if (starting || (hasGameUI() && gameUI().isChangingScene)) return;
     if (!engine::scenes().hasScene(name)) {
         engine::print("menu: the screen \"" + name + "\" is not built yet");
         return;

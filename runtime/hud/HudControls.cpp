@@ -1,5 +1,7 @@
 #include "runtime/hud/HudControls.h"
 
+#include "runtime/hud/Curtain.h"
+
 #include <cmath>
 
 #include "engine/audio/Audio.h"
@@ -211,6 +213,8 @@ void HudControls::handleBook() {
     engine::Lifetime::Detached runLong;   // the HUD's own work outlives the scene that asks
     // The book's screen may not be built: then the button does nothing.
     if (!sceneExists("libro")) return;
+    // A second press while a change of scene runs does nothing.
+    if (hasCurtain() && curtain().isChangingScene) return;
     bag_.closeInventory(100);
     if (buttons_.bookGlow) tweens_.fadeAlpha(buttons_.bookGlow, 0, 0);
     hide();

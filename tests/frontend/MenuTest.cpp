@@ -293,21 +293,36 @@ TEST_F(MenuTest, BackKeyAsksToQuit) {
     EXPECT_TRUE(loop->quitting());
 }
 
-// Screens that are not built yet: a console line, nothing visible. Where play
+// The screen buttons lead to their screens, lighting their glow; where play
 // and options overlap, options wins.
-TEST_F(MenuTest, ScreensNotBuiltYetSaySo) {
+struct ScreenButtonCase {
+    const char* name;
+    double x, y;
+    const char* screen;
+};
+inline void PrintTo(const ScreenButtonCase& c, std::ostream* os) { *os << c.name; }
+
+class MenuScreenButtons : public MenuTest, public ::testing::WithParamInterface<ScreenButtonCase> {};
+
+TEST_P(MenuScreenButtons, LeadToTheirScreens) {
+    const auto& c = GetParam();
     toMenu();
-    tap(200, 250);
-    tap(200, 550);
-    tap(455, 400);
-    stepFor(600);
-    EXPECT_EQ(scene(), "menu");
+    auto* m = menu();
+    tap(c.x, c.y);
+    const std::string s = c.screen;
+    auto glow = s == "more" ? m->moreGlow : s == "options" ? m->optionsGlow : m->creditsGlow;
+    EXPECT_EQ(glow->alpha, 1);
     EXPECT_FALSE(ui().popupShown());
-    for (const char* s : {"more", "creditsPage", "options"})
-        EXPECT_EQ(countConsole(std::string("menu: the screen \"") + s + "\" is not built yet"), 1) << s;
-    EXPECT_EQ(menu()->moreGlow->alpha, 0);
-    EXPECT_EQ(menu()->optionsGlow->alpha, 0);
+    stepFor(1000);
+    EXPECT_EQ(scene(), c.screen);
+    EXPECT_EQ(countConsole("Cambio scena già in corso"), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, MenuScreenButtons,
+                         ::testing::Values(ScreenButtonCase{"More", 200, 250, "more"},
+                                           ScreenButtonCase{"Credits", 200, 550, "creditsPage"},
+                                           ScreenButtonCase{"OptionsOverPlay", 455, 400, "options"}),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(MenuTest, AchievementsIcon) {
     toMenu();

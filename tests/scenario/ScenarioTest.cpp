@@ -247,9 +247,11 @@ TEST_P(ScenarioGame, RunsTheScript) {
         GTEST_SKIP() << "the game or its resources are not built";
     const GameCase& c = GetParam();
     TempDir dir;
-    std::string path = std::string(c.script) == "include-every-control"
-                           ? kScripts + "/every_control.vhs"
-                           : writeScript(dir, "game.vhs", c.script);
+    // "file:NAME" plays the script NAME of the scenario folder.
+    const std::string script = c.script;
+    std::string path = script == "include-every-control" ? kScripts + "/every_control.vhs"
+                       : script.rfind("file:", 0) == 0  ? kScripts + "/" + script.substr(5)
+                                                        : writeScript(dir, "game.vhs", c.script);
     auto r = scenario::runProgram(VH_GAME_EXE,
                                   {"--headless", "--resources", resources, "--documents", dir.sub("documents"),
                                    "--temp", dir.sub("temp"), "--script", path},
@@ -268,6 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
         GameCase{"WrongSettingSaysTheActualValue", "wait 500\nexpect setting easy true\n", 1,
                  "game.vhs:2: expectation failed: expect setting easy true\n  setting easy is false"},
         GameCase{"EveryControlLeavesTheGameAnswering", "include-every-control", 0, ""},
+        GameCase{"MenuIntoEachScreenAndBack", "file:front_end_screens.vhs", 0, ""},
         GameCase{"StateOfNoNumberIsMalformed", "set state ten 1\n", 2, "game.vhs:1: malformed line: set state ten 1"}),
     [](const ::testing::TestParamInfo<GameCase>& i) { return std::string(i.param.name); });
 

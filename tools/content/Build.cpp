@@ -373,7 +373,10 @@ BuildResult build(const Content& c, const BuildOptions& o) {
     }
 
     // Fonts.
-    for (auto [src, dst] : {std::pair{o.systemFont, std::string(kSystemFontPath)}, std::pair{o.decorativeFont, std::string(kDecorativeFontPath)}}) {
+    std::vector<std::pair<std::string, std::string>> fonts = {{o.systemFont, kSystemFontPath},
+                                                              {o.decorativeFont, kDecorativeFontPath}};
+    for (const StandInFont& f : bookFonts()) fonts.push_back({findFont(f.candidates), f.path});
+    for (auto [src, dst] : fonts) {
         std::error_code ec;
         if (src.empty() || !fs::exists(src, ec)) {
             res.errors.push_back(std::string(dst) + ": no font file found");

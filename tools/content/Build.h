@@ -38,4 +38,19 @@ std::string findFont(const std::vector<std::string>& fileNames);
 inline const char* kSystemFontPath = "fonts/system.ttf";
 inline const char* kDecorativeFontPath = "fonts/TriniganFG.ttf";
 
+// The clue book's two fonts, stood in by free fonts of the system (the first
+// file name found): "Cheddar Jack" (a bold hand) and "OldNewspaperTypes" (a
+// typewriter face).
+struct StandInFont {
+    const char* path;                    // in the resource folder
+    std::vector<std::string> candidates; // font file names, best first
+};
+inline const std::vector<StandInFont>& bookFonts() {
+    static const std::vector<StandInFont> fonts = {
+        {"fonts/CheddarJack.ttf", {"FreeSansBoldOblique.ttf", "DejaVuSans-BoldOblique.ttf", "DejaVuSans.ttf"}},
+        {"fonts/OldNewspaperTypes.ttf", {"FreeMono.ttf", "DejaVuSansMono.ttf", "DejaVuSans.ttf"}},
+    };
+    return fonts;
+}
+
 }  // namespace content

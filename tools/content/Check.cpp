@@ -256,6 +256,7 @@ struct Checker {
         };
         SrcPos none{"resources", 0};
         for (const char* p : {"Corvellan.sqlite", "testi.json", kSystemFontPath, kDecorativeFontPath}) need(p, none);
+        for (const StandInFont& f : bookFonts()) need(f.path, none);
         for (const auto& p : builtPictures(c)) {
             bool emptySheet = false;
             for (const auto& s : c.sheets)

@@ -7,6 +7,7 @@
 #include <memory>
 #include <tuple>
 #include <random>
+#include <sstream>
 
 namespace content {
 
@@ -572,6 +573,34 @@ const std::vector<std::string> kPictureRecipes = {"button", "panel", "backdrop",
                                                   "rain", "smoke", "cloud", "splash", "drop", "dust", "flame",
                                                   "sparks", "glow", "moon", "sky", "bolt", "flag", "noise", "fall", "frame"};
 
+// The painted controls of a screen's picture: "X,Y,W,H,Label_words;..."
+// (top-left corner and size on the picture; "-" for a plate without words),
+// each a dark plate with a light rim and its words near its top.
+void paintPlates(Canvas& c, const std::string& list) {
+    std::stringstream plates(list);
+    std::string plate;
+    while (std::getline(plates, plate, ';')) {
+        std::stringstream fields(plate);
+        std::string f;
+        std::vector<std::string> v;
+        while (std::getline(fields, f, ',')) v.push_back(f);
+        if (v.size() != 5) continue;
+        int x = 0, y = 0, w = 0, h = 0;
+        try {
+            x = std::stoi(v[0]), y = std::stoi(v[1]), w = std::stoi(v[2]), h = std::stoi(v[3]);
+        } catch (...) {
+            continue;
+        }
+        c.fillRect(x, y, w, h, {0.1f, 0.07f, 0.05f, 0.7f});
+        c.strokeRect(x, y, w, h, 2, {0.75f, 0.62f, 0.45f, 0.9f});
+        std::string label = v[4] == "-" ? "" : v[4];
+        std::replace(label.begin(), label.end(), '_', ' ');
+        if (!label.empty())
+            c.text(label, x + 6, y + 6, w - 12, std::min(36, std::max(12, h / 3)), {0.9f, 0.82f, 0.68f, 1},
+                   Font::Decorative);
+    }
+}
+
 std::string labelOf(const Asset& a) {
     std::string s;
     for (const auto& w : a.args) s += (s.empty() ? "" : " ") + w;
@@ -650,6 +679,7 @@ bool paintAsset(Canvas& c, const Asset& a) {
             for (int y = 0; y < H; ++y)
                 for (int x = 0; x < W; ++x) c.blend(x, y, full.pixel(x * 1280 / W, y * 800 / H));
         }
+        if (a.opts.count("plates")) paintPlates(c, a.opts.at("plates"));
     } else if (r == "clear") {
         c.clear({0, 0, 0, 0});
     } else if (r == "black") {
