@@ -1,15 +1,12 @@
 #pragma once
 // The front-end screens with the scene manager: the opening cinematic
-// "intro" (and its bare title card "titolo") and the main menu "menu".
+// "intro" (and its bare title card "titolo"), the main menu "menu" and the
+// language chooser "language".
 namespace vh {
 
-// Registers the front-end scenes on the current scene manager.
+// Registers the front-end scenes on the current scene manager. The game's
+// start-up calls it (its registerScenes step, app/GameStartup.h) before the
+// first scene change.
 void registerFrontendScenes();
-
-// Chains registerFrontendScenes() into startupHooks().registerScenes (the
-// start-up calls it before its first scene change), keeping what was set
-// there before. Also gives the start-up's light flicker its sound player
-// when none is set.
-void installFrontendScenes();
 
 }  // namespace vh

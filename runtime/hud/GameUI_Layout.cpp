@@ -10,7 +10,6 @@
 #include "engine/timer/Timer.h"
 #include "engine/tween/Tween.h"
 #include "runtime/core/SceneChange.h"
-#include "runtime/core/Startup.h"
 #include "runtime/core/VHDB.h"
 #include "runtime/hud/GameUI.h"
 #include "runtime/hud/HudInternal.h"
@@ -24,15 +23,6 @@ using hud::resourcePath;
 namespace {
 
 constexpr engine::Ms kDefaultTime = 500;
-
-// The start-up's step for the sound director: make `sr` and start its
-// ambient schedule (unless the caller set a step of its own). This file is
-// always linked with the HUD, so the step is always there.
-[[maybe_unused]] const bool soundDirectorStep = [] {
-    auto& hooks = startupHooks();
-    if (!hooks.loadSoundDirector) hooks.loadSoundDirector = [] { sr().startSuoniRandom(); };
-    return true;
-}();
 
 }  // namespace
 
