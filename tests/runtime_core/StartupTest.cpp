@@ -8,7 +8,7 @@
 #include "engine/input/Input.h"
 #include "app/GameStartup.h"
 #include "frontend/Language.h"
-#include "runtime/core/Driver.h"
+#include "app/DriverRuntime.h"
 #include "runtime/core/Funzioni.h"
 #include "runtime/core/SceneChange.h"
 #include "runtime/core/VHDB.h"
