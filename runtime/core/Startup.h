@@ -78,8 +78,10 @@ struct StartupSteps {
     std::function<void()> gnInit;                // "applicationStart": game-network sign-in
     std::function<void()> loadHud;               // HUD extras, once the HUD exists
     std::function<void()> loadSoundDirector;     // `sr` and its ambient schedule
-    std::function<void()> registerScenes;        // before the first gotoScene
+    std::function<void()> registerScenes;        // the caller's scenes, before the first gotoScene
 };
+// The start-up itself registers only the launch picture "syncDB"
+// (StartupScenes.h), before registerScenes.
 
 // Runs the start-up with these steps and asks for the first scene. Needs a
 // live engine::Loop and engine::Display. The runtime keeps its own copy of
