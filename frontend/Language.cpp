@@ -1,5 +1,7 @@
 #include "frontend/Language.h"
 
+#include <optional>
+
 #include "engine/files/Files.h"
 #include "engine/widget/Widget.h"
 #include "runtime/core/Globals.h"
@@ -10,8 +12,9 @@ namespace vh {
 
 namespace {
 
-std::string resourcePath(const std::string& name) {
-    return engine::files().path(engine::Folder::Resource, name).value_or(name);
+// The path of a resource; nothing for a name the files service refuses.
+std::optional<std::string> resourcePath(const std::string& name) {
+    return engine::files().path(engine::Folder::Resource, name);
 }
 
 }  // namespace
@@ -20,9 +23,11 @@ void LanguageScene::onCreate(const engine::SceneEvent&) {
     static const char* const kCodes[] = {"it", "en", "fr", "ja", "de", "es"};
     for (int i = 0; i < 6; ++i) {
         std::string code = kCodes[i];
+        auto path = resourcePath("Grafica/flag_" + code + ".png");
+        if (!path) continue;
         engine::ImageButtonOptions o;
         o.id = code;
-        o.defaultFace = engine::ButtonFace::file(resourcePath("Grafica/flag_" + code + ".png"));
+        o.defaultFace = engine::ButtonFace::file(*path);
         o.width = 150;
         o.height = 96;
         o.onRelease = [code](engine::ImageButton&, const engine::TouchEvent&) { choose(code); };

@@ -85,8 +85,7 @@ std::shared_ptr<engine::ImageButton> invisibleButton(const std::string& id, doub
 std::optional<std::string> textOf(int id) {
     auto r = getTesto(id);
     if (!r) return std::nullopt;
-    std::string t = r->text(settings.lang);
-    if (t.empty()) t = r->text("en");
+    const std::string& t = r->shown(settings.lang);
     if (t.empty()) return std::nullopt;
     return t;
 }

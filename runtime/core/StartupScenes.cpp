@@ -13,14 +13,16 @@ namespace vh {
 
 namespace {
 
-std::string resourcePath(const std::string& name) {
-    return engine::files().path(engine::Folder::Resource, name).value_or(name);
+// The path of a resource; nothing for a name the files service refuses.
+std::optional<std::string> resourcePath(const std::string& name) {
+    return engine::files().path(engine::Folder::Resource, name);
 }
 
 class SyncDBScene : public ScreenScene {
 protected:
     void onCreate(const engine::SceneEvent&) override {
-        if (auto img = engine::Image::create(resourcePath("Default_1280.png"), 1280, 800)) {
+        auto path = resourcePath("Default_1280.png");
+        if (auto img = path ? engine::Image::create(*path, 1280, 800) : nullptr) {
             img->anchorX = 0;
             img->anchorY = 0;
             view->insert(img);

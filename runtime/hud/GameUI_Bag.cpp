@@ -300,7 +300,7 @@ void GameUI::showItemDescription(const std::string& textId) {
     if (!itemDescription) return;
     cancelTimer(itemDescriptionTimer);
     std::string text;
-    if (auto record = getTesto(NumId(textId))) text = record->text(settings.lang);
+    if (auto record = getTesto(NumId(textId))) text = record->shown(settings.lang);
     if (text.empty()) text = "MISSING DESCRIPTION FOR ITEM " + textId;
     // Every description starts again from the built size, so that a short
     // one after a long one is not drawn small.

@@ -55,11 +55,11 @@ bool GameUI::showText(std::string_view idList) {
     // 3. Its record and the string in the player's language.
     NumId id(pick);
     auto record = getTesto(id);
-    if (!record || !record->has(settings.lang)) {
+    if (!record || !record->showable(settings.lang)) {
         engine::print("showText: no text " + pick + " in " + settings.lang);
         return true;
     }
-    const std::string& text = record->text(settings.lang);
+    const std::string& text = record->shown(settings.lang);
     // 4. The current text goes at once.
     cancelTimer(boxTestoTimer);
     if (boxTestoLabel) boxTestoLabel->removeSelf();
