@@ -1,8 +1,9 @@
 // The build's direction, checked on the sources: engine <- runtime (with
 // Libs/ and devtools/) <- minigame <- rooms, runtime <- frontend, and app/
 // above them all. A file includes only what lies at its level or below, and
-// a room never includes another room: a room file may include the registry
-// (RoomList.h, RoomRegistry.h) and its own header only.
+// a room never includes another room: a file of rooms/ may include the
+// registry and the shared bases (sharedRoomFiles below) and its own header
+// only.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -95,14 +96,21 @@ TEST(Layering, EveryFolderIncludesOnlyDownward) {
     }();
 }
 
+// The files of rooms/ that every room may include: the registry and the
+// bases rooms share. A new shared base goes on this list; a room's own file
+// never does.
+const std::set<std::string>& sharedRoomFiles() {
+    static const std::set<std::string> s = {"RoomList", "RoomRegistry", "PlainRoom", "PuzzleHost"};
+    return s;
+}
+
 TEST(Layering, NoRoomIncludesAnotherRoom) {
     std::vector<std::string> wrong;
     for (const auto& i : includesUnder("rooms")) {
         if (topFolder(i.target) != "rooms") continue;
         const std::string from = i.file.stem().string(), to = fs::path(i.target).stem().string();
-        if (to == "RoomList" || to == "RoomRegistry") continue;
-        if (to == from) continue;                                 // a room's own header
-        if (from == "RoomRegistry" && to == "PlainRoom") continue;  // the registry makes the plain room
+        if (sharedRoomFiles().count(to)) continue;
+        if (to == from) continue;   // a room's own header
         wrong.push_back(describe(i));
     }
     EXPECT_TRUE(wrong.empty()) << [&] {
