@@ -328,6 +328,29 @@ TEST_F(MenuTest, AchievementsIcon) {
     EXPECT_EQ(scene(), "menu");
 }
 
+// The icon keeps to the bottom-right corner of the visible area as the
+// window is resized, and the menu's listener goes with the visit.
+TEST_F(MenuTest, AchievementsIconFollowsTheWindow) {
+    visited({20000});
+    notFirstRun();
+    toMenu();
+    const size_t inMenu = display->resizeListenerCount();
+    auto icon = menu()->achievementsIcon;
+    ASSERT_TRUE(icon);
+    for (auto [w, h] : {std::pair{900, 800}, std::pair{1280, 600}, std::pair{1920, 1080}}) {
+        display->setWindowSize(w, h);
+        auto b = icon->contentBounds();
+        EXPECT_NEAR(b.xMax, display->viewOriginX() + display->viewW() - 80, 1e-6) << w << " x " << h;
+        EXPECT_NEAR(b.yMax, display->viewOriginY() + display->viewH() - 35, 1e-6) << w << " x " << h;
+    }
+    tap(kPlayX, kPlayY);
+    stepFor(1500);
+    ASSERT_EQ(scene(), "20000");
+    // The HUD's own listener stays; the menu's has gone with its visit.
+    EXPECT_EQ(display->resizeListenerCount(), inMenu - 1);
+    EXPECT_GE(display->resizeListenerCount(), 1u);
+}
+
 // ---- sounds -------------------------------------------------------------------------------
 
 // Arriving from a frame: the room music fades out over 1 s, the interior
