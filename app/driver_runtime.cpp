@@ -5,7 +5,7 @@
 
 #include "app/Driver.h"
 #include "runtime/core/BuildSettings.h"
-#include "runtime/core/Driver.h"
+#include "app/DriverRuntime.h"
 #include "runtime/core/Globals.h"
 #include "runtime/core/Startup.h"
 #include "runtime/online/OnlineServices.h"

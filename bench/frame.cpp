@@ -19,8 +19,7 @@
 #include "engine/display/XServer.h"
 #include "engine/loop/Loop.h"
 #include "engine/scene/Scene.h"
-#include "frontend/Frontend.h"
-#include "rooms/RoomRegistry.h"
+#include "app/GameStartup.h"
 #include "runtime/core/Startup.h"
 #include "support/GameSetup.h"
 
@@ -52,11 +51,8 @@ struct MenuFrame {
         loop = std::make_unique<engine::Loop>();
         loop->setConsoleEcho(false);
         if (!openDisplay(renderer)) return;
-        vh::startupHooks().registerScenes = [] {
-            vh::registerRoomScenes();
-            vh::registerFrontendScenes();
-        };
-        runtime = vh::startup(vhtest::desktopStartup(shipped, root + "/documents", root + "/temp", "menu"));
+        runtime = vh::startup(vhtest::desktopStartup(shipped, root + "/documents", root + "/temp", "menu"),
+                              vh::gameStartupSteps());
         loop->step(3000, 16);
         if (engine::scenes().currentName() != "menu") error = "the menu did not show";
     }

@@ -34,8 +34,6 @@ namespace fs = std::filesystem;
 constexpr int64_t kFrame = 240400;
 constexpr int kObjects = 60;
 
-class StandIn : public engine::Scene {};
-
 // The game started headless on the shipped resources, with a player's copy
 // of the database in which frame 240400 holds 60 objects.
 struct Bench {
@@ -61,11 +59,8 @@ struct Bench {
         engine::DisplayOptions o;
         o.headless = true;
         display = std::make_unique<engine::Display>(o);
-        vh::startupHooks().registerScenes = [] {
-            vh::registerRoomScenes();
-            engine::scenes().registerScene("standIn", [] { return std::make_unique<StandIn>(); });
-        };
-        runtime = vh::startup(vhtest::desktopStartup(shipped, root + "/documents", root + "/temp"));
+        runtime = vh::startup(vhtest::desktopStartup(shipped, root + "/documents", root + "/temp"),
+                              vhtest::gameBehindStandIn());
         loop->step(1000);
         ok = true;
     }

@@ -5,12 +5,11 @@
 #include "engine/scene/Scene.h"
 #include "frontend/Credits.h"
 #include "frontend/Intro.h"
+#include "frontend/Language.h"
 #include "frontend/Libro.h"
 #include "frontend/LinkScreens.h"
 #include "frontend/Menu.h"
 #include "frontend/Options.h"
-#include "runtime/core/Startup.h"
-#include "runtime/hud/GameUI.h"
 
 namespace vh {
 
@@ -24,19 +23,7 @@ void registerFrontendScenes() {
     m.registerScene("creditsPage", [] { return std::make_unique<CreditsScene>(); });
     m.registerScene("endmail", [] { return std::make_unique<LinkScreen>(LinkScreenKind::EndMail); });
     m.registerScene("more", [] { return std::make_unique<LinkScreen>(LinkScreenKind::More); });
-}
-
-void installFrontendScenes() {
-    auto& hooks = startupHooks();
-    auto before = hooks.registerScenes;
-    hooks.registerScenes = [before] {
-        if (before) before();
-        registerFrontendScenes();
-    };
-    if (!hooks.playEffect)
-        hooks.playEffect = [](const std::string& name, double volume) {
-            if (hasGameUI()) gameUI().playAudio(name, volume);
-        };
+    m.registerScene("language", [] { return std::make_unique<LanguageScene>(); });
 }
 
 }  // namespace vh

@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "engine/loop/Loop.h"
+#include "rooms/PlainRoom.h"
 #include "rooms/RoomList.h"
 #include "runtime/core/Globals.h"
-#include "runtime/core/Startup.h"
 #include "runtime/core/VHDB.h"
 #include "runtime/hud/GameUI.h"
 #include "runtime/scene/VHScene.h"
@@ -66,20 +66,11 @@ engine::SceneFactory roomSceneFactory(const std::string& name) {
     return [frameId, own]() -> std::unique_ptr<engine::Scene> {
         if (!vhdb().getFrame(frameId)) return refuseFrame(frameId);
         if (own) return own();
-        return std::make_unique<RoomScene>();
+        return rooms::makePlainRoom();
     };
 }
 
 void registerRoomScenes() { engine::scenes().setResolver(roomSceneFactory); }
-
-void installRoomScenes() {
-    auto& hooks = startupHooks();
-    auto before = hooks.registerScenes;
-    hooks.registerScenes = [before] {
-        if (before) before();
-        registerRoomScenes();
-    };
-}
 
 void registerRoom(int64_t frameId, engine::SceneFactory factory) {
     if (factory) registeredRooms()[frameId] = std::move(factory);

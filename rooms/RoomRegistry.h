@@ -3,8 +3,8 @@
 //
 // A frame id names a room scene when the game database has its row in
 // tab_frame: the frame's own room scene when it has one (RoomList.h, or one
-// registered at run time with registerRoom), else the plain room scene,
-// whose steps only call the room scene base. A frame id without a row is not
+// registered at run time with registerRoom), else the plain room scene
+// (PlainRoom.h), which has only the room scene base's steps. A frame id without a row is not
 // entered: a console line says so, the game stays where it was and the
 // scene change's curtain opens again.
 #include <cstdint>
@@ -15,13 +15,9 @@
 namespace vh {
 
 // Installs the resolver of frame ids on the current scene manager. The
-// start-up calls it (through startupHooks().registerScenes) before the first
-// scene change; calling it again changes nothing.
+// game's start-up calls it (its registerScenes step, app/GameStartup.h)
+// before the first scene change; calling it again changes nothing.
 void registerRoomScenes();
-
-// Chains registerRoomScenes() into startupHooks().registerScenes, keeping
-// what was set there before.
-void installRoomScenes();
 
 // Gives a frame a room scene of its own for the rest of the run (a room
 // scene made at run time; the compiled-in ones are listed in RoomList.h).

@@ -128,8 +128,7 @@ void start_thunder(const engine::ObjectPtr& object, std::shared_ptr<ThunderParam
         setDuration(object, d);
         lightThunder(object, params);
         if (!params->audio.empty()) {
-            if (startupHooks().playEffect) startupHooks().playEffect(params->audio, 1);
-            else if (hasGameUI()) gameUI().playAudio(params->audio, 1);
+            if (hasGameUI()) gameUI().playAudio(params->audio, 1);
         }
     } else {
         chainTimer(params->thunderLoopDelay * 1000, object, params, true);

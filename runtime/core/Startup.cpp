@@ -31,11 +31,6 @@ void call(const std::function<void()>& step) {
 
 }  // namespace
 
-StartupHooks& startupHooks() {
-    static StartupHooks hooks;
-    return hooks;
-}
-
 Runtime::Runtime() : previous_(g_runtime) { g_runtime = this; }
 
 Runtime::~Runtime() {
@@ -59,7 +54,7 @@ VHDB& vhdb() {
 
 bool hasVhdb() { return g_db != nullptr; }
 
-std::unique_ptr<Runtime> startup(const StartupOptions& options) {
+std::unique_ptr<Runtime> startup(const StartupOptions& options, const StartupSteps& steps) {
     engine::Loop& loop = engine::loop();
     auto& files = engine::files();
     if (!options.resourcesDir.empty()) files.setResourceDir(options.resourcesDir);
@@ -91,7 +86,7 @@ std::unique_ptr<Runtime> startup(const StartupOptions& options) {
 
     // 4. Release builds: silent console, crash handler.
     loop.setConsoleSilenced(!devMode);
-    if (!devMode) call(startupHooks().installCrashHandler);
+    if (!devMode) call(steps.installCrashHandler);
 
     // 5. Product code and version for the product server.
     appName = buildSetting("productCode");
@@ -101,14 +96,14 @@ std::unique_ptr<Runtime> startup(const StartupOptions& options) {
     device.setIdleTimer(false);
 
     // 7. Widgets and particles.
-    call(startupHooks().loadParticles);
+    call(steps.loadParticles);
 
     // 8. The database layer opens the player's copy, else the shipped one.
     rt->db_ = std::make_unique<VHDB>();
     g_db = rt->db_.get();
 
     // 9. Analytics: the app-open hit.
-    call(startupHooks().analyticsTrack);
+    call(steps.analyticsTrack);
 
     // 10. The widgets have one look on every platform here.
 
@@ -122,7 +117,7 @@ std::unique_ptr<Runtime> startup(const StartupOptions& options) {
     // 13. The scene manager discards the old scene on every change.
 
     // 14. Achievements and the game network.
-    call(startupHooks().loadAchievements);
+    call(steps.loadAchievements);
 
     // 15. The settings record.
     loadSettings();
@@ -132,8 +127,8 @@ std::unique_ptr<Runtime> startup(const StartupOptions& options) {
 
     // 17. Channel volumes: soundtrack channels 1 and 2 at the music volume,
     // the others at the effects volume.
-    if (startupHooks().setChannelVolumes) {
-        startupHooks().setChannelVolumes();
+    if (steps.setChannelVolumes) {
+        steps.setChannelVolumes();
     } else {
         auto& audio = engine::audio();
         for (int c = 1; c <= 32; ++c) audio.setVolume(c, c <= 2 ? settings.volumeMusic : settings.volumeSfx);
@@ -159,30 +154,33 @@ std::unique_ptr<Runtime> startup(const StartupOptions& options) {
     }
 
     // 20. Apple: the push-notification listener.
-    if (isApple) call(startupHooks().loadPush);
+    if (isApple) call(steps.loadPush);
 
     // 21. The version notice and the system events.
-    rt->systemListener_ = loop.addSystemListener([](const std::string& type) {
+    rt->versionRequest_ = steps.versionRequest;
+    rt->gnInit_ = steps.gnInit;
+    Runtime* self = rt.get();
+    rt->systemListener_ = loop.addSystemListener([self](const std::string& type) {
         if (type == "applicationStart") {
-            call(startupHooks().versionRequest);
-            call(startupHooks().gnInit);
+            call(self->versionRequest_);
+            call(self->gnInit_);
         } else if (type == "applicationResume") {
             if (isAndroid && engine::Loop::exists()) engine::device().setImmersive(true);
-            call(startupHooks().versionRequest);
+            call(self->versionRequest_);
         }
     });
 
     // 22. The HUD with its curtain.
     if (!engine::Display::exists()) throw engine::Error("the start-up needs a display");
     rt->ui_ = std::make_unique<GameUI>(engine::Display::current().stage());
-    call(startupHooks().loadHud);
+    call(steps.loadHud);
 
     // 23. The sound director and its ambience.
-    call(startupHooks().loadSoundDirector);
+    call(steps.loadSoundDirector);
 
     // 24. gotoScene (SceneChange.h) and the scenes.
     registerStartupScenes();
-    call(startupHooks().registerScenes);
+    call(steps.registerScenes);
 
     // 25. The first scene.
     gotoScene(options.firstScene);

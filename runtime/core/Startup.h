@@ -26,6 +26,7 @@ namespace vh {
 
 class VHDB;
 class GameUI;
+struct StartupSteps;
 
 struct StartupOptions {
     // Folders; empty = as already set on engine::files() (or its defaults).
@@ -53,38 +54,38 @@ public:
     BuildSettings& buildSettings() { return vh::buildSettings(); }
 
 private:
-    friend std::unique_ptr<Runtime> startup(const StartupOptions&);
+    friend std::unique_ptr<Runtime> startup(const StartupOptions&, const StartupSteps&);
     Runtime();
     std::unique_ptr<VHDB> db_;
     std::unique_ptr<GameUI> ui_;
     uint64_t systemListener_ = 0;
+    std::function<void()> versionRequest_, gnInit_;
     Runtime* previous_ = nullptr;
 };
 
-// Steps of the start-up that belong to other modules of the game. Each is
-// called at its place when set; the modules register themselves here (or the
-// caller sets them) before vh::startup().
-struct StartupHooks {
-    std::function<void()> installCrashHandler;   // release builds, step 4
-    std::function<void()> loadParticles;         // step 7
-    std::function<void()> analyticsTrack;        // step 9: the app-open hit
-    std::function<void()> loadAchievements;      // step 14: reads or creates "ach.json"
-    std::function<void()> setChannelVolumes;     // step 17 (audio mixer)
-    std::function<void()> loadPush;              // step 20, Apple only
+// The steps of the start-up that belong to other modules of the game, given
+// by the caller. Each is called at its place when set; an empty one is
+// skipped. The game's own set is composed in one place (app/GameStartup.h);
+// a test of the runtime alone passes only the steps it needs.
+struct StartupSteps {
+    std::function<void()> installCrashHandler;   // release builds, after the console is silenced
+    std::function<void()> loadParticles;         // the particle types, before the database opens
+    std::function<void()> analyticsTrack;        // the app-open hit, once the database is open
+    std::function<void()> loadAchievements;      // reads or creates "ach.json"
+    std::function<void()> setChannelVolumes;     // the mixer's volumes (default: from the settings)
+    std::function<void()> loadPush;              // Apple only: the push listener
     std::function<void()> versionRequest;        // system events: version and notice check
     std::function<void()> gnInit;                // "applicationStart": game-network sign-in
-    std::function<void()> loadHud;               // step 22: HUD extras (key listener, channels)
-    std::function<void()> loadSoundDirector;     // step 23: sr and startSuoniRandom
-    std::function<void()> registerScenes;        // before the first gotoScene
-    // Plays a sound once on a free effect channel at a volume; the light
-    // flicker's sound goes through it when set, else through the HUD's
-    // playAudio.
-    std::function<void(const std::string& name, double volume)> playEffect;
+    std::function<void()> loadHud;               // HUD extras, once the HUD exists
+    std::function<void()> loadSoundDirector;     // `sr` and its ambient schedule
+    std::function<void()> registerScenes;        // the caller's scenes, before the first gotoScene
 };
-StartupHooks& startupHooks();
+// The start-up itself registers only the launch picture "syncDB"
+// (StartupScenes.h), before registerScenes.
 
-// Runs the start-up and asks for the first scene. Needs a live engine::Loop
-// and engine::Display.
-std::unique_ptr<Runtime> startup(const StartupOptions& options = {});
+// Runs the start-up with these steps and asks for the first scene. Needs a
+// live engine::Loop and engine::Display. The runtime keeps its own copy of
+// the steps the system events call later (versionRequest, gnInit).
+std::unique_ptr<Runtime> startup(const StartupOptions& options, const StartupSteps& steps);
 
 }  // namespace vh

@@ -1,7 +1,6 @@
 #pragma once
-// Registers the start-up's two small scenes, "syncDB" (the launch picture,
-// then `intro`) and "language" (six flags that set `settings.lang`, then
-// `options`), with the scene manager.
+// Registers the start-up's launch picture "syncDB" (then `intro`) with the
+// scene manager. The start-up calls it before the caller's scenes.
 namespace vh {
 void registerStartupScenes();
 }

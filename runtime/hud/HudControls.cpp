@@ -13,7 +13,6 @@
 #include "engine/tween/Tween.h"
 #include "runtime/core/Globals.h"
 #include "runtime/core/SceneChange.h"
-#include "runtime/core/Startup.h"
 #include "runtime/core/VHDB.h"
 #include "runtime/hud/HudInternal.h"
 #include "runtime/sound/SoundDirector.h"
@@ -26,15 +25,6 @@ using hud::resourcePath;
 namespace {
 
 constexpr engine::Ms kDefaultTime = 500;
-
-// The start-up's step for the sound director: make `sr` and start its
-// ambient schedule (unless the caller set a step of its own). This file is
-// always linked with the HUD, so the step is always there.
-[[maybe_unused]] const bool soundDirectorStep = [] {
-    auto& hooks = startupHooks();
-    if (!hooks.loadSoundDirector) hooks.loadSoundDirector = [] { sr().startSuoniRandom(); };
-    return true;
-}();
 
 }  // namespace
 

@@ -12,8 +12,7 @@
 
 namespace vh {
 
-void installOnlineStartupHooks() {
-    auto& h = startupHooks();
+void addOnlineStartupSteps(StartupSteps& h) {
     h.installCrashHandler = [] { crashReporter().install(); };
     h.analyticsTrack = [] {
         VHScene::trackEvent = [](const std::string& screen) { Ganalytics().trackEvent(screen); };

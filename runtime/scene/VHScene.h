@@ -27,7 +27,8 @@
 // loop sounds, effects) belongs to the visit and ends right after the exit
 // step, without the frame listing it (engine/loop/Lifetime.h). A state write
 // that must land after the frame is gone goes through afterFrame()
-// (runtime/core/GameGeneration.h). The plain room scene is RoomScene itself.
+// (runtime/core/GameGeneration.h). The plain room scene (rooms/PlainRoom.h)
+// is a RoomScene without hooks of its own.
 //
 // The hooks a room scene may set on itself are read by the base and never
 // written by it: setOggettoStatoCallback, actionCallback,

@@ -8,7 +8,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/input/Input.h"
 #include "engine/particles/Particles.h"
-#include "frontend/Frontend.h"
+#include "app/GameStartup.h"
 #include "frontend/Intro.h"
 #include "frontend/Menu.h"
 #include "runtime/core/SceneChange.h"
@@ -31,21 +31,16 @@ protected:
         engine::files().setResourceDir(kResources);
         ASSERT_TRUE(fs::exists(kResources + "/Corvellan.sqlite")) << "the resource folder is not built";
     }
-    // The real start-up with the front end's scenes; the frames in
-    // `standIns` are logging scenes.
+    // The game's start-up (app/GameStartup.h); the frames in `standIns` are
+    // logging scenes.
     void start(vh::StartupOptions o = {}, std::vector<std::string> standIns = {"10000", "20000", "110000"}) {
         o.deviceLang = o.deviceLang.value_or("en");
-        // The scenes are known before the start-up's first change of scene,
-        // as the game registers them.
-        auto& hook = vh::startupHooks().registerScenes;
-        auto before = hook;
-        hook = [this, before, standIns] {
-            if (before) before();
-            vh::registerFrontendScenes();
+        vh::StartupSteps steps = vh::gameStartupSteps();
+        steps.registerScenes = [this, game = steps.registerScenes, standIns] {
+            game();
             for (auto& name : standIns) registerLogging(name);
         };
-        rt = vh::startup(o);
-        hook = before;
+        rt = vh::startup(o, steps);
     }
 
     // A settings file, so that this run is not the first one.

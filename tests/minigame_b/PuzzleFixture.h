@@ -22,8 +22,7 @@ protected:
     void SetUp() override {
         DriverTest::SetUp();
         scriptName = "puzzle.vhs";
-        vhtest::roomScenesBehindStandIn();
-        runtime = vh::startup(vhtest::desktopStartup(shipped, docs, tmp));
+        runtime = vh::startup(vhtest::desktopStartup(shipped, docs, tmp), vhtest::gameBehindStandIn());
         ASSERT_TRUE(runtime);
         loop->setConsoleEcho(false);
         step(1000);

@@ -5,11 +5,10 @@
 #include <algorithm>
 #include <sstream>
 
+#include "app/GameStartup.h"
 #include "engine/files/Files.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Scene.h"
-#include "frontend/Frontend.h"
-#include "rooms/RoomRegistry.h"
 #include "runtime/core/SceneChange.h"
 #include "runtime/core/VHDB.h"
 #include "runtime/hud/GameUI.h"
@@ -73,9 +72,6 @@ void Monkey::start() {
     engine::DisplayOptions o;
     o.headless = true;
     display_ = std::make_unique<engine::Display>(o);
-    vh::startupHooks() = vh::StartupHooks{};
-    vh::installRoomScenes();
-    vh::installFrontendScenes();
     vh::StartupOptions so;
     so.resourcesDir = resources_;
     so.documentsDir = root_ + "/documents";
@@ -85,7 +81,8 @@ void Monkey::start() {
     so.isAndroid = true;
     so.is_iPad = false;
     so.deviceLang = "en";
-    runtime_ = vh::startup(so);
+    // The game as the player starts it.
+    runtime_ = vh::startup(so, vh::gameStartupSteps());
     loop_->dispatchSystemEvent("applicationStart");
     step(500);
 }
@@ -94,7 +91,6 @@ void Monkey::stop() {
     runtime_.reset();
     display_.reset();
     loop_.reset();
-    vh::startupHooks() = vh::StartupHooks{};
 }
 
 void Monkey::step(double ms) {

@@ -6,7 +6,9 @@
 #include "engine/audio/Audio.h"
 #include "engine/device/Device.h"
 #include "engine/input/Input.h"
-#include "runtime/core/Driver.h"
+#include "app/GameStartup.h"
+#include "frontend/Language.h"
+#include "app/DriverRuntime.h"
 #include "runtime/core/Funzioni.h"
 #include "runtime/core/SceneChange.h"
 #include "runtime/core/VHDB.h"
@@ -19,7 +21,6 @@ class CoreStartupTest : public DisplayTest {
 protected:
     void SetUp() override {
         DisplayTest::SetUp();
-        vh::startupHooks() = vh::StartupHooks{};
         makeDb(res + "/Corvellan.sqlite",
                "INSERT INTO tab_frame VALUES (10000, 'FR_01', NULL, 0, '', 1, 0, '');"
                "INSERT INTO tab_oggetti VALUES (10001, 0, 10000);"
@@ -27,19 +28,19 @@ protected:
         writeFile(res + "/testi.json", makeTesti(60, kAllLangs).dump());
         writePng(res + "/Default_1280.png", 16, 10, {{0, 0, 16, 10, 200, 200, 200}});
         for (auto c : {"it", "en", "fr", "ja", "de", "es"}) writePng(res + std::string("/Grafica/flag_") + c + ".png", 15, 10, {{0, 0, 15, 10, 9, 9, 9}});
-        vh::startupHooks().registerScenes = [this] {
+        steps.registerScenes = [this] {
             for (auto n : {"intro", "options", "menu"}) registerLogging(n);
         };
         options.deviceLang = "it";
     }
     void TearDown() override {
         rt.reset();
-        vh::startupHooks() = vh::StartupHooks{};
         DisplayTest::TearDown();
     }
-    void start() { rt = vh::startup(options); }
+    void start() { rt = vh::startup(options, steps); }
 
     vh::StartupOptions options;
+    vh::StartupSteps steps;
     std::unique_ptr<vh::Runtime> rt;
 };
 
@@ -93,7 +94,7 @@ TEST_F(CoreStartupTest, LaterRunKeepsTheSettings) {
 
 TEST_F(CoreStartupTest, ReleaseBuildSilencesTheConsoleAndInstallsTheCrashHandler) {
     int crashHandlers = 0;
-    vh::startupHooks().installCrashHandler = [&] { ++crashHandlers; };
+    steps.installCrashHandler = [&] { ++crashHandlers; };
     start();
     EXPECT_TRUE(loop->consoleSilenced());
     EXPECT_EQ(crashHandlers, 1);
@@ -102,7 +103,7 @@ TEST_F(CoreStartupTest, ReleaseBuildSilencesTheConsoleAndInstallsTheCrashHandler
 
 TEST_F(CoreStartupTest, DeveloperBuildKeepsTheConsoleAndShowsTheReadOut) {
     int crashHandlers = 0;
-    vh::startupHooks().installCrashHandler = [&] { ++crashHandlers; };
+    steps.installCrashHandler = [&] { ++crashHandlers; };
     options.devMode = true;
     start();
     EXPECT_FALSE(loop->consoleSilenced());
@@ -117,7 +118,7 @@ TEST_F(CoreStartupTest, DeveloperBuildKeepsTheConsoleAndShowsTheReadOut) {
 
 TEST_F(CoreStartupTest, StepsOfOtherModulesRunInOrder) {
     std::vector<std::string> order;
-    auto& h = vh::startupHooks();
+    auto& h = steps;
     h.loadParticles = [&] { order.push_back("particles"); };
     h.analyticsTrack = [&] {
         order.push_back(vh::vhdb().isOpen() ? "analytics after db" : "analytics");
@@ -137,8 +138,8 @@ TEST_F(CoreStartupTest, StepsOfOtherModulesRunInOrder) {
 
 TEST_F(CoreStartupTest, SystemEvents) {
     std::vector<std::string> calls;
-    vh::startupHooks().versionRequest = [&] { calls.push_back("version"); };
-    vh::startupHooks().gnInit = [&] { calls.push_back("gn"); };
+    steps.versionRequest = [&] { calls.push_back("version"); };
+    steps.gnInit = [&] { calls.push_back("gn"); };
     options.isAndroid = true;
     start();
     int immersive = engine::device().immersiveCalls();
@@ -163,6 +164,10 @@ TEST_F(CoreStartupTest, SyncDBShowsTheLaunchPictureThenGoesToIntro) {
 }
 
 TEST_F(CoreStartupTest, LanguageSceneStoresTheChosenLanguage) {
+    steps.registerScenes = [logging = steps.registerScenes] {
+        logging();
+        engine::scenes().registerScene("language", [] { return std::make_unique<vh::LanguageScene>(); });
+    };
     options.firstScene = "language";
     start();
     stepTo(2000);
@@ -174,6 +179,34 @@ TEST_F(CoreStartupTest, LanguageSceneStoresTheChosenLanguage) {
     EXPECT_EQ(readJson(docs + "/settings.json")["lang"], "fr");
     stepTo(4000);
     EXPECT_EQ(vh::currentSceneName(), "options");
+}
+
+// The game's composition fills the step of every module and registers the
+// front end, the frames' resolver and the launch picture before the first
+// scene.
+TEST_F(CoreStartupTest, TheGameStepsWireEveryModule) {
+    steps = vh::gameStartupSteps();
+    const std::pair<const char*, const std::function<void()>*> filled[] = {
+        {"installCrashHandler", &steps.installCrashHandler}, {"loadParticles", &steps.loadParticles},
+        {"analyticsTrack", &steps.analyticsTrack},           {"loadAchievements", &steps.loadAchievements},
+        {"loadPush", &steps.loadPush},                       {"versionRequest", &steps.versionRequest},
+        {"gnInit", &steps.gnInit},                           {"loadSoundDirector", &steps.loadSoundDirector},
+        {"registerScenes", &steps.registerScenes}};
+    for (const auto& [name, step] : filled) EXPECT_TRUE(*step) << name;
+    std::vector<std::string> known;
+    steps.registerScenes = [this, &known, game = steps.registerScenes] {
+        game();
+        for (auto n : {"intro", "titolo", "menu", "language", "syncDB", "10000", "240400"})
+            if (engine::scenes().hasScene(n)) known.push_back(n);
+        registerLogging("start");
+    };
+    options.firstScene = "start";
+    options.devMode = true;
+    start();
+    EXPECT_EQ(known, (std::vector<std::string>{"intro", "titolo", "menu", "language", "syncDB", "10000", "240400"}));
+    EXPECT_TRUE(fs::exists(docs + "/ach.json"));
+    stepTo(2000);
+    EXPECT_EQ(vh::currentSceneName(), "start");
 }
 
 TEST_F(CoreStartupTest, BuildSettingsComeFromTheFilesAndTheCommandLine) {

@@ -61,11 +61,9 @@ protected:
         // The game's particle records, as the build made them.
         std::error_code ec;
         std::filesystem::copy_file(std::string(VH_BUILD_DIR) + "/resources/particles.json", res + "/particles.json", ec);
-        vh::startupHooks() = vh::StartupHooks{};
     }
     void TearDown() override {
         rt.reset();
-        vh::startupHooks() = vh::StartupHooks{};
         GameTest::TearDown();
     }
 
@@ -101,7 +99,7 @@ protected:
         vh::StartupOptions o;
         o.firstScene = views.front();
         androidPhone(o);
-        rt = vh::startup(o);
+        rt = vh::startup(o, {});
         // A game under way: the player's copy of the database.
         ASSERT_TRUE(vh::vhdb().createUserDataIfNeeded());
         stepTo(loop->now() + 1000);

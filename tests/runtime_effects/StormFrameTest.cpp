@@ -48,14 +48,13 @@ protected:
         struct stat st {};
         if (::stat((content + "/TP/10000.json").c_str(), &st) != 0) GTEST_SKIP() << "the content is not built";
         engine::files().setResourceDir(content);
-        vh::startupHooks() = vh::StartupHooks{};
         engine::scenes().registerScene("start", [] { return std::make_unique<vhtest::LoggingScene>(log_); });
         engine::scenes().registerScene("10000", [] { return std::make_unique<StormFrame>(); });
         engine::scenes().registerScene("10100", [] { return std::make_unique<vh::RoomScene>(); });
         vh::StartupOptions o;
         o.firstScene = "start";
         androidPhone(o);
-        rt = vh::startup(o);
+        rt = vh::startup(o, {});
         stepTo(loop->now() + 1000);
     }
     static vhtest::SceneLog log_;

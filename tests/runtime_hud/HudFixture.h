@@ -115,7 +115,10 @@ protected:
         for (auto n : {"menu", "libro", "intro"}) registerFrame(n);
         o.firstScene = first;
         androidPhone(o);
-        rt = vh::startup(o);
+        // The game's steps; the scenes are the ones registered here.
+        vh::StartupSteps steps = vh::gameStartupSteps();
+        steps.registerScenes = nullptr;
+        rt = vh::startup(o, steps);
         ui = &rt->ui();
         // A game under way plays on the player's copy of the database.
         rt->db().createUserDataIfNeeded();

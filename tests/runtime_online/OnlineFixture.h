@@ -37,7 +37,6 @@ protected:
     void SetUp() override {
         CoreTest::SetUp();
         vh::buildSettings().load();
-        vh::startupHooks() = vh::StartupHooks{};
         vh::VHScene::trackEvent = nullptr;
         setPlatform("google");
         vh::appName = "ZO2RIDE";
@@ -46,7 +45,6 @@ protected:
     }
     void TearDown() override {
         display.reset();
-        vh::startupHooks() = vh::StartupHooks{};
         vh::VHScene::trackEvent = nullptr;
         vh::buildSettings().load();
         setPlatform("google");

@@ -19,7 +19,6 @@ protected:
         writeFile(res + "/testi.json", vhtest::makeTesti(5, vhtest::kAllLangs).dump());
         vhtest::makeDb(res + "/Corvellan.sqlite", "");
         engine::scenes().registerScene("start", [] { return std::make_unique<engine::Scene>(); });
-        vh::installOnlineStartupHooks();
     }
     void TearDown() override {
         rt.reset();
@@ -37,7 +36,9 @@ protected:
         o.settings = {{"productServer", server.url("")}, {"analyticsHost", server.url("")},
                       {"pushHost", server.url("")},      {"productCode", "ZO2RIDE"},
                       {"gn.google.sette", "CgkI_sette"}};
-        rt = vh::startup(o);
+        vh::StartupSteps steps;
+        vh::addOnlineStartupSteps(steps);
+        rt = vh::startup(o, steps);
         vh::popup().probe = [] { return true; };
         loop->step(100);
     }

@@ -25,8 +25,7 @@ TEST_F(RoomTest, GoldenFrame10000OfTheShippedContent) {
     EnterClock::enteredAt = -1;
     vh::registerRoom(10000, [] { return std::make_unique<EnterClock>(); });
     // The shipped database, opened read-only (no player's copy).
-    vh::startupHooks().registerScenes = [] { vh::registerRoomScenes(); };
-    runtime = vh::startup(vhtest::desktopStartup(shipped, docs, tmp, "10000"));
+    runtime = vh::startup(vhtest::desktopStartup(shipped, docs, tmp, "10000"), vh::gameStartupSteps());
     for (int i = 0; i < 200 && EnterClock::enteredAt < 0; ++i) step(10, 10);
     ASSERT_GE(EnterClock::enteredAt, 0);
     ASSERT_EQ(sceneName(), "10000");

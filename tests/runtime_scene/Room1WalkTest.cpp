@@ -17,8 +17,7 @@ protected:
     void SetUp() override {
         DriverTest::SetUp();
         scriptName = "room1.vhs";
-        vhtest::roomScenesBehindStandIn();
-        runtime = vh::startup(vhtest::desktopStartup(shipped, docs, tmp));
+        runtime = vh::startup(vhtest::desktopStartup(shipped, docs, tmp), vhtest::gameBehindStandIn());
         ASSERT_TRUE(runtime);
         step(1000);
         // What the front end does: the HUD's controls once, then a new game.

@@ -145,13 +145,11 @@ protected:
         linkResources();
         vh::clearRegisteredRooms();
         vh::VHScene::trackEvent = nullptr;
-        savedHooks = vh::startupHooks();
     }
 
     void TearDown() override {
         runtime.reset();
         DisplayTest::TearDown();
-        vh::startupHooks() = savedHooks;
         vh::clearRegisteredRooms();
         vh::VHScene::trackEvent = nullptr;
         vh::VHScene::darkness = nullptr;
@@ -222,8 +220,7 @@ protected:
         vh::StartupOptions o = vhtest::desktopStartup(res, docs, tmp);
         o.devMode = dev;
         o.is_iPad = false;
-        vhtest::roomScenesBehindStandIn();
-        runtime = vh::startup(o);
+        runtime = vh::startup(o, vhtest::gameBehindStandIn());
         ASSERT_TRUE(runtime);
         loop->setConsoleEcho(false);
         step(1000);
@@ -270,7 +267,6 @@ protected:
     }
 
     std::string shipped;
-    vh::StartupHooks savedHooks;
     std::unique_ptr<vh::Runtime> runtime;
 };
 

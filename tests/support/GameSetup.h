@@ -1,13 +1,13 @@
 #pragma once
 // Set-up of the real game shared by the tests and the benchmarks, free of the
 // test framework: the game database's schema, the start-up options of a
-// desktop run on given folders, and the room scenes behind a stand-in front
-// end.
+// desktop run on given folders, and the game's start-up steps with a
+// stand-in front end.
 #include <memory>
 #include <string>
 
 #include "engine/scene/Scene.h"
-#include "rooms/RoomRegistry.h"
+#include "app/GameStartup.h"
 #include "runtime/core/Startup.h"
 #include "runtime/hud/GameUI.h"
 
@@ -49,13 +49,15 @@ public:
     }
 };
 
-// The start-up registers the room scenes and the stand-in front end
-// ("standIn").
-inline void roomScenesBehindStandIn() {
-    vh::startupHooks().registerScenes = [] {
-        vh::registerRoomScenes();
+// The game's start-up steps (app/GameStartup.h), whose scenes also include
+// the stand-in front end ("standIn", the first scene of desktopStartup).
+inline vh::StartupSteps gameBehindStandIn() {
+    vh::StartupSteps steps = vh::gameStartupSteps();
+    steps.registerScenes = [game = steps.registerScenes] {
+        game();
         engine::scenes().registerScene("standIn", [] { return std::make_unique<StandInScene>(); });
     };
+    return steps;
 }
 
 }  // namespace vhtest

@@ -1,4 +1,4 @@
-#include "runtime/core/Driver.h"
+#include "app/DriverRuntime.h"
 
 #include "engine/files/Files.h"
 #include "runtime/core/Globals.h"
