@@ -399,6 +399,8 @@ TEST_F(RoomTest, ExitReleasesTheSheetClearsTheParticlesAndTheDarknessField) {
         r->seen = seen;
         return r;
     });
+    // The next frame is a plain room, which starts no particles of its own.
+    vh::registerRoom(10500, [] { return std::make_unique<vh::RoomScene>(); });
     startGame({Frame(10400), Frame(10500)}, roomRows());
     enterFrame(10400);
     ASSERT_TRUE(room()->sheetInfo);
