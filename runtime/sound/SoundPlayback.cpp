@@ -88,6 +88,7 @@ std::optional<PlayedSound> SoundPlayback::startSound(const std::string& name, do
     if (!played) return std::nullopt;
     if (paused) audio.pause(*played);
     if (loops < 0) tieLoopToCurrent(*played, sound);
+    if (onSoundStarted) onSoundStarted(name);
     return PlayedSound{*played, sound};
 }
 

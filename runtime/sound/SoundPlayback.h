@@ -107,6 +107,11 @@ public:
     // Channels 1 and 2 to the music volume, 3 to 32 to the effects volume.
     static void setChannelVolumes();
 
+    // Told the name of every sound playAudio or loopAudio starts, once it
+    // plays (a read-out of what the game plays, for tests and developer
+    // aids); empty by default.
+    std::function<void(const std::string& name)> onSoundStarted;
+
 private:
     void onSoundtrackComplete(const engine::AudioCompletion& c);
     std::optional<PlayedSound> startSound(const std::string& name, double volume, const std::string& folder,

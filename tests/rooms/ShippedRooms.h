@@ -32,11 +32,10 @@ class ShippedRooms : public vhtest::DriverTest<scenetest::RoomTest> {
 protected:
     void SetUp() override {
         DriverTest::SetUp();
-        vhtest::roomScenesBehindStandIn();
         // Sound on the game clock, as in a headless run of the game: a sound
         // lasts its length in game time, whatever the machine's speed.
         loop->setHeadless(true);
-        runtime = vh::startup(vhtest::desktopStartup(shipped, docs, tmp));
+        runtime = vh::startup(vhtest::desktopStartup(shipped, docs, tmp), vhtest::gameBehindStandIn());
         ASSERT_TRUE(runtime);
         loop->setConsoleEcho(std::getenv("VH_TEST_ECHO") != nullptr);
         step(1000);
@@ -44,7 +43,7 @@ protected:
         vh::gameUI().show(0);
         ASSERT_TRUE(vh::vhdb().createUserDataIfNeeded());
         startDriver();
-        vh::startupHooks().playEffect = [this](const std::string& name, double) { effects.push_back(name); };
+        vh::soundPlayback().onSoundStarted = [this](const std::string& name) { effects.push_back(name); };
     }
 
     // Whether the frame is shown now with its curtain open.
@@ -60,7 +59,7 @@ protected:
         step(1000.0 / 60.0);
     }
 
-    std::vector<std::string> effects;   // sounds played by the light flicker
+    std::vector<std::string> effects;   // every sound the HUD started
 };
 
 }  // namespace roomstest
