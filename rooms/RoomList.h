@@ -2,8 +2,19 @@
 // The frames that have a room scene of their own. Every other frame with a
 // row in tab_frame is shown by the plain room scene.
 //
-// To give a frame its own room scene: write rooms/<frame id>.cpp defining
+// To give a frame its own room scene: write rooms/<frame id>.cpp (or add it
+// to the table-driven file of its family) defining
 //     std::unique_ptr<engine::Scene> vh::rooms::makeRoom_<frame id>();
 // (a subclass of vh::RoomScene that hands its steps to VHScene) and add
 // X(<frame id>) to the list below.
-#define VH_OWN_ROOMS(X) /* X(10000) X(10100) ... */
+#define VH_OWN_ROOMS(X)                                                                                              \
+    /* room 1 */ X(10000) X(10100) X(10200) X(10300) X(10500)                                                        \
+    /* room 2 */ X(20000) X(20100) X(20200)                                                                          \
+    /* room 3 */ X(30000) X(30100) X(30200) X(30300)                                                                 \
+    /* room 4 */ X(40000) X(40100)                                                                                   \
+    /* room 5 */ X(50000) X(50200) X(50300) X(50400)                                                                 \
+    /* room 6 */ X(60000) X(60100) X(60200) X(60300)                                                                 \
+    /* room 7 */ X(70000) X(70100) X(70400)                                                                          \
+    /* room 8 */ X(80000) X(80200) X(80300) X(80400) X(80500)                                                        \
+    /* room 9 */ X(90000) X(90200) X(90300)                                                                          \
+    /* room 10 */ X(100000) X(100100) X(100300)

@@ -1,0 +1,39 @@
+// The gramophone (room 10, view 3): when a rule of the frame sets object
+// 100306 to 1 the gramophone plays, with the achievement; the bag also
+// closes when 100304 reaches 3. The music belongs to the sound director and
+// outlives the frame.
+#include <memory>
+
+#include "Libs/gn.h"
+#include "rooms/RoomParts.h"
+#include "runtime/effects/Tuono.h"
+#include "runtime/sound/SoundDirector.h"
+
+namespace vh::rooms {
+namespace {
+
+class Gramophone100300 : public RoomScene {
+    void configure() override {
+        setOggettoStatoCallback = [](const std::string& id, const std::string& state) {
+            if (id == "100304" && state == "3") {
+                if (hasGameUI()) gameUI().closeInventory(200);
+            } else if (id == "100306" && state == "1") {
+                unlockAchievement("grammofono");
+                if (hasGameUI()) gameUI().closeInventory(200);
+                sr().suonaGrammofono();
+            }
+        };
+    }
+    void onCreate(const engine::SceneEvent&) override {
+        sr().checkPioggia();
+        sr().checkGrammVolume();
+        startThunder(*this, layer3, {{"rnd_tuono_interno_1", "rnd_tuono_interno_2"}, 30, 80, 20000, std::nullopt});
+    }
+    void onExit(const engine::SceneEvent&) override { tuono().clean(); }
+};
+
+}  // namespace
+
+std::unique_ptr<engine::Scene> makeRoom_100300() { return std::make_unique<Gramophone100300>(); }
+
+}  // namespace vh::rooms

@@ -1,0 +1,32 @@
+// The greenhouse door (room 7, view 1): thunder strikes below the object
+// sprites, and a strike 200 ms after a rule of the frame sets object 70001
+// to 1. The strike's timer belongs to the visit: a frame left within the
+// 200 ms strikes nothing in the next one.
+#include <memory>
+
+#include "engine/timer/Timer.h"
+#include "rooms/RoomParts.h"
+#include "runtime/effects/Tuono.h"
+
+namespace vh::rooms {
+namespace {
+
+class GreenhouseDoor70100 : public RoomScene {
+    void configure() override {
+        setOggettoStatoCallback = [](const std::string& id, const std::string& state) {
+            if (id == "070001" && state == "1") engine::timers().performWithDelay(200, [] { tuono().accendiLampo(); });
+        };
+    }
+    void onCreate(const engine::SceneEvent&) override {
+        startThunder(*this, layer0,
+                     {{"rnd_tuono_interno_1", "rnd_tuono_interno_2", "rnd_thunder_serra_01", "rnd_thunder_serra_02"}, 30, 80,
+                      10000, std::nullopt});
+    }
+    void onExit(const engine::SceneEvent&) override { tuono().clean(); }
+};
+
+}  // namespace
+
+std::unique_ptr<engine::Scene> makeRoom_70100() { return std::make_unique<GreenhouseDoor70100>(); }
+
+}  // namespace vh::rooms

@@ -1,0 +1,63 @@
+#pragma once
+// The frames of rooms 1 to 10 on the shipped content: the real game headless
+// with its own room scenes, a new game on the player's copy of the shipped
+// database, the HUD drawn as the front end leaves it, and the driver at hand.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/input/Input.h"
+#include "rooms/RoomRegistry.h"
+#include "runtime/core/SceneChange.h"
+#include "runtime/core/Startup.h"
+#include "runtime/core/VHDB.h"
+#include "runtime/hud/GameUI.h"
+#include "runtime/scene/VHScene.h"
+#include "runtime_scene/RoomFixture.h"
+#include "support/DriverFixture.h"
+#include "support/GameSetup.h"
+
+namespace roomstest {
+
+// Every exploration frame of rooms 1 to 10.
+inline const std::vector<std::string>& explorationFrames() {
+    static const std::vector<std::string> f = {
+        "10000", "10100", "10200", "10300", "10500", "20000", "20100", "20200", "30000", "30100", "30200", "30300",
+        "40000", "40100", "50000", "50200", "50300", "50400", "60000", "60100", "60200", "60300", "70000", "70100",
+        "70400", "80000", "80200", "80300", "80400", "80500", "90000", "90200", "90300", "100000", "100100", "100300"};
+    return f;
+}
+
+class ShippedRooms : public vhtest::DriverTest<scenetest::RoomTest> {
+protected:
+    void SetUp() override {
+        DriverTest::SetUp();
+        vhtest::roomScenesBehindStandIn();
+        runtime = vh::startup(vhtest::desktopStartup(shipped, docs, tmp));
+        ASSERT_TRUE(runtime);
+        loop->setConsoleEcho(std::getenv("VH_TEST_ECHO") != nullptr);
+        step(1000);
+        vh::gameUI().draw();
+        vh::gameUI().show(0);
+        ASSERT_TRUE(vh::vhdb().createUserDataIfNeeded());
+        startDriver();
+        vh::startupHooks().playEffect = [this](const std::string& name, double) { effects.push_back(name); };
+    }
+
+    // Whether the frame is shown now with its curtain open.
+    void go(const std::string& frame) {
+        enterFrame(frame);
+        ASSERT_EQ(sceneName(), frame);
+    }
+    std::optional<int> state(int64_t id) { return vh::vhdb().getOggettoStato(id); }
+    void setState(int64_t id, int s) { vh::vhdb().setOggettoStato(id, s); }
+    // A touch of one phase at a point, and a display frame.
+    void touch(const char* phase, double x, double y) {
+        engine::input().injectTouch(phase, x, y);
+        step(1000.0 / 60.0);
+    }
+
+    std::vector<std::string> effects;   // sounds played by the light flicker
+};
+
+}  // namespace roomstest
