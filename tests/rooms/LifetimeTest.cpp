@@ -16,6 +16,15 @@
 namespace roomstest {
 namespace {
 
+// What plays on the effect channels now (for a failure's message).
+std::string busyChannels() {
+    std::string out;
+    for (int ch = vh::GameUI::kSoundtrackChannels + 1; ch <= engine::Audio::kChannels; ++ch)
+        if (engine::audio().isChannelActive(ch))
+            if (auto s = engine::audio().soundOn(ch)) out += " " + std::to_string(ch) + ":" + s->path() + "/" + std::to_string(s->lengthMs());
+    return out;
+}
+
 class EveryFrame : public ShippedRooms, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(EveryFrame, EnteredLeftAndEnteredAgainLeavesNothingBehind) {
@@ -24,7 +33,7 @@ TEST_P(EveryFrame, EnteredLeftAndEnteredAgainLeavesNothingBehind) {
     vh::sr().musicIsPlaying = true;
     constexpr engine::Ms kSettle = 4000;
     for (engine::Ms stay : {0.0, 100.0, 500.0, 1000.0, 7000.0}) {
-        EXPECT_EQ(check.visit(GetParam(), stay, kSettle), "") << GetParam() << " left after " << stay << " ms";
+        EXPECT_EQ(check.visit(GetParam(), stay, kSettle), "") << GetParam() << " left after " << stay << " ms;" << busyChannels();
         EXPECT_EQ(check.visit(GetParam(), 50, kSettle), "") << GetParam() << " entered again after " << stay << " ms";
     }
 }

@@ -92,9 +92,9 @@ TEST_F(GateBar, TheDriversDragTearsTheBarOffAsAFingerDoes) {
     go("10300");
 
     ASSERT_TRUE(bar());
-    EXPECT_EQ(run("drag 890 400 500 790 500\nwait 500\nexpect state 10304 1\n"), 0) << messages.str();
+    EXPECT_EQ(run("drag 890 400 500 790 500\nwait 2000\nexpect state 10304 1\nexpect bag sbarra_cancello in\n"), 0)
+        << messages.str();
     EXPECT_FALSE(bar());
-    EXPECT_TRUE(inBag("sbarra_cancello"));
 }
 
 class TrapdoorFall : public ShippedRooms {

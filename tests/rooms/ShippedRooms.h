@@ -33,6 +33,9 @@ protected:
     void SetUp() override {
         DriverTest::SetUp();
         vhtest::roomScenesBehindStandIn();
+        // Sound on the game clock, as in a headless run of the game: a sound
+        // lasts its length in game time, whatever the machine's speed.
+        loop->setHeadless(true);
         runtime = vh::startup(vhtest::desktopStartup(shipped, docs, tmp));
         ASSERT_TRUE(runtime);
         loop->setConsoleEcho(std::getenv("VH_TEST_ECHO") != nullptr);
