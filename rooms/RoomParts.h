@@ -91,7 +91,7 @@ private:
 // on its painted place; null (and a console line) when the sheet lacks it.
 std::shared_ptr<engine::Image> sheetPicture(RoomScene& scene, std::string_view name);
 
-// A picture of the resource folder (a path under Grafica/) at a size; null when
+// A picture of the resource folder, by its path there, at a size; null when
 // the file is missing. resourceFile gives the path a button face loads.
 std::shared_ptr<engine::Image> resourcePicture(const std::string& name, double w, double h);
 std::string resourceFile(const std::string& name);

@@ -75,18 +75,21 @@ TEST_F(Details, TheGreenhouseDoorStrikes200msAfterItsRule) {
     go("70100");
     auto& t = vh::tuono();
     const auto pending = t.timerLampo;
-    const auto before = t.lampoSpeed;
     room()->setOggettoStatoCallback("070001", "1");
     step(150, 10);
     EXPECT_EQ(t.timerLampo, pending);
     step(100, 10);
     EXPECT_NE(t.timerLampo, pending) << "the strike came and the schedule restarted from it";
-    (void)before;
-    // Asked for and left at once: nothing strikes in the next frame.
+    // Asked for and left at once: the strike never reaches the next frame.
     room()->setOggettoStatoCallback("070001", "1");
-    vh::gotoScene("70000");
-    step(1500);
+    vh::gotoScene("70000", "crossFade", 0);
+    for (int i = 0; i < 100 && sceneName() != "70000"; ++i) step(10, 10);
     ASSERT_EQ(sceneName(), "70000");
+    const auto next = t.timerLampo;
+    const auto flash = t.lampoSpeed;
+    step(300, 10);
+    EXPECT_EQ(t.timerLampo, next);
+    EXPECT_EQ(t.lampoSpeed, flash);
 }
 
 TEST_F(Details, TheGramophoneStartsOnceWithItsAchievement) {
