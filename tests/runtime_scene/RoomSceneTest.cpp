@@ -382,12 +382,14 @@ TEST_F(RoomTest, ExitReleasesTheSheetClearsTheParticlesAndTheDarknessField) {
         r->seen = seen;
         return r;
     });
-    startGame({Frame(10400), Frame(10500)}, roomRows());
+    // The next frame is a plain room of the base: 10500 has a room scene of its
+    // own, whose emitters would be counted here.
+    startGame({Frame(10400), Frame(10600)}, roomRows());
     enterFrame(10400);
     ASSERT_TRUE(room()->sheetInfo);
     ASSERT_TRUE(room()->imageSheet);
     EXPECT_EQ(VHScene::darkness, &vh::darknessModule());
-    enterFrame(10500);
+    enterFrame(10600);
     EXPECT_TRUE(seen->released);
     EXPECT_FALSE(seen->updating);
     EXPECT_TRUE(seen->darknessField);
