@@ -280,6 +280,9 @@ struct ViewCase {
     int w, h;
     double x, y, vw, vh;
 };
+// A case is named by its window size ("1280x800").
+inline std::string nameOf(const ViewCase& c) { return std::to_string(c.w) + "x" + std::to_string(c.h); }
+inline void PrintTo(const ViewCase& c, std::ostream* os) { *os << nameOf(c); }
 
 class View : public DisplayTest, public ::testing::WithParamInterface<ViewCase> {};
 
@@ -306,7 +309,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, View,
                                            ViewCase{1920, 1080, 0, 40, 1280, 720},
                                            ViewCase{1024, 768, 320.0 / 3, 0, 3200.0 / 3, 800},
                                            ViewCase{2048, 1536, 320.0 / 3, 0, 3200.0 / 3, 800},
-                                           ViewCase{800, 1280, 390, 0, 500, 800}));
+                                           ViewCase{800, 1280, 390, 0, 500, 800}),
+                         [](const auto& i) { return nameOf(i.param); });
 
 TEST_F(Tree, HeadlessDisplayRendersOnlyWhenAsked) {
     EXPECT_TRUE(display->headless());

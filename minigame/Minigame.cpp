@@ -1,0 +1,142 @@
+#include "minigame/Minigame.h"
+
+#include <algorithm>
+
+#include "engine/loop/Loop.h"
+#include "runtime/core/Funzioni.h"
+#include "runtime/core/VHDB.h"
+
+namespace vh {
+
+void Minigame::initCommon(const MinigameParams& params) {
+    frameId = params.frameId;
+    frameparams = params.frameparams.is_object() ? params.frameparams : nlohmann::json::object();
+    mainGrp = params.mainGrp;
+    isSolved = params.isSolved == 1 ? 1 : 0;
+    actualSolution = params.actualSolution;   // a copy: the host's list stays as it was
+    flags = params.flags;
+    onSolveCallBack = params.onSolveCallBack;
+    worldEffects = params.worldEffects;
+    hotAreaAlpha = 0;
+    mainContainer.reset();
+    owner_ = params.owner;
+    inVisit_ = true;
+    solvedAtInit_ = isSolved == 1;
+    solvedThisVisit_ = false;
+    solveShown_ = false;
+    resetVisit();
+}
+
+void Minigame::init(const MinigameParams& params) {
+    initCommon(params);
+    createGroups();
+    drawInit();
+}
+
+void Minigame::createGroups() {
+    mainContainer = engine::Group::create();
+    if (mainGrp) mainGrp->insert(mainContainer);
+}
+
+void Minigame::writeRecord(nlohmann::json& record) {
+    record["actualSolution"] = actualSolution;
+    record["isSolved"] = isSolved;
+}
+
+void Minigame::savePosition() {
+    if (!inVisit_) return;
+    writeRecord(frameparams);
+    if (hasVhdb()) vhdb().setFrameParams(frameId, frameparams);
+}
+
+bool Minigame::solveNow() {
+    if (!inVisit_ || solvedAtInit_ || solvedThisVisit_) return false;
+    solvedThisVisit_ = true;
+    isSolved = 1;
+    // The record and the world effects in one step: nothing runs between.
+    writeRecord(frameparams);
+    GameStateWriter w;
+    if (worldEffects) worldEffects(w, frameparams);
+    if (hasVhdb()) vhdb().setFrameParams(frameId, frameparams);
+    return true;
+}
+
+void Minigame::solvedShown() {
+    if (solveShown_ || !inVisit_) return;
+    solveShown_ = true;
+    if (auto cb = onSolveCallBack) cb();
+}
+
+void Minigame::endVisit() {
+    if (inVisit_) {
+        clean();
+        removeListener();
+        resetVisit();
+    }
+    if (mainContainer) mainContainer->removeSelf();
+    dropVisitFields();
+}
+
+void Minigame::dropVisit(const void* owner) {
+    if (!inVisit_ || owner != owner_) return;
+    resetVisit();
+    dropVisitFields();
+}
+
+void Minigame::dropVisitFields() {
+    inVisit_ = false;
+    owner_ = nullptr;
+    mainContainer.reset();
+    mainGrp.reset();
+    onSolveCallBack = nullptr;
+    worldEffects = nullptr;
+    atlas.reset();
+    sheet = nullptr;
+    frameparams = nlohmann::json::object();
+}
+
+std::optional<PlayedSound> Minigame::playSound(const std::string& name, double volume) {
+    if (!hasGameUI()) return std::nullopt;
+    auto& ui = gameUI();
+    if (!ui.preloadAudio("Audio", name)) {
+        engine::print("minigame: no sound " + name);
+        return std::nullopt;
+    }
+    return ui.playAudio(name, volume);
+}
+
+bool Minigame::loadSheet(const std::string& modulePath) {
+    sheet = requireSheet(modulePath);
+    atlas = sheet ? buildAtlas(*sheet) : nullptr;
+    if (!atlas) engine::print("minigame: no atlas for " + modulePath);
+    return atlas != nullptr;
+}
+
+std::shared_ptr<engine::Image> Minigame::sheetImage(const std::string& frameName) const {
+    if (!sheet || !atlas) return nullptr;
+    auto img = newImageFromSheet(*sheet, atlas, frameName);
+    if (img) img->x = img->y = 0;
+    return img;
+}
+
+std::optional<PlayedSound> Minigame::takeLoop(const std::string& name, double volume) {
+    if (!hasGameUI()) return std::nullopt;
+    auto& ui = gameUI();
+    if (!ui.preloadAudio("Audio", name)) {
+        engine::print("minigame: no sound " + name);
+        return std::nullopt;
+    }
+    return ui.loopAudio(name, volume);
+}
+
+int Minigame::flag(const std::string& name, int missing) const {
+    auto it = flags.find(name);
+    return it == flags.end() ? missing : it->second;
+}
+
+double stateAlpha(std::optional<int> state) {
+    if (!state) return 0;
+    return std::clamp(static_cast<double>(*state), 0.0, 1.0);
+}
+
+}  // namespace vh

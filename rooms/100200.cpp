@@ -1,0 +1,47 @@
+// Frame 100200: the Hungarian rings.
+#include "minigame/100200_hungarian/Hungarian.h"
+#include "rooms/PuzzleHost.h"
+
+namespace vh::rooms {
+
+namespace {
+
+class HungarianRings : public PuzzleHost {
+public:
+    Minigame& module() override { return minigame::hungarian(); }
+
+protected:
+    std::string boardKey() const override { return "initialConfiguration"; }
+    nlohmann::json startConfiguration() override { return minigame::Hungarian::startConfiguration(); }
+    void atmosphere() override {
+        indoorThunder({"rnd_thunder_lontano_02", "rnd_thunder_vicino_01"}, 30, 70);
+        // The start board is saved before the module starts.
+        if (!frameParams.is_object()) frameParams = nlohmann::json::object();
+        if (!frameParams.contains("initialConfiguration")) {
+            frameParams["initialConfiguration"] = minigame::Hungarian::startConfiguration();
+            frameParams["isSolved"] = false;
+            if (auto id = frameId()) vhdb().setFrameParams(*id, frameParams);
+        }
+    }
+    void onItemHook(const std::string& objectId, const std::string& state) override {
+        auto& m = minigame::hungarian();
+        // The fitting sound only for a ball fitted.
+        if ((objectId == "100202" || objectId == "100203") && state == "-1") Minigame::playSound("trg_pallina_insert", 1);
+        m.checkIfGameCanBePlayed();
+        if (objectId == "100207" && state == "1") m.getKey();
+    }
+    void worldEffects(GameStateWriter& w, nlohmann::json&) override {
+        w.setOggettoStato(100208, 1);
+        w.setOggettoStato(100005, 1);
+    }
+    void onSolve() override {
+        Minigame::playSound("trg_sportellino_legno", 0.5);
+        Minigame::playSound(kSolvedJingle, 0.5);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<engine::Scene> makeRoom_100200() { return std::make_unique<HungarianRings>(); }
+
+}  // namespace vh::rooms

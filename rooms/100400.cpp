@@ -1,0 +1,34 @@
+// Frame 100400: the rotary telephone.
+#include "minigame/100400_telefono/Telefono.h"
+#include "rooms/PuzzleHost.h"
+
+namespace vh::rooms {
+
+namespace {
+
+class Telephone : public PuzzleHost {
+public:
+    Minigame& module() override { return minigame::telefono(); }
+
+protected:
+    std::map<std::string, int> itemFlags() override {
+        return {{"ghieraInserita", vhdb().getOggettoStato(100402).value_or(0)}};
+    }
+    void atmosphere() override { indoorThunder({"rnd_thunder_lontano_02", "rnd_thunder_vicino_01"}, 30, 70); }
+    void onItemHook(const std::string& objectId, const std::string& state) override {
+        if (objectId == "100402" && state == "1") {
+            minigame::telefono().inserisciGhiera();
+            gameUI().closeInventory(500);
+        }
+    }
+    void worldEffects(GameStateWriter& w, nlohmann::json&) override {
+        w.setOggettoStato(100404, 1);
+        w.setOggettoStato(100402, 2);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<engine::Scene> makeRoom_100400() { return std::make_unique<Telephone>(); }
+
+}  // namespace vh::rooms

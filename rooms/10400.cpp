@@ -1,0 +1,49 @@
+// Frame 10400: the gate sliding tiles.
+#include "minigame/10400_tessere_cancello/TessereCancello.h"
+#include "rooms/PuzzleHost.h"
+
+namespace vh::rooms {
+
+namespace {
+
+// Whether text 143 (the tiles can move now) was shown in this run.
+struct GateTilesRun {
+    RunLong<bool> told143{false, OnNewGame::Keep};
+};
+GateTilesRun& runState() {
+    static GateTilesRun s;
+    return s;
+}
+
+class GateTiles : public PuzzleHost {
+public:
+    Minigame& module() override { return minigame::tessereCancello(); }
+
+protected:
+    bool active() { return vhdb().getOggettoStato(10412).value_or(1) == 0; }
+    nlohmann::json startConfiguration() override {
+        return active() ? minigame::TessereCancello::activeStart() : minigame::TessereCancello::solvedOrder();
+    }
+    std::map<std::string, int> itemFlags() override { return {{"isMinigameActive", active() ? 1 : 0}}; }
+    void atmosphere() override {
+        if (active() && !*runState().told143) {
+            runState().told143 = true;
+            gameUI().showText("143");
+        }
+    }
+    void onItemHook(const std::string& objectId, const std::string& state) override {
+        if (objectId == "010411" && state == "1") Minigame::playSound(kSolvedJingle, 1);
+    }
+    void worldEffects(GameStateWriter& w, nlohmann::json& record) override {
+        record["minigameSolved"] = true;
+        w.setOggettoStato(10303, 1);
+        w.setOggettoStato(10411, 0);
+    }
+    void onSolve() override { gameUI().showText("142"); }
+};
+
+}  // namespace
+
+std::unique_ptr<engine::Scene> makeRoom_10400() { return std::make_unique<GateTiles>(); }
+
+}  // namespace vh::rooms

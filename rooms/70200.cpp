@@ -1,0 +1,31 @@
+// Frame 70200: the stove knobs.
+#include "minigame/70200_fornelli/Fornelli.h"
+#include "rooms/PuzzleHost.h"
+
+namespace vh::rooms {
+
+namespace {
+
+class StoveKnobs : public PuzzleHost {
+public:
+    Minigame& module() override { return minigame::fornelli(); }
+
+protected:
+    nlohmann::json startConfiguration() override { return minigame::Fornelli::startConfiguration(); }
+    std::map<std::string, int> itemFlags() override {
+        return {{"fornelloInserito", vhdb().getOggettoStato(70204).value_or(0)}};
+    }
+    void onItemHook(const std::string& objectId, const std::string& state) override {
+        if (objectId == "070204" && state == "1") minigame::fornelli().inserisciFornello();
+    }
+    void worldEffects(GameStateWriter& w, nlohmann::json&) override {
+        w.setOggettoStato(70201, 1);
+        w.setOggettoStato(70002, 1);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<engine::Scene> makeRoom_70200() { return std::make_unique<StoveKnobs>(); }
+
+}  // namespace vh::rooms

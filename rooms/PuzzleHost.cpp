@@ -1,0 +1,66 @@
+#include "rooms/PuzzleHost.h"
+
+#include "runtime/effects/Tuono.h"
+#include "runtime/sound/SoundDirector.h"
+
+namespace vh {
+
+void PuzzleHost::configure() {
+    setOggettoStatoCallback = [ref = live_.ref()](const std::string& objectId, const std::string& state) {
+        if (PuzzleHost* self = ref.get()) self->onItemHook(objectId, state);
+    };
+}
+
+PuzzleHost::~PuzzleHost() {
+    if (hosted_) hosted_->dropVisit(this);
+}
+
+MinigameParams PuzzleHost::buildParams() {
+    MinigameParams p;
+    p.owner = this;
+    p.frameId = frameId().value_or(0);
+    p.frameparams = frameParams.is_object() ? frameParams : nlohmann::json::object();
+    p.mainGrp = puzzleLayer();
+    const auto solved = p.frameparams.find("isSolved");
+    p.isSolved = solved != p.frameparams.end() && (*solved == 1 || *solved == true) ? 1 : 0;
+    const auto board = p.frameparams.find(boardKey());
+    p.actualSolution = board != p.frameparams.end() && board->is_array() ? *board : startConfiguration();
+    p.flags = itemFlags();
+    p.onSolveCallBack = [ref = live_.ref()] {
+        if (PuzzleHost* self = ref.get()) self->showSolve();
+    };
+    p.worldEffects = [ref = live_.ref()](GameStateWriter& w, nlohmann::json& record) {
+        if (PuzzleHost* self = ref.get()) self->worldEffects(w, record);
+    };
+    adjustParams(p);
+    return p;
+}
+
+void PuzzleHost::onCreate(const engine::SceneEvent&) {
+    atmosphere();
+    hosted_ = &module();
+    hosted_->init(buildParams());
+    afterInit();
+}
+
+void PuzzleHost::onExit(const engine::SceneEvent&) {
+    leaving();
+    module().endVisit();
+    hosted_ = nullptr;
+}
+
+void PuzzleHost::indoorThunder(std::vector<std::string> sounds, int minAudio, int maxAudio) {
+    sr().checkPioggia();
+    sr().checkGrammVolume();
+    auto& t = tuono();
+    t.minAudio = minAudio;
+    t.maxAudio = maxAudio;
+    t.start(layer3, *this, VHScene::darkness ? VHScene::darkness->lampoCallback() : FlashCallback{}, std::move(sounds));
+}
+
+void PuzzleHost::showSolve() {
+    VHScene::reloadObjects(*this);
+    onSolve();
+}
+
+}  // namespace vh

@@ -1,0 +1,102 @@
+#pragma once
+// The puzzle host scene: a room scene that hosts one minigame module
+// (minigame/Minigame.h) and is the puzzle's link to the rest of the house.
+//
+// Everything a room scene has stays (background, object sprites, hotspots,
+// tap rules, darkness); the host adds, in its create step, after the base's:
+//   atmosphere()          the frame's own rain level, thunder, particles...
+//   module()              the module's one instance for the run
+//   the params            frameId, the record (frameParams), mainGrp
+//                         (puzzleLayer(), layer3 by default), isSolved (the
+//                         record's, else 0), the board (the record's under
+//                         boardKey(), else a fresh startConfiguration()),
+//                         itemFlags() read from the database, the solve's
+//                         callbacks; then adjustParams() for what is the
+//                         frame's own
+//   module().init(params)
+//   afterInit()           what the frame does once the module stands
+// and in its exit step, before the base's: leaving(), then the module's
+// endVisit() (its clean, its listeners off, its pictures dropped). Timers,
+// tweens and loops of the module belong to the visit and end with it.
+//
+// The item hook: every pair written by a tap rule of the frame reaches
+// onItemHook(objectIdText, stateText) with the texts as the rule wrote them
+// ("070204", "1"). A host acts on its exact pairs only and ignores the rest;
+// on a match it calls the module's insertion entry point.
+//
+// The solve (one rule for every puzzle): the module's solveNow() saves the
+// record with isSolved 1 and runs worldEffects() in the same step, so the
+// effects land exactly once even when the frame is left, the app suspended
+// or killed during the end animation. worldEffects() writes the database
+// only (object states in the order the puzzle needs, keys of the record).
+// Later the module calls the host's presentation: the frame's objects are
+// read again and redrawn (they show the effects), then onSolve() plays the
+// sounds and shows the texts. A solved puzzle re-entered draws its end state
+// and writes nothing: neither runs again.
+//
+// A frame registers its host as any room scene: rooms/<frame id>.cpp with
+// makeRoom_<id>() and X(<id>) in rooms/RoomList.h.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/loop/Lifetime.h"
+#include "minigame/Minigame.h"
+#include "runtime/scene/VHScene.h"
+
+namespace vh {
+
+class PuzzleHost : public RoomScene {
+public:
+    // A host destroyed without its exit step lets its visit go.
+    ~PuzzleHost() override;
+    // The module hosted (the run's instance).
+    virtual Minigame& module() = 0;
+
+protected:
+    // ---- what a frame gives -------------------------------------------------------
+    // The start board when the record holds none (a new value every call).
+    virtual nlohmann::json startConfiguration() { return nlohmann::json::array(); }
+    // The record key of the board.
+    virtual std::string boardKey() const { return "actualSolution"; }
+    // The item flags, read from object states now.
+    virtual std::map<std::string, int> itemFlags() { return {}; }
+    // The layer lent to the module.
+    virtual std::shared_ptr<engine::Group> puzzleLayer() { return layer3; }
+    // The frame's own atmosphere, before the module is loaded.
+    virtual void atmosphere() {}
+    // Last changes to the params (a frame's own keys).
+    virtual void adjustParams(MinigameParams&) {}
+    virtual void afterInit() {}
+    // The exit step's own work, before the module's endVisit.
+    virtual void leaving() {}
+    // A pair of a fired rule (see the top of this file).
+    virtual void onItemHook(const std::string& /*objectIdText*/, const std::string& /*stateText*/) {}
+    // The solve's database writes, once (see the top of this file).
+    virtual void worldEffects(GameStateWriter& /*w*/, nlohmann::json& /*record*/) {}
+    // The solve as the player sees it, after the objects were redrawn.
+    virtual void onSolve() {}
+
+    // The indoor thunder of a frame with a window: the rain-loop and
+    // gramophone levels, then the thunder strikes in layer3 with the darkness
+    // flash, these sounds and this volume range (percent), started now.
+    void indoorThunder(std::vector<std::string> sounds, int minAudio, int maxAudio);
+
+    // The params as the host builds them (used by onCreate; tests call it).
+    MinigameParams buildParams();
+
+    // The room scene hooks: a host overrides the virtuals above instead.
+    void configure() override;
+    void onCreate(const engine::SceneEvent& e) override;
+    void onExit(const engine::SceneEvent& e) override;
+
+private:
+    void showSolve();
+    Minigame* hosted_ = nullptr;   // the module of the visit under way
+    engine::Liveness<PuzzleHost> live_{this};
+};
+
+}  // namespace vh
