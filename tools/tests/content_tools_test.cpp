@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <nlohmann/json.hpp>
 
 #include "Build.h"
@@ -338,4 +340,53 @@ TEST(ShippedContent, DescriptorsCarryTheGivenRows) {
     auto empty = parseDescriptor(readFile(std::string(VH_SOURCE_DIR) + "/TP/30300.json"), err);
     ASSERT_TRUE(empty);
     EXPECT_TRUE(empty->frames.empty());
+}
+
+// The adventure of rooms 1 to 10 holds together (content/PROGRESSION.md): every
+// frame of those rooms can be reached from the first frame of a new game by
+// the rows' frame changes, the back buttons and the trapdoor fall, and so can
+// the way into room 11; every item a rule asks for is handed out by a rule (or
+// by the code that gives it), and every item handed out is asked for.
+TEST(ShippedContent, TheRoomsOneToTenHoldTogether) {
+    Content c = load(VH_SOURCE_DIR);
+    ASSERT_TRUE(c.problems.empty());
+    const auto inRooms1To10 = [](int frame) { return frame >= 10000 && frame < 110000; };
+
+    std::map<int, std::set<int>> ways;
+    for (const auto& f : c.frames)
+        if (f.back) ways[f.id].insert(f.back);
+    for (const auto& r : c.rules)
+        if (!r.vaiFrame.empty()) ways[r.objectId - r.objectId % 100].insert(std::stoi(r.vaiFrame));
+    ways[10100].insert(20000);  // the trapdoor fall, a scene change of the frame's code
+    std::set<int> reached{10000};
+    std::vector<int> todo{10000};
+    while (!todo.empty()) {
+        int f = todo.back();
+        todo.pop_back();
+        for (int next : ways[f])
+            if (inRooms1To10(f) && reached.insert(next).second) todo.push_back(next);
+    }
+    for (const auto& f : c.frames) {
+        if (!inRooms1To10(f.id)) continue;
+        EXPECT_TRUE(reached.count(f.id)) << "frame " << f.id << " cannot be reached";
+    }
+    EXPECT_TRUE(reached.count(110000)) << "no way into room 11";
+
+    const std::set<std::string> givenByCode{"sbarra_cancello"};     // torn off the gate by a drag (10300)
+    const std::set<std::string> keptForLater{"ingranaggio_tomba"};  // used beyond room 10
+    std::set<std::string> asked, given;
+    for (const auto& r : c.rules) {
+        if (!inRooms1To10(r.objectId - r.objectId % 100)) continue;
+        if (!r.richiedeItem.empty() && r.richiedeItem != "any") asked.insert(r.richiedeItem);
+        for (const auto& pair : splitKeep(r.setItem, ';')) {
+            auto eq = pair.find('=');
+            if (eq == std::string::npos) continue;
+            const std::string code = pair.substr(eq + 1);
+            if (code == "1" || code == "2" || code == "3") given.insert(pair.substr(0, eq));
+        }
+    }
+    for (const auto& key : asked)
+        EXPECT_TRUE(given.count(key) || givenByCode.count(key)) << "item " << key << " is asked for and found nowhere";
+    for (const auto& key : given)
+        EXPECT_TRUE(asked.count(key) || keptForLater.count(key)) << "item " << key << " is found and used nowhere";
 }
