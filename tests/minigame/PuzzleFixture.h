@@ -52,11 +52,15 @@ protected:
                 if (pid == id) f.params(p);
             frames.push_back(f);
         }
+        // Sounds play for their length on the hand-driven clock.
+        loop->setHeadless(true);
         startGame(frames, puzzleRows());
         vh::sr().stopSuoniRandom();
         // The room music of rooms 7 and 10 belongs to the run, not to a
         // frame: its gate stays closed so that the counts compare visits.
         vh::sr().musicIsPlaying = true;
+        // The interior rain of rooms 7 and 10 is the director's, for the run.
+        vh::sr().checkPioggia(0.5);
         for (auto [object, st] : states) set(object, st);
     }
 
