@@ -31,11 +31,12 @@ inline std::string puzzleRows() {
            // 100200: the two balls, the key, an unrelated rule of the frame
            objectSql(100202, 0) + Rule(100202, 0).area(20, 380, 60, 60).set("100202=-1") + objectSql(100203, 0) +
            Rule(100203, 0).area(100, 380, 60, 60).set("100203=-1") + objectSql(100207, 0) +
-           Rule(100207, 0).area(1200, 20, 60, 60).set("100207=1") + objectSql(100208, 0) + objectSql(100209, 0) +
+           Rule(100207, 0).area(1200, 20, 60, 60).set("100207=1").items("chiave_orologio=1") + objectSql(100208, 0) + objectSql(100209, 0) +
            objectSql(100210, 0) + Rule(100210, 0).area(1200, 420, 60, 60).set("100210=1") +
            Rule(100210, 1).area(1200, 420, 60, 60).set("100210=0") + objectSql(100005, 0) +
            // 100400: the finger wheel fitted by a tap
-           objectSql(100402, 0) + Rule(100402, 0).area(20, 380, 60, 60).set("100402=1") + objectSql(100404, 0);
+           objectSql(100402, 0) + Rule(100402, 0).area(20, 380, 60, 60).set("100402=1") + objectSql(100404, 0) +
+           scenetest::itemSql("chiave_orologio", "1", "1");
 }
 
 class PuzzleTest : public scenetest::RoomTest {
