@@ -40,7 +40,9 @@ inline std::string puzzleRows() {
 }
 
 class PuzzleTest : public scenetest::RoomTest {
-protected:
+public:
+    // The helpers are public: the contract table's moves call them.
+    using scenetest::RoomTest::step;
     using States = std::vector<std::pair<int64_t, int>>;
     using Records = std::vector<std::pair<int64_t, std::string>>;
     // Starts the game with the puzzle frames, then writes the object states;
