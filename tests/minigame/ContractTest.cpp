@@ -154,6 +154,21 @@ TEST_P(Contract, LeavingAndReenteringShowsTheBoardOfTheLastMove) {
     EXPECT_EQ(c.module().actualSolution, c.boardAfterMove);
 }
 
+TEST_P(Contract, ANewGameInTheSameRunStartsFromTheStartBoard) {
+    const Case& c = GetParam();
+    startPuzzles(c.playable);
+    enterFrame(c.frame);
+    c.move(*this);
+    enterFrame(10500);
+    // A new game: the progress records are empty again.
+    vh::startNewGameGeneration();
+    vh::vhdb().setFrameParams(c.frame, nlohmann::json::object());
+    enterFrame(c.frame);
+    EXPECT_EQ(c.module().actualSolution, c.start);
+    c.move(*this);
+    if (!c.recordAfterMove.is_null()) EXPECT_EQ(record(c.frame), c.recordAfterMove);
+}
+
 TEST_P(Contract, ASolvedPuzzleReenteredShowsItsEndAndWritesNothing) {
     const Case& c = GetParam();
     // The effects objects hold other values by now: the game went on.

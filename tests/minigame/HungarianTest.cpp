@@ -173,6 +173,21 @@ TEST_F(HungarianTest, ARuleFiredDuringATurnDoesNotReArmTheAreas) {
     EXPECT_TRUE(hungarian().listening);
 }
 
+TEST_F(HungarianTest, ATurnCutShortByLeavingNeverLeavesLaterTapsIgnored) {
+    playable();
+    tap(kUsx[0], kUsx[1]);
+    engine::scenes().gotoScene("100000");   // left within the 300 ms turn
+    step(1000);
+    ASSERT_EQ(sceneName(), "100000");
+    enterFrame(100200);
+    EXPECT_FALSE(hungarian().turning);
+    EXPECT_TRUE(hungarian().listening);
+    // The cut turn was never saved; the next one is.
+    EXPECT_EQ(hungarian().board(), startBoard());
+    tapArea(kUdx);
+    EXPECT_EQ(hungarian().board(), Hungarian::turned(startBoard(), Ring::Right, true));
+}
+
 TEST_F(HungarianTest, SolvingPlaysTheJingleOpensTheBoxAfter800msAndShowsTheKey) {
     playable({{100200, recordOf(nearBoard())}});
     tapArea(kUsx);
