@@ -166,7 +166,9 @@ TEST_P(Contract, ANewGameInTheSameRunStartsFromTheStartBoard) {
     enterFrame(c.frame);
     EXPECT_EQ(c.module().actualSolution, c.start);
     c.move(*this);
-    if (!c.recordAfterMove.is_null()) EXPECT_EQ(record(c.frame), c.recordAfterMove);
+    if (!c.recordAfterMove.is_null()) {
+        EXPECT_EQ(record(c.frame), c.recordAfterMove);
+    }
 }
 
 TEST_P(Contract, ASolvedPuzzleReenteredShowsItsEndAndWritesNothing) {

@@ -1,5 +1,8 @@
 // The Hungarian rings of frame 100200.
 #include "minigame/100200_hungarian/Hungarian.h"
+#include <sstream>
+
+#include "engine/files/Files.h"
 #include "tests/minigame/PuzzleFixture.h"
 
 namespace {
@@ -227,6 +230,30 @@ TEST_F(HungarianTest, TheFramePassesTheLifetimeCheck) {
     startPuzzles({{100202, -1}, {100203, -1}});
     vhtest::LifetimeCheck check(*loop);
     EXPECT_EQ(check.visit("100200", 1000), "") << busySounds();
+}
+
+}  // namespace
+
+namespace {
+
+// The driver lines that solve the rings for the walkthrough really solve the
+// start board.
+TEST(HungarianBoard, TheWalkthroughsTurnsSolveTheStartBoard) {
+    auto text = engine::Files::readPath(std::string(VH_SOURCE_DIR) + "/tests/minigame/scripts/100200_rings.txt");
+    ASSERT_TRUE(text);
+    std::istringstream in(*text);
+    std::string line, b = startBoard();
+    int turns = 0;
+    while (std::getline(in, line)) {
+        if (line.rfind("tap-named ", 0) != 0) continue;
+        const std::string area = line.substr(10);
+        const bool left = area == "usx" || area == "dsx";
+        const bool cw = area == "usx" || area == "udx";
+        b = Hungarian::turned(b, left ? Ring::Left : Ring::Right, cw);
+        ++turns;
+    }
+    EXPECT_GT(turns, 0);
+    EXPECT_TRUE(Hungarian::solves(b));
 }
 
 }  // namespace
