@@ -238,3 +238,23 @@ INSTANTIATE_TEST_SUITE_P(Frames, Contract, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
 
 }  // namespace
+
+namespace {
+
+TEST(MinigameHelpers, AnObjectStateUsedAsAnAlphaIsClampedToZeroToOne) {
+    const std::pair<std::optional<int>, double> cases[] = {{-1, 0}, {0, 0}, {1, 1}, {2, 1}, {37, 1}, {std::nullopt, 0}};
+    for (auto [st, alpha] : cases) EXPECT_EQ(vh::stateAlpha(st), alpha) << st.value_or(-999);
+}
+
+class MinigameSounds : public puzzletest::PuzzleTest {};
+
+TEST_F(MinigameSounds, AMissingSoundIsSkippedWithAConsoleLineAndTheShippedJinglePlays) {
+    startPuzzles();
+    EXPECT_FALSE(vh::Minigame::playSound("gioco_risolto"));
+    EXPECT_EQ(consoleCount("minigame: no sound gioco_risolto"), 1);
+    EXPECT_TRUE(vh::Minigame::playSound(vh::kSolvedJingle));
+    step(20);
+    EXPECT_TRUE(soundPlaying("sys_gioco_risolto"));
+}
+
+}  // namespace
