@@ -3,6 +3,8 @@
 #   ./vh play [game args...]   set up, build the game and its resources, start it in a window
 #   ./vh test                  set up, build with sanitizers, run every test
 #   ./vh bench [filter]        build the benchmarks and run them
+#   ./vh soak SEEDS ACTIONS    the random player under the sanitizers: seeds
+#                              1..SEEDS, ACTIONS actions each; prints totals
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
@@ -41,8 +43,24 @@ case "$cmd" in
     export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
     exec build/bench/bench/vh_bench ${1:+--benchmark_filter="$1"}
     ;;
+  soak)
+    seeds=${1:-}
+    actions=${2:-}
+    if ! [[ "$seeds" =~ ^[1-9][0-9]*$ && "$actions" =~ ^[1-9][0-9]*$ ]]; then
+      echo "usage: ./vh soak SEEDS ACTIONS (whole numbers above 0)" >&2
+      exit 2
+    fi
+    "$ROOT/setup.sh"
+    configure build/test Debug ON
+    cmake --build build/test -j "$JOBS" --target test_monkey resources
+    export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    export VH_SOAK_SEEDS="$seeds" VH_SOAK_ACTIONS="$actions"
+    exec build/test/test_monkey --gtest_also_run_disabled_tests --gtest_filter=MonkeyTest.DISABLED_Soak
+    ;;
   *)
-    echo "usage: ./vh play|test|bench" >&2
+    echo "usage: ./vh play|test|bench|soak" >&2
     exit 2
     ;;
 esac

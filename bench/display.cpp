@@ -1,6 +1,14 @@
 // Cost of drawing a frame of 2000 sheet images through the display tree,
 // against the same quads sent straight to SDL_RenderGeometry, both on the
-// headless software renderer (clear, draw, flush).
+// headless software renderer (clear, draw, flush):
+//   BM_Display_Draw      the tree, rasterized
+//   BM_Display_DrawRaw   the same quads by hand, rasterized
+// The rasterizer dominates that pair, so a second pair leaves it out:
+//   BM_Display_Batch     the tree's traversal and batch building, the
+//                        batches handed to a sink that discards them
+//   BM_Display_BatchRaw  a hand loop filling the same vertex arrays, handed
+//                        to the same sink
+// The tree should cost at most 1.2 times the hand loop.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -61,9 +69,9 @@ std::vector<Placement> placements() {
     return out;
 }
 
-void BM_Display_Draw(benchmark::State& state) {
-    Bench b;
-    // Ten layers of 200 images, as a room's groups hold its pictures.
+// Ten layers of 200 images on the stage, as a room's groups hold its
+// pictures.
+void fillStage(Bench& b) {
     std::vector<std::shared_ptr<engine::Group>> layers;
     for (int i = 0; i < 10; ++i) layers.push_back(engine::Group::create(&b.display->stage()));
     int n = 0;
@@ -76,6 +84,41 @@ void BM_Display_Draw(benchmark::State& state) {
         img->y = f->trimmed ? p.y - f->sourceY - 32 + f->sourceHeight / 2.0 : p.y;
         layers[n++ % 10]->insert(img);
     }
+}
+
+// The quads of the placements, as the hand loops build them.
+void handQuads(const Bench& b, std::vector<SDL_Vertex>& verts, std::vector<int>& idx) {
+    const float tw = static_cast<float>(b.sheet->texture()->pixelWidth());
+    const float th = static_cast<float>(b.sheet->texture()->pixelHeight());
+    static const std::vector<Placement> kPlaced = placements();
+    const SDL_Color white{255, 255, 255, 255};
+    for (const Placement& p : kPlaced) {
+        const engine::SheetFrame* f = b.sheet->frame(p.frame);
+        float x0 = static_cast<float>(p.x - 32), y0 = static_cast<float>(p.y - 32), x1 = x0 + 64, y1 = y0 + 64;
+        float u0 = f->x / tw, v0 = f->y / th, u1 = (f->x + 64) / tw, v1 = (f->y + 64) / th;
+        int base = static_cast<int>(verts.size());
+        verts.push_back({{x0, y0}, white, {u0, v0}});
+        verts.push_back({{x1, y0}, white, {u1, v0}});
+        verts.push_back({{x1, y1}, white, {u1, v1}});
+        verts.push_back({{x0, y1}, white, {u0, v1}});
+        for (int k : {0, 1, 2, 0, 2, 3}) idx.push_back(base + k);
+    }
+}
+
+// Where both batch benchmarks hand their vertex arrays: it only keeps the
+// compiler from dropping them.
+struct DiscardingSink {
+    long vertices = 0;
+    void take(const SDL_Vertex* v, int n, const int* i, int ni) {
+        benchmark::DoNotOptimize(v);
+        benchmark::DoNotOptimize(i);
+        vertices += n + ni;
+    }
+};
+
+void BM_Display_Draw(benchmark::State& state) {
+    Bench b;
+    fillStage(b);
     for (auto _ : state) b.display->render();
     state.counters["drawCalls"] = static_cast<double>(b.display->lastDrawCalls());
     state.SetItemsProcessed(state.iterations() * kImages);
@@ -86,22 +129,9 @@ void BM_Display_DrawRaw(benchmark::State& state) {
     Bench b;
     SDL_Renderer* r = b.display->renderer();
     SDL_Texture* tex = b.sheet->texture()->sdl();
-    const float tw = static_cast<float>(b.sheet->texture()->pixelWidth());
-    const float th = static_cast<float>(b.sheet->texture()->pixelHeight());
     std::vector<SDL_Vertex> verts;
     std::vector<int> idx;
-    for (const Placement& p : placements()) {
-        const engine::SheetFrame* f = b.sheet->frame(p.frame);
-        float x0 = static_cast<float>(p.x - 32), y0 = static_cast<float>(p.y - 32), x1 = x0 + 64, y1 = y0 + 64;
-        float u0 = f->x / tw, v0 = f->y / th, u1 = (f->x + 64) / tw, v1 = (f->y + 64) / th;
-        int base = static_cast<int>(verts.size());
-        const SDL_Color white{255, 255, 255, 255};
-        verts.push_back({{x0, y0}, white, {u0, v0}});
-        verts.push_back({{x1, y0}, white, {u1, v0}});
-        verts.push_back({{x1, y1}, white, {u1, v1}});
-        verts.push_back({{x0, y1}, white, {u0, v1}});
-        for (int k : {0, 1, 2, 0, 2, 3}) idx.push_back(base + k);
-    }
+    handQuads(b, verts, idx);
     for (auto _ : state) {
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
@@ -114,5 +144,41 @@ void BM_Display_DrawRaw(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kImages);
 }
 BENCHMARK(BM_Display_DrawRaw)->Unit(benchmark::kMillisecond);
+
+void BM_Display_Batch(benchmark::State& state) {
+    Bench b;
+    fillStage(b);
+    DiscardingSink sink;
+    engine::RenderContext rc(b.display->renderer());
+    rc.discardBatchesInto([&sink](SDL_Texture*, const SDL_Vertex* v, int n, const int* i, int ni) {
+        sink.take(v, n, i, ni);
+    });
+    for (auto _ : state) {
+        b.display->stage().draw(rc, engine::Transform{}, 1.0);
+        rc.flush();
+    }
+    state.counters["batches"] = static_cast<double>(rc.drawCalls()) / static_cast<double>(state.iterations());
+    state.counters["vertsPerFrame"] = static_cast<double>(sink.vertices) / static_cast<double>(state.iterations());
+    state.SetItemsProcessed(state.iterations() * kImages);
+}
+BENCHMARK(BM_Display_Batch)->Unit(benchmark::kMicrosecond);
+
+void BM_Display_BatchRaw(benchmark::State& state) {
+    Bench b;
+    DiscardingSink sink;
+    std::vector<SDL_Vertex> verts;
+    std::vector<int> idx;
+    verts.reserve(4 * kImages);
+    idx.reserve(6 * kImages);
+    for (auto _ : state) {
+        verts.clear();
+        idx.clear();
+        handQuads(b, verts, idx);
+        sink.take(verts.data(), static_cast<int>(verts.size()), idx.data(), static_cast<int>(idx.size()));
+    }
+    state.counters["vertsPerFrame"] = static_cast<double>(sink.vertices) / static_cast<double>(state.iterations());
+    state.SetItemsProcessed(state.iterations() * kImages);
+}
+BENCHMARK(BM_Display_BatchRaw)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -85,8 +85,7 @@ std::shared_ptr<engine::ImageButton> invisibleButton(const std::string& id, doub
 std::optional<std::string> textOf(int id) {
     auto r = getTesto(id);
     if (!r) return std::nullopt;
-    std::string t = r->text(settings.lang);
-    if (t.empty()) t = r->text("en");
+    const std::string& t = r->shown(settings.lang);
     if (t.empty()) return std::nullopt;
     return t;
 }
@@ -146,16 +145,25 @@ void MenuScene::buildAchievements() {
     achievementsIcon = engine::Image::create(resourcePath("Grafica/achievements_ico_" + suffix + ".png"), 64, 64);
     achievementsGlow = engine::Image::create(resourcePath("Grafica/achievements_ico_glow_" + suffix + ".png"), 64, 64);
     auto& stage = engine::Display::current().stage();
-    const double x = _viewW + _viewOriginX - 80, y = _viewH + _viewOriginY - 35;
     for (auto& p : {achievementsIcon, achievementsGlow}) {
         if (!p) continue;
         p->anchorX = 1;
         p->anchorY = 1;
-        p->x = x;
-        p->y = y;
         stage.insert(p);
         p->toFront();
     }
+    // At the bottom-right corner of the visible area, there again after
+    // every window resize.
+    auto place = [icon = std::weak_ptr<engine::Image>(achievementsIcon),
+                  glow = std::weak_ptr<engine::Image>(achievementsGlow)] {
+        for (auto& weak : {icon, glow})
+            if (auto p = weak.lock()) {
+                p->x = _viewW + _viewOriginX - 80;
+                p->y = _viewH + _viewOriginY - 35;
+            }
+    };
+    place();
+    onViewChange(place);
     if (achievementsGlow) {
         achievementsGlow->name = "achievementsGlow";
         achievementsGlow->alpha = 0;

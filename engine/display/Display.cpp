@@ -63,7 +63,7 @@ SDL_Renderer* createRenderer(SDL_Window* w, const std::string& name, std::string
 }
 }  // namespace
 
-Display::Display(const DisplayOptions& o) : impl_(std::make_unique<Impl>()) {
+Display::Display(const DisplayOptions& o) : impl_(std::make_unique<Impl>(this)) {
     headless_ = o.headless;
     contentScale_ = o.contentScale > 0 ? o.contentScale : 1;
     if (headless_) {
@@ -196,6 +196,8 @@ bool Display::exists() { return gCurrent != nullptr; }
 
 void Display::computeView(int w, int h) {
     if (w <= 0 || h <= 0) return;
+    // The view is a function of the window size alone.
+    if (w == winW_ && h == winH_) return;
     winW_ = w;
     winH_ = h;
     scale_ = std::max(w / kDesignW, h / kDesignH);
@@ -205,7 +207,35 @@ void Display::computeView(int w, int h) {
     viewY_ = (kDesignH - viewH_) / 2;
     offX_ = -viewX_ * scale_;
     offY_ = -viewY_ * scale_;
+    notifyResize();
 }
+
+void Display::notifyResize() {
+    // Listeners added or removed meanwhile wait for the next resize.
+    auto list = impl_->resizeListeners;
+    for (auto& [id, fn] : list) {
+        const bool stillThere = std::any_of(impl_->resizeListeners.begin(), impl_->resizeListeners.end(),
+                                            [id = id](const auto& l) { return l.first == id; });
+        if (stillThere && fn) fn();
+    }
+}
+
+uint64_t Display::addResizeListener(std::function<void()> fn) {
+    const ListenerId id = impl_->nextResizeListener++;
+    auto tie = std::make_shared<Tie>(Tie::toCurrent("resize listener", [ref = impl_->live.ref(), id] {
+        if (Display* d = ref.get()) d->removeResizeListener(id);
+    }));
+    if (tie->broken()) return 0;
+    if (tie->owned()) fn = [tie, f = std::move(fn)] { tie->run(f); };
+    impl_->resizeListeners.emplace_back(id, std::move(fn));
+    return id;
+}
+
+void Display::removeResizeListener(uint64_t id) {
+    std::erase_if(impl_->resizeListeners, [id](const auto& l) { return l.first == id; });
+}
+
+size_t Display::resizeListenerCount() const { return impl_->resizeListeners.size(); }
 
 void Display::setWindowSize(int w, int h) { computeView(w, h); }
 

@@ -21,6 +21,7 @@ struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Window;
 struct SDL_Surface;
+struct SDL_Vertex;
 typedef struct _TTF_Font TTF_Font;
 
 namespace engine {
@@ -451,6 +452,12 @@ public:
     // the vertex colour), so blend modes act alike on shapes and pictures.
     // Without one, solid geometry goes untextured.
     void setSolidTexture(SDL_Texture* white);
+    // For measuring the tree's own cost: every batch goes to `sink` instead
+    // of SDL_RenderGeometry (the renderer draws nothing; the batch still
+    // counts as a draw call). An empty sink draws again.
+    using BatchSink = std::function<void(SDL_Texture* tex, const SDL_Vertex* verts, int nverts,
+                                         const int* indices, int nindices)>;
+    void discardBatchesInto(BatchSink sink);
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
@@ -499,8 +506,18 @@ public:
     double viewOriginY() const { return viewY_; }
     double viewW() const { return viewW_; }
     double viewH() const { return viewH_; }
-    // Recomputes the view after a window resize (or for tests).
+    // Recomputes the view after a window resize (or for tests, as a resize
+    // of the window the display can be told of headless too).
     void setWindowSize(int w, int h);
+    // Calls fn after every change of the window size (the window's own
+    // resizes and setWindowSize), once the view above holds the new area; a
+    // size equal to the one in force changes nothing and calls nothing.
+    // A listener added while a lifetime is current is removed when that
+    // lifetime ends, and runs with it current. Returns 0 (and adds nothing)
+    // when the current lifetime has ended.
+    uint64_t addResizeListener(std::function<void()> fn);
+    void removeResizeListener(uint64_t id);
+    size_t resizeListenerCount() const;
     // Window pixels to design units (for mouse and touch input).
     void windowToContent(double wx, double wy, double& cx, double& cy) const;
     // The window size (in window coordinates) the view was computed for.
@@ -549,6 +566,7 @@ private:
     std::unique_ptr<Impl> impl_;
     void drawFrame();
     void computeView(int w, int h);
+    void notifyResize();
     std::shared_ptr<Group> stage_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;

@@ -7,11 +7,15 @@
 #include <unordered_set>
 
 #include "engine/display/Display.h"
+#include "engine/loop/Lifetime.h"
 #include "engine/loop/Loop.h"
 
 namespace engine {
 
 struct Display::Impl {
+    explicit Impl(Display* self) : live(self) {}
+    // Weak references of the display for the ties of its listeners.
+    Liveness<Display> live;
     // Every live texture made on this display's renderer; the display
     // destroys what is left when it goes, so a texture that outlives it
     // holds nothing.
@@ -27,6 +31,9 @@ struct Display::Impl {
     ListenerId sdlListener = 0;
     bool videoInit = false;
     bool ttfInit = false;
+    // The resize listeners in the order they were added.
+    std::vector<std::pair<ListenerId, std::function<void()>>> resizeListeners;
+    ListenerId nextResizeListener = 1;
 };
 
 // Registered font files by name ("" is the system font).

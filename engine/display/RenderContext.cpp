@@ -37,6 +37,7 @@ struct RenderContext::Impl {
     };
     std::vector<Clip> clips;
     SDL_Rect output{0, 0, 0, 0};  // the renderer's whole output
+    RenderContext::BatchSink sink;  // set: batches go here, not to the renderer
 
     SDL_BlendMode sdlMode(BlendMode m) const {
         switch (m) {
@@ -80,6 +81,11 @@ void RenderContext::setViewTransform(double scale, double offX, double offY) {
 }
 
 void RenderContext::setSolidTexture(SDL_Texture* white) { impl_->white = white; }
+
+void RenderContext::discardBatchesInto(BatchSink sink) {
+    flush();
+    impl_->sink = std::move(sink);
+}
 
 void RenderContext::quad(SDL_Texture* tex, int texW, int texH, const double u[4], const double v[4],
                          const double xs[4], const double ys[4], const Color& c, BlendMode mode) {
@@ -212,6 +218,14 @@ void RenderContext::popClip() {
 void RenderContext::flush() {
     Impl& m = *impl_;
     if (m.indices.empty()) return;
+    if (m.sink) {
+        m.sink(m.tex, m.verts.data(), static_cast<int>(m.verts.size()), m.indices.data(),
+               static_cast<int>(m.indices.size()));
+        ++calls_;
+        m.verts.clear();
+        m.indices.clear();
+        return;
+    }
     if (m.tex)
         SDL_SetTextureBlendMode(m.tex, m.mode);
     else

@@ -66,6 +66,9 @@ TTF_Font* Display::font(const std::string& name, bool bold, int pixelSize) {
 
 namespace {
 
+// The largest texture side every renderer the game runs on accepts.
+constexpr int kMaxTexturePixels = 8192;
+
 int measure(TTF_Font* f, const std::string& s) {
     if (s.empty()) return 0;
     int w = 0, h = 0;
@@ -82,21 +85,59 @@ size_t utf8Len(unsigned char c) {
     return 1;
 }
 
+// Byte offset `chars` whole UTF-8 characters after `from` (at most the end).
+size_t advance(const std::string& s, size_t from, size_t chars) {
+    while (chars-- > 0 && from < s.size()) from = std::min(s.size(), from + utf8Len(static_cast<unsigned char>(s[from])));
+    return from;
+}
+
 // Splits a word too wide for the box into pieces that fit (one character
-// at least per piece); the last piece is left in rest.
-void breakWord(TTF_Font* f, std::string word, int maxW, std::vector<std::string>& out, std::string& rest) {
-    while (!word.empty() && measure(f, word) > maxW) {
-        size_t cut = std::min(word.size(), utf8Len(static_cast<unsigned char>(word[0])));
-        while (cut < word.size()) {
-            size_t n = std::min(word.size(), cut + utf8Len(static_cast<unsigned char>(word[cut])));
-            if (measure(f, word.substr(0, n)) > maxW) break;
-            cut = n;
+// at least per piece); the last piece is left in rest. Each piece is the
+// longest prefix of the rest that fits, found from the last piece's length
+// by doubling until a prefix no longer fits and then halving the gap; only
+// prefixes about a piece long are measured, so the work grows with the
+// word's length (times a logarithm), never with its square.
+void breakWord(TTF_Font* f, const std::string& word, int maxW, std::vector<std::string>& out, std::string& rest) {
+    size_t start = 0;
+    size_t guess = 1;   // characters in the last piece
+    while (start < word.size()) {
+        // Whether the first n characters of the rest fit; `whole` tells
+        // that they are all the rest.
+        bool whole = false;
+        auto fitsN = [&](size_t n) {
+            size_t end = advance(word, start, n);
+            whole = end >= word.size();
+            return measure(f, word.substr(start, end - start)) <= maxW;
+        };
+        size_t lo = 0, hi = 0;   // lo characters fit (0: not even one), hi do not
+        if (fitsN(guess)) {
+            if (whole) break;
+            lo = guess;
+            hi = guess * 2;
+            bool allFit = false;
+            while (fitsN(hi)) {
+                if ((allFit = whole)) break;
+                lo = hi;
+                hi *= 2;
+            }
+            if (allFit) break;   // the whole rest fits: it is the last piece
+        } else {
+            hi = guess;
+            for (lo = guess / 2; lo > 0 && !fitsN(lo); lo /= 2) hi = lo;
         }
+        while (hi - lo > 1) {
+            size_t mid = lo + (hi - lo) / 2;
+            if (fitsN(mid)) lo = mid;
+            else hi = mid;
+        }
+        lo = std::max<size_t>(lo, 1);   // a character wider than the box stands alone
+        size_t cut = advance(word, start, lo);
         if (cut >= word.size()) break;
-        out.push_back(word.substr(0, cut));
-        word = word.substr(cut);
+        out.push_back(word.substr(start, cut - start));
+        start = cut;
+        guess = lo;
     }
-    rest = word;
+    rest = word.substr(start);
 }
 
 // Lines of the text: paragraphs split at '\n'; with maxW > 0 each paragraph
@@ -183,13 +224,17 @@ void Text::layout() const {
     tw_ = W / cs;
     th_ = H / cs;
     if (W <= 0 || H <= 0 || widest <= 0) return;
+    // No texture is made larger than a renderer takes: the lines of a text
+    // taller than that are measured but not drawn past it.
+    W = std::min(W, kMaxTexturePixels);
+    H = std::min(H, kMaxTexturePixels);
     SDL_Surface* comp = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!comp) return;
     // Transparent white: glyphs blended onto it keep their white colour,
     // and the fill tints the whole text when drawn.
     SDL_FillRect(comp, nullptr, SDL_MapRGBA(comp->format, 255, 255, 255, 0));
     const SDL_Color white{255, 255, 255, 255};
-    for (size_t i = 0; i < lines.size(); ++i) {
+    for (size_t i = 0; i < lines.size() && static_cast<long>(i) * skip < H; ++i) {
         if (widths[i] <= 0) continue;
         SDL_Surface* ls = TTF_RenderUTF8_Blended(f, lines[i].c_str(), white);
         if (!ls) continue;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -409,11 +410,104 @@ bool Files::remove(Folder f, std::string_view name) {
     return ::unlink(p->c_str()) == 0;
 }
 
+std::optional<std::string> Files::moveAside(Folder f, std::string_view name, std::string_view tag) {
+    if (!writable(f, name)) return std::nullopt;
+    auto p = path(f, name);
+    if (!p) return std::nullopt;
+    struct stat st {};
+    if (::lstat(p->c_str(), &st) != 0) return std::nullopt;
+    for (int n = 1; n < 10000; ++n) {
+        std::string aside = std::string(name) + "." + std::string(tag) + "-" + std::to_string(n);
+        std::string target = dir(f) + "/" + aside;
+        if (::lstat(target.c_str(), &st) == 0 || errno != ENOENT) continue;
+        if (::rename(p->c_str(), target.c_str()) != 0) {
+            loop_.print("files: cannot move " + *p + " aside: " + std::strerror(errno));
+            return std::nullopt;
+        }
+        syncDirOf(target);
+        return aside;
+    }
+    loop_.print("files: no free name to move " + *p + " aside");
+    return std::nullopt;
+}
+
+namespace {
+
+// ".<name>.tmp-XXXXXX": the temporary name AtomicFile::open() makes.
+bool isOwnTemporaryName(const std::string& n) {
+    constexpr std::string_view kMark = ".tmp-";
+    constexpr std::size_t kRandom = 6;
+    if (n.size() < 1 + 1 + kMark.size() + kRandom || n[0] != '.') return false;
+    std::size_t mark = n.size() - kRandom - kMark.size();
+    if (std::string_view(n).substr(mark, kMark.size()) != kMark) return false;
+    for (std::size_t i = n.size() - kRandom; i < n.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(n[i]))) return false;
+    return true;
+}
+
+}  // namespace
+
+int Files::removeStaleTemporaries(Folder f) {
+    if (f == Folder::Resource) return 0;
+    std::error_code ec;
+    int removed = 0;
+    for (fs::directory_iterator it(dir(f), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string n = it->path().filename().string();
+        if (!isOwnTemporaryName(n) || !it->is_regular_file(ec)) continue;
+        if (::unlink(it->path().c_str()) == 0) {
+            ++removed;
+            loop_.print("files: removed " + n + ", left by an interrupted write");
+        }
+    }
+    return removed;
+}
+
+namespace {
+
+// Whether a JSON text nests arrays and objects deeper than maxDepth. Exact
+// for valid JSON (brackets inside strings do not count); what it says of
+// text that is not JSON does not matter, as the parser refuses that anyway.
+bool nestsDeeperThan(std::string_view text, int maxDepth) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxDepth) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<nlohmann::json> parseJson(std::string_view text, int maxDepth) {
+    // The parser keeps its own nesting on the heap, but the decoded value's
+    // copy, comparison and dump recurse: a document too deep for them is
+    // refused before it is decoded.
+    if (nestsDeeperThan(text, maxDepth)) return std::nullopt;
+    nlohmann::json v = nlohmann::json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+    if (v.is_discarded()) return std::nullopt;
+    return v;
+}
+
 std::optional<nlohmann::json> Files::loadJson(Folder f, std::string_view name) {
     auto text = read(f, name);
     if (!text) return std::nullopt;
-    nlohmann::json v = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
-    if (v.is_discarded()) return std::nullopt;
+    auto v = parseJson(*text);
+    if (!v && text->size() > 0) {
+        // Tell a document refused for its depth from one that is not JSON.
+        if (nestsDeeperThan(*text, kMaxJsonDepth))
+            loop_.print("files: " + std::string(name) + " nests deeper than " + std::to_string(kMaxJsonDepth) +
+                        " levels; not read");
+    }
     return v;
 }
 

@@ -83,10 +83,19 @@ public:
     CopyResult copy(Folder srcFolder, std::string_view srcName, Folder dstFolder, std::string_view dstName);
     // Deletes a file. False when it did not exist or cannot be removed.
     bool remove(Folder f, std::string_view name);
+    // Moves whatever stands at the name (a file, a folder) aside to
+    // "<name>.<tag>-<n>", n the first number not taken, so nothing is ever
+    // overwritten or deleted. The new name, or nothing when there is nothing
+    // at the name or it cannot be moved (a console line says why).
+    std::optional<std::string> moveAside(Folder f, std::string_view name, std::string_view tag);
+    // Deletes the temporary files an interrupted atomic write left in the
+    // folder (".<name>.tmp-XXXXXX", the pattern of this class and no other).
+    // Call at start-up, before any write of this run. The number deleted.
+    int removeStaleTemporaries(Folder f);
 
     // ---- JSON ---------------------------------------------------------
     // Decoded content, or nothing when the file cannot be read or is not
-    // valid JSON.
+    // valid JSON (parseJson(): a document nested too deep does not decode).
     std::optional<nlohmann::json> loadJson(Folder f, std::string_view name);
     // Writes the JSON text atomically (compact when indent < 0).
     bool saveJson(Folder f, std::string_view name, const nlohmann::json& value, int indent = -1);
@@ -109,6 +118,17 @@ private:
     std::string resource_, documents_, temp_;
     bool writable(Folder f, std::string_view name);
 };
+
+// How deep arrays and objects may nest in a JSON document read from outside
+// (files, server answers, database texts). The game's own documents nest a
+// few levels; a deeper document is refused before it can exhaust the stack
+// of the recursive operations on the decoded value (copy, compare, dump).
+inline constexpr int kMaxJsonDepth = 64;
+
+// Decodes a JSON document from outside the program. Nothing when it is not
+// valid JSON or nests arrays and objects deeper than maxDepth (the top level
+// is depth 1). Never throws.
+std::optional<nlohmann::json> parseJson(std::string_view text, int maxDepth = kMaxJsonDepth);
 
 // The files service of the current loop.
 inline Files& files() { return Loop::current().service<Files>(); }

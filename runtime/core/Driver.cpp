@@ -41,9 +41,9 @@ std::optional<std::string> driverExpectSettingValue(const std::string& key, cons
 }
 
 std::optional<std::string> driverExpectSetting(const std::string& key, const std::string& valueJson) {
-    nlohmann::json v = nlohmann::json::parse(valueJson, nullptr, false);
-    if (v.is_discarded()) return "not a JSON value: " + valueJson;
-    return driverExpectSettingValue(key, v);
+    auto v = engine::parseJson(valueJson);
+    if (!v) return "not a JSON value: " + valueJson;
+    return driverExpectSettingValue(key, *v);
 }
 
 std::optional<std::string> driverExpectFile(const std::string& name, bool exists) {

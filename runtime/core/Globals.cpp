@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/display/Display.h"
+
 namespace vh {
 
 std::optional<int64_t> toInteger(std::string_view text) {
@@ -22,6 +24,14 @@ std::optional<int64_t> toInteger(std::string_view text) {
     auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
     if (ec != std::errc() || ptr != t.data() + t.size()) return std::nullopt;
     return negative ? -v : v;
+}
+
+uint64_t onViewChange(std::function<void()> fn) {
+    if (!engine::Display::exists() || !fn) return 0;
+    return engine::Display::current().addResizeListener([fn = std::move(fn)] {
+        recordViewGlobals();
+        fn();
+    });
 }
 
 NumId::NumId(double v) {

@@ -7,6 +7,7 @@
 // so a test that starts the game again starts from a clean state.
 // The settings record lives in Settings.h, the text table in Testi.h.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -56,6 +57,13 @@ inline double _viewOriginX = 0, _viewOriginY = 0;
 inline double _viewW = 1280, _viewH = 800;
 // Reads the four view globals from the display (no display: the whole canvas).
 void recordViewGlobals();
+// Calls fn after every resize of the current display's window, once the four
+// view globals hold the new visible area: what is placed by the view globals
+// at start-up is placed again by the same code in fn. Like every listener it
+// belongs to the lifetime current at the call (removed when that ends).
+// Returns the listener's id on the display (engine::Display::
+// removeResizeListener), or 0 without a display.
+uint64_t onViewChange(std::function<void()> fn);
 
 // Developer read-out line (developer builds only; null otherwise).
 inline std::shared_ptr<engine::Text> statsLabel;

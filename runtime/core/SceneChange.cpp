@@ -1,7 +1,7 @@
 #include "runtime/core/SceneChange.h"
 
 #include "engine/scene/Scene.h"
-#include "runtime/hud/GameUI.h"
+#include "runtime/hud/Curtain.h"
 
 namespace vh {
 
@@ -29,12 +29,12 @@ void gotoScene(const SceneName& name, std::string effect, engine::Ms time, nlohm
     }
     if (effect.empty()) effect = kDefaultSceneEffect;
     if (params.is_null()) params = nlohmann::json::object();
-    if (!hasGameUI()) {
+    if (!hasCurtain()) {
         // No HUD (a test of one module): no curtain to close.
         engine::scenes().gotoScene(name.str(), effect, time, std::move(params));
         return;
     }
-    GameUI& ui = gameUI();
+    Curtain& ui = curtain();
     // Also when the request is dropped below: the running change enables it
     // again at its end.
     ui.setBackButtonEnabled(false);
@@ -44,8 +44,8 @@ void gotoScene(const SceneName& name, std::string effect, engine::Ms time, nlohm
         // curtain, so the HUD opens it again once the manager has given up.
         engine::loop().post([n] {
             auto* m = engine::loop().findService<engine::SceneManager>();
-            if (!m || m->isChanging() || m->currentName() == n || !hasGameUI()) return;
-            gameUI().sceneFadeOut();
+            if (!m || m->isChanging() || m->currentName() == n || !hasCurtain()) return;
+            curtain().sceneFadeOut();
         });
     });
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/files/Files.h"
 #include "engine/loop/Loop.h"
 #include "runtime/core/Funzioni.h"
 #include "runtime/core/Globals.h"
@@ -32,9 +33,26 @@ std::optional<double> asNumber(const nlohmann::json& v) {
     return std::nullopt;
 }
 
-std::string defaultLang() {
-    if (std::find(lingueDB.begin(), lingueDB.end(), deviceLang) != lingueDB.end()) return deviceLang;
-    return "en";
+bool installed(const std::string& lang) {
+    return std::find(lingueDB.begin(), lingueDB.end(), lang) != lingueDB.end();
+}
+
+std::string defaultLang() { return installed(deviceLang) ? deviceLang : "en"; }
+
+// A stored language that no text table carries (a language of another
+// build, a damaged value) takes the first run's choice, so texts never go
+// blank. With no text table at all there is nothing to judge by.
+void checkLanguage() {
+    if (!settings.lang.empty()) {
+        if (installed(settings.lang)) return;
+        // The table was chosen before the stored language was known: choose
+        // again, now that a player's copy without this language is passed over.
+        lingueDB = getLingueInstallate();
+        if (lingueDB.empty() || installed(settings.lang)) return;
+        engine::print("settings: the language \"" + settings.lang + "\" is not installed; " + defaultLang() +
+                      " is used");
+    }
+    settings.lang = defaultLang();
 }
 
 }  // namespace
@@ -97,6 +115,11 @@ void loadSettings() {
 
     firstRun = false;
     if (!loaded) {
+        // A file that is there but does not decode is the player's: it is
+        // kept aside, never overwritten.
+        if (auto aside = engine::files().moveAside(engine::Folder::Documents, kSettingsFile, "unreadable"))
+            engine::print(std::string("settings: ") + kSettingsFile + " does not decode; kept as " + *aside +
+                          ", the defaults are used");
         firstRun = true;
         SettingsRecord r;
         r.versione = versione;
@@ -105,8 +128,9 @@ void loadSettings() {
         saveSettings();
     } else {
         settings = *loaded;
-        // A language of the wrong type (or none) takes the first run's choice.
-        if (settings.lang.empty()) settings.lang = defaultLang();
+        // A language of the wrong type (or none, or not installed) takes the
+        // first run's choice.
+        checkLanguage();
     }
 
     if (versionSortsBefore(settings.versione, versione)) {

@@ -37,7 +37,10 @@ bool saveSettings();
 
 // The start-up's step: read "settings.json" (a missing or undecodable file is
 // a first run: the record is created with the defaults, `lang` from the
-// device language when installed, else "en", and saved at once), set
+// device language when installed, else "en", and saved at once; a file that
+// does not decode is first kept aside as "settings.json.unreadable-<n>" with
+// a console line; a stored `lang` that is not installed takes the first
+// run's choice), set
 // `firstRun`, and run the version migration (when the stored version sorts
 // before `versione` byte by byte, the player's "testi.json" is overwritten by
 // the shipped one when it exists and `lingueDB` is computed again; the new

@@ -65,6 +65,8 @@ std::unique_ptr<Runtime> startup(const StartupOptions& options) {
     if (!options.resourcesDir.empty()) files.setResourceDir(options.resourcesDir);
     if (!options.documentsDir.empty()) files.setDocumentsDir(options.documentsDir);
     if (!options.tempDir.empty()) files.setTempDir(options.tempDir);
+    // What an interrupted write of an earlier run left behind.
+    files.removeStaleTemporaries(engine::Folder::Documents);
     buildSettings().load(options.settings);
     clearSheetCache();
     startNewRun();

@@ -16,14 +16,16 @@ namespace vh {
 
 namespace {
 
-std::string resourcePath(const std::string& name) {
-    return engine::files().path(engine::Folder::Resource, name).value_or(name);
+// The path of a resource; nothing for a name the files service refuses.
+std::optional<std::string> resourcePath(const std::string& name) {
+    return engine::files().path(engine::Folder::Resource, name);
 }
 
 class SyncDBScene : public ScreenScene {
 protected:
     void onCreate(const engine::SceneEvent&) override {
-        if (auto img = engine::Image::create(resourcePath("Default_1280.png"), 1280, 800)) {
+        auto path = resourcePath("Default_1280.png");
+        if (auto img = path ? engine::Image::create(*path, 1280, 800) : nullptr) {
             img->anchorX = 0;
             img->anchorY = 0;
             view->insert(img);
@@ -42,9 +44,11 @@ protected:
         static const char* const kCodes[] = {"it", "en", "fr", "ja", "de", "es"};
         for (int i = 0; i < 6; ++i) {
             std::string code = kCodes[i];
+            auto path = resourcePath("Grafica/flag_" + code + ".png");
+            if (!path) continue;
             engine::ImageButtonOptions o;
             o.id = code;
-            o.defaultFace = engine::ButtonFace::file(resourcePath("Grafica/flag_" + code + ".png"));
+            o.defaultFace = engine::ButtonFace::file(*path);
             o.width = 150;
             o.height = 96;
             o.onRelease = [code](engine::ImageButton&, const engine::TouchEvent&) { choose(code); };

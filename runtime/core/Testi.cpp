@@ -24,6 +24,11 @@ const std::string& TextRecord::text(std::string_view lang) const {
 
 bool TextRecord::has(std::string_view lang) const { return texts.count(std::string(lang)) != 0; }
 
+const std::string& TextRecord::shown(std::string_view lang) const {
+    const std::string& t = text(lang);
+    return t.empty() ? text("en") : t;
+}
+
 TextRecord TextRecord::fromJson(const nlohmann::json& j) {
     TextRecord r;
     if (!j.is_object()) return r;
@@ -44,16 +49,41 @@ nlohmann::json TextRecord::toJson() const {
     return j;
 }
 
+namespace {
+
+// Why the player's table cannot stand in for the shipped one; nothing when
+// it can.
+std::optional<std::string> unusableBeside(const nlohmann::json& player, const std::optional<nlohmann::json>& shipped) {
+    const auto& records = player["RECORDS"];
+    if (records.empty()) return "it has no texts";
+    if (!shipped) return std::nullopt;
+    const auto& shippedRecords = (*shipped)["RECORDS"];
+    if (records.size() < shippedRecords.size()) return "it has fewer texts than the shipped one";
+    const std::string& lang = settings.lang;
+    if (!lang.empty() && !shippedRecords.empty() && TextRecord::fromJson(shippedRecords[0]).has(lang) &&
+        !TextRecord::fromJson(records[0]).has(lang))
+        return "it has no texts in " + lang;
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<nlohmann::json> loadTestiFile() {
     auto& files = engine::files();
+    auto shipped = files.loadJson(engine::Folder::Resource, kTestiFile);
+    if (shipped && !isTable(*shipped)) shipped.reset();
     if (files.exists(engine::Folder::Documents, kTestiFile)) {
         auto j = files.loadJson(engine::Folder::Documents, kTestiFile);
-        if (j && isTable(*j)) return j;
-        // A damaged player's copy must not leave the game without texts.
-        engine::print("testi.json in the documents folder does not decode; using the shipped one");
+        // A damaged or short player's copy must not leave the game without texts.
+        if (!j || !isTable(*j)) {
+            engine::print("testi.json in the documents folder does not decode; using the shipped one");
+        } else if (auto why = unusableBeside(*j, shipped)) {
+            engine::print("testi.json in the documents folder is passed over (" + *why + "); using the shipped one");
+        } else {
+            return j;
+        }
     }
-    auto j = files.loadJson(engine::Folder::Resource, kTestiFile);
-    if (j && isTable(*j)) return j;
+    if (shipped) return shipped;
     engine::print("testi.json: no text table could be read");
     return std::nullopt;
 }
@@ -87,7 +117,7 @@ std::optional<TextRecord> getTesto(const NumId& textId) {
 
 std::string testoLingua(const NumId& textId) {
     auto r = getTesto(textId);
-    return r ? r->text(settings.lang) : std::string();
+    return r ? r->shown(settings.lang) : std::string();
 }
 
 }  // namespace vh

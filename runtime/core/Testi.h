@@ -1,7 +1,10 @@
 #pragma once
 // The text table: "testi.json" = {"RECORDS": [TextRecord, ...]}. The text id
 // of a record is its 1-based position. Every reader takes the player's copy
-// in the documents folder when it exists and decodes, else the shipped one.
+// in the documents folder when it exists and decodes into a usable table,
+// else the shipped one. A usable table has records, at least as many as the
+// shipped one, and (when the shipped one has it) `settings.lang` in its
+// first record.
 #include <map>
 #include <optional>
 #include <string>
@@ -23,6 +26,12 @@ struct TextRecord {
     // The text in that language, or "" when the record has none.
     const std::string& text(std::string_view lang) const;
     bool has(std::string_view lang) const;
+    // The text a player reading that language is shown: the text in that
+    // language, else (absent or empty) the English one, else "". The one
+    // rule for a text missing in the current language, wherever texts show;
+    // showable() says whether there is such a text at all.
+    const std::string& shown(std::string_view lang) const;
+    bool showable(std::string_view lang) const { return has(lang) || has("en"); }
 
     // Tolerant decoding: keys whose value is not a text are left out; a
     // `durata` that is not a number is 0.
@@ -37,8 +46,8 @@ inline std::vector<TextRecord> testiJSON;
 // The file name of the text table in both folders.
 inline constexpr const char* kTestiFile = "testi.json";
 
-// The decoded text table: the documents copy when it exists and decodes, else
-// the shipped one; nothing when neither decodes.
+// The decoded text table: the documents copy when it exists and is usable
+// (see above), else the shipped one; nothing when neither decodes.
 std::optional<nlohmann::json> loadTestiFile();
 
 // The sorted list of installed language codes: the keys of the first record
@@ -53,7 +62,8 @@ std::vector<TextRecord> getTestiLingua(std::string_view lang = {});
 // same id), or nothing.
 std::optional<TextRecord> getTesto(const NumId& textId);
 
-// Shorthand used by the HUD: the text of that id in `settings.lang`, or "".
+// Shorthand used by the HUD: the text of that id shown in `settings.lang`
+// (TextRecord::shown), or "".
 std::string testoLingua(const NumId& textId);
 
 }  // namespace vh

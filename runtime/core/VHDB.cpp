@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 
@@ -91,6 +92,68 @@ void readLook(sqlite3_stmt* s, int col, std::string& grafica, double& X, double&
 
 int64_t nowSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
 
+// The tables and columns the game reads. The look of a state (grafica, X, Y,
+// W, H) lives in tab_stati or in tab_oggetti.
+struct TableColumns {
+    const char* table;
+    std::vector<std::string> columns;
+};
+const TableColumns kSchemaTables[] = {
+    {"tab_frame", {"id_frame", "grafica", "params", "last_visit", "testo", "volume", "back", "soundtrack"}},
+    {"tab_oggetti", {"id_oggetto", "id_stato", "id_frame"}},
+    {"tab_stati",
+     {"id_oggetto", "id_stato", "richiedeStato", "richiedeItem", "conTesto", "conTestoEasy", "conAudio", "volume",
+      "setStato", "setItem", "addPagine", "vaiFrame"}},
+    {"tab_inventario", {"grafica", "presente", "posizione", "testo_pickup", "testo_inventario"}},
+    {"tab_libro", {"id", "id_pagina"}},
+};
+const std::vector<std::string> kLookColumns = {"grafica", "X", "Y", "W", "H"};
+
+// The column names of a table (none when there is no such table).
+std::vector<std::string> columnsOf(sqlite3* db, const char* table) {
+    std::vector<std::string> out;
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info(?1)", -1, &s, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(s, 1, table, -1, SQLITE_STATIC);
+        while (sqlite3_step(s) == SQLITE_ROW) out.push_back(text(s, 0));
+    }
+    sqlite3_finalize(s);
+    return out;
+}
+
+bool hasAll(const std::vector<std::string>& have, const std::vector<std::string>& wanted) {
+    return std::all_of(wanted.begin(), wanted.end(),
+                       [&](const std::string& c) { return std::find(have.begin(), have.end(), c) != have.end(); });
+}
+
+// Why the connection is not on a game database this version can play on;
+// nothing when it is. Reads the whole file's structure (PRAGMA quick_check).
+std::optional<std::string> schemaFault(sqlite3* db) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &s, nullptr) != SQLITE_OK) {
+        std::string why = sqlite3_errmsg(db);
+        sqlite3_finalize(s);
+        return why;
+    }
+    int rc = sqlite3_step(s);
+    std::string first = rc == SQLITE_ROW ? text(s, 0) : std::string(sqlite3_errmsg(db));
+    sqlite3_finalize(s);
+    if (first != "ok") return "damaged: " + first;
+    for (const auto& t : kSchemaTables) {
+        auto have = columnsOf(db, t.table);
+        if (have.empty()) return std::string("no table ") + t.table;
+        if (!hasAll(have, t.columns)) return std::string("a column of ") + t.table + " is missing";
+    }
+    if (!hasAll(columnsOf(db, "tab_stati"), kLookColumns) && !hasAll(columnsOf(db, "tab_oggetti"), kLookColumns))
+        return "the look of the states (grafica, X, Y, W, H) is missing";
+    return std::nullopt;
+}
+
+// Ends a bundle statement that runs past its time limit.
+int bundleProgress(void* deadline) {
+    return std::chrono::steady_clock::now() > *static_cast<std::chrono::steady_clock::time_point*>(deadline);
+}
+
 // The number of a bundle: a number or decimal text.
 std::optional<double> bundleNumber(const nlohmann::json& b) {
     if (!b.is_object() || !b.contains("currentUpdate")) return std::nullopt;
@@ -139,22 +202,36 @@ void VHDB::close() {
     onPlayerCopy_ = false;
 }
 
-bool VHDB::openPath(const std::string& path, bool readOnly) {
+bool VHDB::openPath(const std::string& path, bool readOnly, std::string* fault) {
     sqlite3* db = nullptr;
     // One connection used from the loop's thread only: no locking per call.
     int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        engine::print("VHDB: cannot open " + path + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+        std::string why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        engine::print("VHDB: cannot open " + path + ": " + why);
+        if (fault) *fault = why;
         if (db) sqlite3_close_v2(db);
         return false;
     }
     // A file that is not a database fails on its first read: check now, so a
     // failed open keeps the connection that works.
     if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        engine::print("VHDB: " + path + " is not a database: " + sqlite3_errmsg(db));
+        std::string why = sqlite3_errmsg(db);
+        engine::print("VHDB: " + path + " is not a database: " + why);
+        if (fault) *fault = why;
         sqlite3_close_v2(db);
         return false;
+    }
+    // The player's copy must be a game database this version plays on: a
+    // copy that is not keeps the connection where it was.
+    if (!readOnly) {
+        if (auto why = schemaFault(db)) {
+            engine::print("VHDB: " + path + " is not a game database: " + *why);
+            if (fault) *fault = *why;
+            sqlite3_close_v2(db);
+            return false;
+        }
     }
     close();
     db_ = db;
@@ -163,13 +240,42 @@ bool VHDB::openPath(const std::string& path, bool readOnly) {
     return true;
 }
 
-bool VHDB::openPlayerCopy() {
+bool VHDB::openPlayerCopy(std::string* fault) {
     auto p = engine::files().path(engine::Folder::Documents, kDbFile);
-    return p && openPath(*p, false);
+    return p && openPath(*p, false, fault);
+}
+
+bool VHDB::playerCopyPresent() {
+    auto p = engine::files().path(engine::Folder::Documents, kDbFile);
+    struct stat st {};
+    return p && ::lstat(p->c_str(), &st) == 0;
+}
+
+bool VHDB::setPlayerCopyAside(const std::string& why) {
+    auto& files = engine::files();
+    const auto docs = engine::Folder::Documents;
+    auto aside = files.moveAside(docs, kDbFile, "damaged");
+    if (!aside) {
+        engine::print("VHDB: the player's database (" + why + ") cannot be moved aside");
+        return false;
+    }
+    // Its journal goes with it: it belongs to that file, not to a fresh copy.
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const std::string side = std::string(kDbFile) + suffix;
+        if (files.exists(docs, side) && !files.moveAside(docs, side, "damaged")) files.remove(docs, side);
+    }
+    engine::print("VHDB: the player's database cannot be played (" + why + "); kept as " + *aside +
+                  ", a new game starts from a fresh copy");
+    replayOnNewCopy_ = true;
+    return true;
 }
 
 bool VHDB::openDefault() {
-    if (fileExists(kDbFile, engine::Folder::Documents) && openPlayerCopy()) return true;
+    if (playerCopyPresent()) {
+        std::string fault;
+        if (openPlayerCopy(&fault)) return true;
+        setPlayerCopyAside(fault.empty() ? "cannot be opened" : fault);
+    }
     auto p = engine::files().path(engine::Folder::Resource, kDbFile);
     return p && openPath(*p, true);
 }
@@ -314,9 +420,22 @@ sqlite3_stmt* VHDB::stmt(int which) {
 
 // ---- plain queries -----------------------------------------------------------
 
-void VHDB::query(const std::string& sql) {
-    if (!db_) return;
-    sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+bool VHDB::query(const std::string& sql) {
+    if (!db_) return false;
+    char* err = nullptr;
+    int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        engine::print("VHDB: query failed: " + std::string(err ? err : sqlite3_errstr(rc)));
+        sqlite3_free(err);
+        return false;
+    }
+    return true;
+}
+
+bool VHDB::done(int rc, const char* what) {
+    if (rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
+    engine::print(std::string("VHDB: ") + what + " failed: " + sqlite3_errmsg(db_));
+    return false;
 }
 
 std::optional<FrameRow> VHDB::getFrame(const NumId& frameId) {
@@ -325,7 +444,9 @@ std::optional<FrameRow> VHDB::getFrame(const NumId& frameId) {
     if (!s) return std::nullopt;
     sqlite3_bind_int64(s, 1, *frameId.value());
     std::optional<FrameRow> out;
-    if (sqlite3_step(s) == SQLITE_ROW) {
+    int rc = sqlite3_step(s);
+    done(rc, "getFrame");
+    if (rc == SQLITE_ROW) {
         FrameRow r;
         r.id_frame = integer(s, 0);
         r.grafica = text(s, 1);
@@ -347,7 +468,7 @@ void VHDB::setLastVisit(const NumId& frameId) {
     if (!s) return;
     sqlite3_bind_int64(s, 1, nowSeconds());
     sqlite3_bind_int64(s, 2, *frameId.value());
-    sqlite3_step(s);
+    done(sqlite3_step(s), "setLastVisit");
     sqlite3_reset(s);
     cache_->lastVisitedThisRun = *frameId.value();
 }
@@ -359,7 +480,7 @@ void VHDB::setFrameParams(const NumId& frameId, const nlohmann::json& record) {
     std::string j = record.dump();
     sqlite3_bind_text(s, 1, j.data(), static_cast<int>(j.size()), SQLITE_TRANSIENT);
     sqlite3_bind_int64(s, 2, *frameId.value());
-    sqlite3_step(s);
+    done(sqlite3_step(s), "setFrameParams");
     sqlite3_reset(s);
 }
 
@@ -370,7 +491,8 @@ int64_t VHDB::getLastFrame() {
     // wins; else the first in table order.
     int64_t first = 0;
     bool any = false;
-    while (sqlite3_step(s) == SQLITE_ROW) {
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
         int64_t id = integer(s, 0);
         if (!any) first = id;
         any = true;
@@ -379,6 +501,7 @@ int64_t VHDB::getLastFrame() {
             break;
         }
     }
+    done(rc, "getLastFrame");
     sqlite3_reset(s);
     return first;
 }
@@ -390,7 +513,8 @@ std::vector<ObjectRow> VHDB::getOggetti(const NumId& frameId) {
     if (!s) return out;
     sqlite3_bind_int64(s, 1, *frameId.value());
     std::vector<std::pair<int64_t, size_t>> order;   // rule rowid (-1: none), position in out
-    while (sqlite3_step(s) == SQLITE_ROW) {
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
         ObjectRow r;
         r.id_oggetto = integer(s, 0);
         r.id_stato = static_cast<int>(integer(s, 1));
@@ -408,6 +532,7 @@ std::vector<ObjectRow> VHDB::getOggetti(const NumId& frameId) {
         }
         out.push_back(std::move(r));
     }
+    done(rc, "getOggetti");
     sqlite3_reset(s);
     // By object id; the rules of one object in the rule table's storage order.
     std::stable_sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
@@ -427,13 +552,15 @@ std::vector<StateRuleRow> VHDB::getStati(const NumId& frameId) {
     if (!s) return out;
     sqlite3_bind_int64(s, 1, *frameId.value());
     std::vector<std::pair<int64_t, size_t>> order;   // rule rowid, position in out
-    while (sqlite3_step(s) == SQLITE_ROW) {
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
         StateRuleRow r;
         order.emplace_back(integer(s, 0), out.size());
         readRule(s, 1, r);
         readLook(s, 1 + kRuleColCount, r.grafica, r.X, r.Y, r.W, r.H);
         out.push_back(std::move(r));
     }
+    done(rc, "getStati");
     sqlite3_reset(s);
     // The rule table's storage order; a rule reached twice (an object listed
     // twice in the frame) is given once.
@@ -454,7 +581,7 @@ void VHDB::setOggettoStato(const NumId& objectId, const NumId& state) {
     if (!s) return;
     sqlite3_bind_int64(s, 1, *state.value());
     sqlite3_bind_int64(s, 2, *objectId.value());
-    sqlite3_step(s);
+    done(sqlite3_step(s), "setOggettoStato");
     sqlite3_reset(s);
 }
 
@@ -464,7 +591,9 @@ std::optional<int> VHDB::getOggettoStato(const NumId& objectId) {
     if (!s) return std::nullopt;
     sqlite3_bind_int64(s, 1, *objectId.value());
     std::optional<int> out;
-    if (sqlite3_step(s) == SQLITE_ROW && sqlite3_column_type(s, 0) != SQLITE_NULL)
+    int rc = sqlite3_step(s);
+    done(rc, "getOggettoStato");
+    if (rc == SQLITE_ROW && sqlite3_column_type(s, 0) != SQLITE_NULL)
         out = static_cast<int>(integer(s, 0));
     sqlite3_reset(s);
     return out;
@@ -474,7 +603,8 @@ std::vector<InventoryRow> VHDB::getInventario() {
     std::vector<InventoryRow> out;
     sqlite3_stmt* s = stmt(kGetInventario);
     if (!s) return out;
-    while (sqlite3_step(s) == SQLITE_ROW) {
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
         InventoryRow r;
         r.grafica = text(s, 0);
         r.presente = static_cast<int>(integer(s, 1));
@@ -483,6 +613,7 @@ std::vector<InventoryRow> VHDB::getInventario() {
         r.testo_inventario = text(s, 4);
         out.push_back(std::move(r));
     }
+    done(rc, "getInventario");
     sqlite3_reset(s);
     return out;
 }
@@ -491,13 +622,15 @@ void VHDB::addItem(std::string_view itemKey) {
     sqlite3_stmt* s = stmt(kMaxPosizione);
     if (!s) return;
     int64_t maxPos = 1;
-    if (sqlite3_step(s) == SQLITE_ROW && sqlite3_column_type(s, 0) != SQLITE_NULL) maxPos = integer(s, 0);
+    int rc = sqlite3_step(s);
+    done(rc, "addItem");
+    if (rc == SQLITE_ROW && sqlite3_column_type(s, 0) != SQLITE_NULL) maxPos = integer(s, 0);
     sqlite3_reset(s);
     s = stmt(kAddItem);
     if (!s) return;
     sqlite3_bind_int64(s, 1, maxPos + 1);
     sqlite3_bind_text(s, 2, itemKey.data(), static_cast<int>(itemKey.size()), SQLITE_TRANSIENT);
-    sqlite3_step(s);
+    done(sqlite3_step(s), "addItem");
     sqlite3_reset(s);
 }
 
@@ -505,7 +638,7 @@ void VHDB::removeItem(std::string_view itemKey) {
     sqlite3_stmt* s = stmt(kRemoveItem);
     if (!s) return;
     sqlite3_bind_text(s, 1, itemKey.data(), static_cast<int>(itemKey.size()), SQLITE_TRANSIENT);
-    sqlite3_step(s);
+    done(sqlite3_step(s), "removeItem");
     sqlite3_reset(s);
 }
 
@@ -517,7 +650,7 @@ void VHDB::addBookPage(std::optional<NumId> pageId) {
     sqlite3_stmt* s = stmt(kAddBookPage);
     if (!s) return;
     sqlite3_bind_int64(s, 1, *pageId->value());
-    sqlite3_step(s);
+    done(sqlite3_step(s), "addBookPage");
     sqlite3_reset(s);
 }
 
@@ -525,7 +658,9 @@ std::vector<BookPageRow> VHDB::getBookPage() {
     std::vector<BookPageRow> out;
     sqlite3_stmt* s = stmt(kGetBookPage);
     if (!s) return out;
-    while (sqlite3_step(s) == SQLITE_ROW) out.push_back(BookPageRow{integer(s, 0), integer(s, 1)});
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) out.push_back(BookPageRow{integer(s, 0), integer(s, 1)});
+    done(rc, "getBookPage");
     sqlite3_reset(s);
     return out;
 }
@@ -542,32 +677,90 @@ void VHDB::reportOpenFailed(std::string_view name, engine::Folder folder) {
     engine::print("Reason open failed: " + reason);
 }
 
-void VHDB::runBundle(const nlohmann::json& bundle) {
-    if (!bundle.contains("query") || !bundle["query"].is_array()) return;
-    for (const auto& q : bundle["query"])
-        if (q.is_string()) query(q.get<std::string>());
+bool VHDB::runBundle(const nlohmann::json& bundle) {
+    if (!db_ || !bundle.contains("query") || !bundle["query"].is_array()) return false;
+    if (!query("BEGIN IMMEDIATE")) return false;
+    bool ok = true;
+    auto deadline = std::chrono::steady_clock::now();
+    for (const auto& q : bundle["query"]) {
+        if (!q.is_string()) continue;
+        deadline = std::chrono::steady_clock::now() + bundleTimeLimit_;
+        sqlite3_progress_handler(db_, 1000, bundleProgress, &deadline);
+        ok = query(q.get<std::string>());
+        sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+        if (!ok) break;
+    }
+    // A bundle that leaves no game database behind (a table dropped) is
+    // refused like a failing one.
+    if (ok) {
+        if (auto why = schemaFault(db_)) {
+            engine::print("VHDB: the update leaves no game database (" + *why + ")");
+            ok = false;
+        }
+    }
+    if (ok && query("COMMIT")) return true;
+    if (!query("ROLLBACK")) engine::print("VHDB: the update cannot be rolled back");
+    return false;
+}
+
+// The bundle of a file, or nothing when it does not decode or has no number.
+std::optional<std::pair<nlohmann::json, double>> VHDB::readBundle(engine::Folder folder, const char* name) {
+    auto raw = engine::files().read(folder, name);
+    if (!raw) {
+        reportOpenFailed(name, folder);
+        return std::nullopt;
+    }
+    auto bundle = engine::parseJson(*raw);
+    auto n = bundle ? bundleNumber(*bundle) : std::nullopt;
+    if (!n) {
+        engine::print(std::string("VHDB: ") + name + " does not decode");
+        return std::nullopt;
+    }
+    return std::make_pair(std::move(*bundle), *n);
+}
+
+// Replays the player's "update.sql" on a fresh copy; lastUpdate tells what
+// the copy now has.
+void VHDB::replayUpdates() {
+    settings.lastUpdate = 0;
+    if (engine::files().exists(engine::Folder::Documents, kUpdateReplay)) {
+        if (auto b = readBundle(engine::Folder::Documents, kUpdateReplay); b && b->second > 0) {
+            if (runBundle(b->first)) settings.lastUpdate = b->second;
+            else engine::print("VHDB: the update " + b->first["currentUpdate"].dump() + " cannot be replayed");
+        }
+    } else {
+        reportOpenFailed(kUpdateReplay, engine::Folder::Documents);
+    }
+    saveSettings();
 }
 
 void VHDB::updateIfNeeded() {
     auto& files = engine::files();
     const auto tmp = engine::Folder::Temporary, docs = engine::Folder::Documents;
 
-    // 1. The database update bundle.
-    if (auto raw = files.read(tmp, kTempUpdate)) {
-        nlohmann::json bundle = nlohmann::json::parse(*raw, nullptr, false);
-        auto n = bundle.is_discarded() ? std::nullopt : bundleNumber(bundle);
-        if (n && *n > settings.lastUpdate && fileExists(kDbFile, docs)) {
-            runBundle(bundle);
-            settings.lastUpdate = *n;
-            saveSettings();
-            copyFile(kTempUpdate, tmp, kUpdateReplay, docs);
+    // The database update bundle: applied whole or not at all. A bundle that
+    // fails is kept for the next try; one already applied, or that does not
+    // decode, is deleted.
+    if (files.exists(tmp, kTempUpdate)) {
+        auto b = readBundle(tmp, kTempUpdate);
+        bool keep = false;
+        if (b && b->second > settings.lastUpdate && onPlayerCopy_) {
+            if (runBundle(b->first)) {
+                settings.lastUpdate = b->second;
+                saveSettings();
+                copyFile(kTempUpdate, tmp, kUpdateReplay, docs);
+            } else {
+                engine::print("VHDB: the update " + b->first["currentUpdate"].dump() +
+                              " failed and was rolled back; it is tried again at the next new game");
+                keep = true;
+            }
         }
-        files.remove(tmp, kTempUpdate);
+        if (!keep) files.remove(tmp, kTempUpdate);
     } else {
         reportOpenFailed(kTempUpdate, tmp);
     }
 
-    // 2. The text table that comes with an update.
+    // The text table that comes with an update.
     if (files.exists(tmp, kTempTesti)) {
         engine::print("temp_updateTesti.json presente");
         copyFile(kTempTesti, tmp, kTestiFile, docs);
@@ -592,8 +785,14 @@ void VHDB::updateIfNeeded() {
 
 bool VHDB::createUserDataIfNeeded() {
     const auto docs = engine::Folder::Documents;
+    // A copy that is there but cannot be played on (not a database, not a
+    // game database, not a file) is moved aside, never deleted.
+    if (!onPlayerCopy_ && playerCopyPresent()) {
+        std::string fault;
+        if (!openPlayerCopy(&fault) && !setPlayerCopyAside(fault.empty() ? "cannot be opened" : fault)) return false;
+    }
     bool made = false;
-    if (!fileExists(kDbFile, docs)) {
+    if (!onPlayerCopy_ && !playerCopyPresent()) {
         if (!copyFile(kDbFile, engine::Folder::Resource, kDbFile, docs)) {
             engine::print("VHDB: the player's copy of the database cannot be made");
             return false;
@@ -606,6 +805,11 @@ bool VHDB::createUserDataIfNeeded() {
         engine::print("VHDB: the player's copy of the database cannot be opened");
         if (made) engine::files().remove(docs, kDbFile);
         return false;
+    }
+    // A fresh copy in place of one set aside gets the updates the old one had.
+    if (made && replayOnNewCopy_) {
+        replayOnNewCopy_ = false;
+        replayUpdates();
     }
     updateIfNeeded();
     return true;
@@ -621,26 +825,17 @@ bool VHDB::resetData() {
     // A write-ahead log of the old copy must not be applied to the new one.
     files.remove(docs, std::string(kDbFile) + "-wal");
     files.remove(docs, std::string(kDbFile) + "-shm");
-    // The copy replaces the old file only once it is whole.
+    // The copy replaces the old file only once it is whole. Something that
+    // is not a file in its place is moved aside first.
+    if (playerCopyPresent() && !files.exists(docs, kDbFile)) setPlayerCopyAside("not a file");
     bool copied = copyFile(kDbFile, engine::Folder::Resource, kDbFile, docs);
     if (!copied || !openPlayerCopy()) {
         engine::print("VHDB: the database cannot be reset");
         if (!openDefault() && wasPlayerCopy) engine::print("VHDB: no database can be opened");
         return false;
     }
-
-    settings.lastUpdate = 0;
-    if (auto raw = files.read(docs, kUpdateReplay)) {
-        nlohmann::json bundle = nlohmann::json::parse(*raw, nullptr, false);
-        auto n = bundle.is_discarded() ? std::nullopt : bundleNumber(bundle);
-        if (n && *n > 0) {
-            runBundle(bundle);
-            settings.lastUpdate = *n;
-        }
-    } else {
-        reportOpenFailed(kUpdateReplay, docs);
-    }
-    saveSettings();
+    replayOnNewCopy_ = false;
+    replayUpdates();
     return true;
 }
 

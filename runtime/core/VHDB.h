@@ -4,15 +4,23 @@
 // (vh::vhdb()), made by the start-up.
 //
 // The connection is on the player's copy in the documents folder when there
-// is one, else on the shipped copy in the resource folder (read only). Ids and
+// is one, else on the shipped copy in the resource folder (read only). The
+// player's copy is checked when opened (PRAGMA quick_check, the tables and
+// columns the game reads); one that fails, or does not open, or is not a
+// file, is moved aside to "Corvellan.sqlite.damaged-<n>" (never deleted)
+// with a console line, and the next new game starts from a fresh copy of the
+// shipped one with the player's "update.sql" replayed. A query or write that
+// fails prints a console line; the game goes on. Ids and
 // states are numbers: "010411" and 10411 name the same object. Every value
 // reaches the SQL as a bound parameter. Every call runs synchronously on the
 // loop and commits at once.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -96,11 +104,16 @@ public:
 
     // ---- game lifecycle --------------------------------------------------
     // Applies a pending update bundle ("temp_update.sql") and text table
-    // ("temp_updateTesti.json") from the temporary folder.
+    // ("temp_updateTesti.json") from the temporary folder. A bundle newer
+    // than settings.lastUpdate runs in one transaction on the player's copy:
+    // recorded (lastUpdate, "update.sql") only when every query succeeded
+    // and the schema still holds; else rolled back, reported, and kept for
+    // the next try. A query running past bundleTimeLimit() is ended.
     void updateIfNeeded();
     // Makes the player's copy when it is missing and moves the connection to
-    // it, then updateIfNeeded(). False (and the connection kept where it was)
-    // when the copy cannot be made or opened.
+    // it, then updateIfNeeded(). A copy that is there but cannot be played on
+    // is moved aside first (see below). False (and the connection kept where
+    // it was) when the copy cannot be made or opened.
     bool createUserDataIfNeeded();
     // Replaces the player's copy by a fresh copy of the shipped file, replays
     // "update.sql", saves the settings. False when the fresh copy cannot be
@@ -114,9 +127,13 @@ public:
     std::vector<BookPageRow> getBookPage();
 
     // ---- raw statement ---------------------------------------------------------
-    // Runs a statement of an update bundle; its outcome is not reported.
-    // (Only bundle statements come here: game values never go through it.)
-    void query(const std::string& sql);
+    // Runs a statement of an update bundle; false (and a console line) when
+    // it fails. (Only bundle statements come here: game values never go
+    // through it.)
+    bool query(const std::string& sql);
+    // How long one query of an update bundle may run (default 10 s).
+    void setBundleTimeLimit(std::chrono::milliseconds limit) { bundleTimeLimit_ = limit; }
+    std::chrono::milliseconds bundleTimeLimit() const { return bundleTimeLimit_; }
 
     // ---- frames ------------------------------------------------------------------
     std::optional<FrameRow> getFrame(const NumId& frameId);
@@ -157,17 +174,24 @@ private:
     struct Stmt;
     struct Cache;
     bool openDefault();
-    bool openPath(const std::string& path, bool readOnly);
-    bool openPlayerCopy();
+    bool openPath(const std::string& path, bool readOnly, std::string* fault = nullptr);
+    bool openPlayerCopy(std::string* fault = nullptr);
+    bool playerCopyPresent();
+    bool setPlayerCopyAside(const std::string& why);
+    bool done(int rc, const char* what);
+    std::optional<std::pair<nlohmann::json, double>> readBundle(engine::Folder folder, const char* name);
+    void replayUpdates();
     void prepareSchema();
     bool hasIndex(const std::string& table, const std::vector<std::string>& columns);
     sqlite3_stmt* stmt(int which);
-    void runBundle(const nlohmann::json& bundle);
+    bool runBundle(const nlohmann::json& bundle);
     void reportOpenFailed(std::string_view name, engine::Folder folder);
 
     sqlite3* db_ = nullptr;
     bool onPlayerCopy_ = false;
     bool lookInRules_ = true;     // where grafica, X, Y, W, H live
+    bool replayOnNewCopy_ = false;  // a damaged copy was set aside this run
+    std::chrono::milliseconds bundleTimeLimit_{10000};
     std::unique_ptr<Cache> cache_;
     uint64_t exitListener_ = 0;
 };

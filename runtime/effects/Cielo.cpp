@@ -23,13 +23,13 @@ void Cielo::init(const std::shared_ptr<engine::Group>& layer, std::optional<engi
         if (Cielo* c = ref.get()) c->clear();
     });
     time = cycle.value_or(kDefaultCycle);
-    // 2.
+    // The sky group in the frame's layer, the cloud group made for it.
     cieloGrp = engine::Group::create();
     nubiGrp = engine::Group::create();
     if (layer) layer->insert(cieloGrp);
     cieloGrp->x = 640;
     cieloGrp->y = 400;
-    // 3.
+    // Stars and moon.
     stelle = picture("Grafica/NC_00_cielo.png", 1280, 800);
     if (stelle) cieloGrp->insert(stelle);
     luna = picture("Grafica/NC_00_luna.png", 230, 230);
@@ -39,11 +39,11 @@ void Cielo::init(const std::shared_ptr<engine::Group>& layer, std::optional<engi
         luna->y = moonY.value_or(-200);
         if (moonScale) luna->xScale = luna->yScale = *moonScale;
     }
-    // 4.
+    // The clouds above them, opaque, from the left edge.
     cieloGrp->insert(nubiGrp);
     nubiGrp->alpha = 1;
     nubiGrp->x = 0;
-    // 5.
+    // Two cloud pictures side by side, drifting as one band.
     nubi.clear();
     for (double x : {0.0, -kCloudWidth}) {
         auto n = picture("Grafica/NC_00_nubi.png", kCloudWidth, 800);
@@ -53,7 +53,7 @@ void Cielo::init(const std::shared_ptr<engine::Group>& layer, std::optional<engi
         n->y = 0;
         nubi.push_back(n);
     }
-    // 6. The drift: 2048 to the right per cycle, starting over at 0.
+    // The drift: 2048 to the right per cycle, starting over at 0.
     engine::TweenOptions o;
     o.time = time;
     o.iterations = 0;

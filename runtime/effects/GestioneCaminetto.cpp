@@ -113,7 +113,7 @@ void GestioneCaminetto::init(CaminettoOptions opts) {
     });
     statoCamino = vhdb().getOggettoStato(kFireObject);
     spento = false;
-    // 2. A whole new set of options: what a view leaves out, it has not.
+    // A whole new set of options: what a view leaves out, it has not.
     options = std::move(opts);
     internoSpento.reset();
     effettoLuciFuoco.reset();
@@ -122,7 +122,7 @@ void GestioneCaminetto::init(CaminettoOptions opts) {
     tizzoni2.reset();
     useParticles = false;
     for (auto& f : flickers_) f = Flicker{};
-    // 3.
+    // The fire's group at the centre of the canvas, in the frame's layer.
     effettiCamino = engine::Group::create();
     if (options.mainGrp) options.mainGrp->insert(effettiCamino);
     effettiCamino->x = 640;
@@ -131,7 +131,7 @@ void GestioneCaminetto::init(CaminettoOptions opts) {
     if (auto into = options.particleGrp ? options.particleGrp : options.mainGrp) into->insert(effettiParticelle);
     effettiParticelle->x = 640;
     effettiParticelle->y = 400;
-    // 4. The fire loop, paused.
+    // The fire loop, paused.
     audioChan.reset();
     audioHand.reset();
     if (hasGameUI()) {
@@ -145,9 +145,9 @@ void GestioneCaminetto::init(CaminettoOptions opts) {
 void GestioneCaminetto::drawInit() {
     if (!options.mostraFuoco) return;
     const int64_t v = view().value_or(0);
-    // 1.
+    // Only the views with a fire of their own show its particles.
     useParticles = v == 180000 || v == 180100 || v == 180200 || v == 180500;
-    // 2. The hearth, from the frame's own sheet. A descriptor reached after
+    // The hearth, from the frame's own sheet. A descriptor reached after
     // its release raises the released-descriptor error.
     const SheetDescriptor* d = nullptr;
     if (options.sheetInfo && (options.sheetInfo->released() || *options.sheetInfo)) d = &options.sheetInfo->get();
@@ -162,7 +162,7 @@ void GestioneCaminetto::drawInit() {
     internoSpento = sheetImage("interno_camino_spento", effettiCamino, true);
     effettoLuciFuoco = sheetImage("interno_camino_acceso", effettiCamino, true);
     if (effettoLuciFuoco) effettoLuciFuoco->blendMode = engine::BlendMode::Screen;
-    // 3. The particles.
+    // The particles.
     if (useParticles) {
         auto& p = engine::particles();
         p.createEmitter(kEmitter, options.emiX, options.emiY, 0, true);
@@ -174,7 +174,7 @@ void GestioneCaminetto::drawInit() {
         p.attach(kEmitter, "Fire", 16, 99999);
         p.attach(kEmitter, "Sparks", 8, 99999);
     }
-    // 4. Mantel and embers, while the fire burns.
+    // Mantel and embers, while the fire burns.
     if (burning()) {
         if (options.corniceGrp) cornice = sheetImage("cornice_fuoco", options.corniceGrp, false);
         if (options.tizzoni && options.corniceGrp) {
@@ -213,18 +213,18 @@ void GestioneCaminetto::start() {
 void GestioneCaminetto::blink(const std::shared_ptr<engine::Image>& picture) {
     Flicker* f = flickerOf(picture.get());
     if (!f) return;
-    // 1.
+    // One flicker at a time on a picture.
     clearTimer(picture);
-    // 2.
+    // A random brightness for a random few milliseconds.
     auto& rnd = engine::loop().random();
     const double alpha = rnd.range(6, 8) * 0.1;
     const int delay = rnd.range(16, 60);
-    // 3.
+    // The light, the mantel and the embers take it together.
     picture->alpha = alpha;
     if (cornice && !spento) cornice->alpha = alpha;
     if (tizzoni1) tizzoni1->alpha = alpha;
     if (tizzoni2) tizzoni2->alpha = alpha;
-    // 4.
+    // And again, while the picture lasts.
     f->picture = picture;
     std::weak_ptr<GestioneCaminetto*> w = token_;
     std::weak_ptr<engine::Image> wp = picture;
@@ -243,16 +243,16 @@ void GestioneCaminetto::clearTimer(const std::shared_ptr<engine::Image>& picture
 }
 
 void GestioneCaminetto::spegni() {
-    // 1.
+    // The fire is out: no more flames.
     spento = true;
     engine::particles().stop(kEmitter);
-    // 2.
+    // The flicker stops.
     for (auto* p : {&effettoLuciFuoco, &tizzoni1, &tizzoni2})
         if (*p) clearTimer(*p);
-    // 3.
+    // The light and the mantel go dark at once.
     if (effettoLuciFuoco) effettoLuciFuoco->alpha = 0;
     if (cornice) cornice->alpha = 0;
-    // 4.
+    // The embers glow on and fade slowly.
     auto fade = [](const std::shared_ptr<engine::Image>& ember, engine::Ms time) {
         if (!ember) return;
         ember->alpha = 1;
@@ -263,7 +263,7 @@ void GestioneCaminetto::spegni() {
     };
     fade(tizzoni1, 7000);
     fade(tizzoni2, 5500);
-    // 5.
+    // The fire's loop stops, if its channel still carries it.
     if (audioChan && SoundDirector::carries(audioChan, audioHand)) engine::audio().stop(*audioChan);
 }
 

@@ -35,10 +35,10 @@ void Paura::init(const std::shared_ptr<engine::Group>& layer, FlashCallback onFl
     });
     callback = std::move(onFlash);
     scena = toInteger(currentSceneName());
-    // 2.
+    // The ghost pictures come from their own sheet.
     sheetInfo = requireSheet("TP.ghost");
     imageSheet = sheetInfo ? buildAtlas(*sheetInfo) : nullptr;
-    // 3.
+    // The flash picture over the whole canvas.
     auto path = engine::files().path(engine::Folder::Resource, "darkness/00_flash.png");
     flash = path ? engine::Image::create(*path, 1280, 800) : nullptr;
     if (flash) {
@@ -48,7 +48,7 @@ void Paura::init(const std::shared_ptr<engine::Group>& layer, FlashCallback onFl
         flash->alpha = 0;
         if (layer) layer->insert(flash);
     }
-    // 4.
+    // No ghost chosen yet for this frame.
     statoId.reset();
     stato.reset();
     ghost.reset();
@@ -64,26 +64,26 @@ void Paura::init(const std::shared_ptr<engine::Group>& layer, FlashCallback onFl
 }
 
 void Paura::showGhost() {
-    // 1.
+    // Only an unseen ghost of a frame that has one shows.
     if (!ghost || !statoId || stato != 0) return;
-    // 2. The database only: no redraw, no hook.
+    // The database only: no redraw, no hook.
     vhdb().setOggettoStato(*statoId, -1);
-    // 3.
+    // The ghost's cry.
     if (hasGameUI()) gameUI().playAudio("trg_flash", 1);
-    // 4.
+    // The ghost at the centre of the canvas.
     ghost->alpha = 1;
     ghost->x = 640;
     ghost->y = 400;
     engine::TweenOptions g;
     g.time = kGhostTime;
     engine::tweens().to(ghost, {{"alpha", 0}}, g);
-    // 5.
+    // The flash fades out over the scene.
     if (flash) {
         engine::TweenOptions f;
         f.time = kFlashTime;
         engine::tweens().from(flash, {{"alpha", 0.7}}, f);
     }
-    // 6.
+    // The frame is told of the flash, for its darkness.
     if (callback) callback(std::nullopt);
 }
 

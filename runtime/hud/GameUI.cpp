@@ -1,8 +1,6 @@
 #include "runtime/hud/GameUI.h"
 
 #include "engine/loop/Lifetime.h"
-#include "engine/timer/Timer.h"
-#include "engine/tween/Tween.h"
 #include "engine/widget/Widget.h"
 
 namespace vh {
@@ -14,25 +12,35 @@ GameUI* g_current = nullptr;
 
 }  // namespace
 
-GameUI::GameUI(engine::Group& stage) {
-    group = engine::Group::create();
-    group->name = "gameUI";
-    group->alpha = 0;   // hidden until the first show()
-    stage.insert(group);
+std::shared_ptr<engine::Group> GameUI::makeGroup(engine::Group& stage) {
+    auto g = engine::Group::create();
+    g->name = "gameUI";
+    g->alpha = 0;   // hidden until the first show()
+    stage.insert(g);
+    return g;
+}
 
-    fadeRect = engine::Rect::create(0, 0, 1280, 800);
-    fadeRect->name = "fadeRect";
-    fadeRect->anchorX = 0;
-    fadeRect->anchorY = 0;
-    fadeRect->fill = engine::Color{0, 0, 0, 1};
-    fadeRect->alpha = 0;
-    group->insert(0, fadeRect);
-
+GameUI::GameUI(engine::Group& stage)
+    : group(makeGroup(stage)),
+      curtain_(*group),
+      textBox_(tweens_, scale),
+      bag_(tweens_, buttons_, textBox_, scale),
+      controls_(*group, scale, tweens_, buttons_, curtain_, bag_, popup_, sound_) {
     g_current = this;
+    if (engine::Display::exists()) {
+        // The HUD is the run's: its listener belongs to no scene.
+        engine::Lifetime::Detached runLong;
+        display_ = &engine::Display::current();
+        resizeListener_ = onViewChange([ref = live_.ref()] {
+            if (GameUI* self = ref.get()) self->layout();
+        });
+    }
 }
 
 GameUI::~GameUI() {
     if (g_current == this) g_current = nullptr;
+    if (resizeListener_ && engine::Display::exists() && &engine::Display::current() == display_)
+        display_->removeResizeListener(resizeListener_);
     if (group) group->removeSelf();
 }
 
@@ -43,44 +51,47 @@ GameUI& gameUI() {
 
 bool hasGameUI() { return g_current != nullptr; }
 
-// ---- scene change handshake ------------------------------------------------
+// Each piece's header offers its piece of the run's HUD, so that a module
+// using one piece includes that piece alone.
+Bag& bag() { return gameUI().bag(); }
+TextBox& textBox() { return gameUI().textBox(); }
+MessagePopup& messagePopup() { return gameUI().popup(); }
+HudControls& hudControls() { return gameUI().controls(); }
+SoundPlayback& soundPlayback() { return gameUI().sound(); }
 
-void GameUI::sceneFadeIn(std::function<void()> callback) {
+void GameUI::draw() {
     engine::Lifetime::Detached runLong;   // the HUD's own work outlives the scene that asks
-    if (isChangingScene) {
-        engine::print("Cambio scena già in corso");
-        return;
-    }
-    isChangingScene = true;
-    // The curtain's timer and tween reach this HUD only while it exists: a
-    // HUD made later, even at the same address, is not this one.
-    auto w = weak();
-    engine::tweens().to(fadeRect, {{"alpha", 1}},
-                        {.time = fadeInTime,
-                         .tag = "GameUI",
-                         .onComplete = [w, cb = std::move(callback)]() mutable {
-                             if (!w.lock()) return;
-                             engine::timers().performWithDelay(100, [w, cb = std::move(cb)] {
-                                 if (w.lock() && cb) cb();
-                             });
-                         }});
+    if (drawn_) return;
+    drawn_ = true;
+
+    // The text box with an empty label, the controls with the strip among
+    // them, the popup above the HUD group; each on the view globals.
+    textBox_.build();
+    controls_.build();
+    bag_.build(*controls_.tuttoTranneBoxTesto);
+    popup_.init(group->parent());
+
+    // States, then the text box and the controls into the HUD group, over
+    // the curtain.
+    boxTesto->alpha = 0;
+    inventory.closed = true;
+    if (menuButton) menuButton->alpha = 0;
+    if (backButton) backButton->alpha = 0;
+    if (bagOpenButton) bagOpenButton->alpha = 0;
+    if (bagClosedButton) bagClosedButton->alpha = 1;
+    if (bookGlow) bookGlow->alpha = 0;
+    group->insert(boxTesto);
+    group->insert(tuttoTranneBoxTesto);
+    layout();
 }
 
-void GameUI::sceneFadeOut() {
-    engine::Lifetime::Detached runLong;   // the HUD's own work outlives the scene that asks
-    auto w = weak();
-    engine::timers().performWithDelay(fadeOutTime + 50, [w] {
-        if (auto t = w.lock()) t->ui->setBackButtonEnabled(true);
-    });
-    engine::tweens().to(fadeRect, {{"alpha", 0}}, {.time = fadeOutTime, .tag = "GameUI", .onComplete = [w] {
-                                                       if (auto t = w.lock()) t->ui->isChangingScene = false;
-                                                   }});
-}
-
-void GameUI::setBackButtonEnabled(bool enabled) {
-    engine::Lifetime::Detached runLong;   // the HUD's own work outlives the scene that asks
-    backButtonEnabled = enabled;
-    if (auto b = std::dynamic_pointer_cast<engine::ImageButton>(backButton)) b->setEnabled(enabled);
+void GameUI::layout() {
+    if (!drawn_) return;
+    group->x = _viewOriginX;
+    group->y = _viewOriginY;
+    textBox_.place();
+    controls_.place();
+    bag_.place();
 }
 
 }  // namespace vh

@@ -1,22 +1,38 @@
 #pragma once
-// The HUD `gameUI`: one display group above every scene for the whole run.
-// From start-up it holds the black curtain of the scene changes; the HUD's
-// controls are added by draw() (the opening cinematic calls it once).
+// The HUD `gameUI`: one display group above every scene for the whole run,
+// and the front over its pieces, each with its own header and contract:
+//
+//   Curtain       the black curtain of the scene changes (Curtain.h)
+//   HudControls   the back, menu, bag and book buttons, showing and hiding
+//                 the HUD, the hardware keys (HudControls.h)
+//   TextBox       the text box at the top of the view (TextBox.h)
+//   Bag           the inventory strip, its selection and the pick-up
+//                 flight (Bag.h)
+//   MessagePopup  the question popup above everything (MessagePopup.h)
+//   SoundPlayback the sound players and the soundtrack (sound/SoundPlayback.h)
+//
+// GameUI owns them and keeps the names the game calls them by: its members
+// below are references to the pieces' fields, its functions forward to the
+// pieces. A module that needs one piece alone includes that piece's header
+// and reaches it through the header's own accessor (curtain(), bag(),
+// textBox(), messagePopup(), hudControls(), soundPlayback()); the scene
+// change includes Curtain.h alone.
 //
 // The HUD group, bottom to top: the curtain `fadeRect`, then the text box and
-// the controls. It is hidden (alpha 0) until the first show().
+// the controls. It is hidden (alpha 0) until the first show(). From start-up
+// it holds the curtain; draw() adds the text box and the controls (the
+// opening cinematic calls it once).
 //
-// HUD coordinates: draw() moves the HUD group to the top-left corner of the
-// visible area (_viewOriginX, _viewOriginY); every position below is measured
+// HUD coordinates: the HUD group lies at the top-left corner of the visible
+// area (_viewOriginX, _viewOriginY); every position in the pieces is measured
 // from that corner, _viewW x _viewH is the visible size and every HUD size is
-// multiplied by `scale`.
+// multiplied by `scale`. layout() puts the group and every control there
+// from the view globals: draw() calls it, and so does every window resize
+// (after the view globals are recorded again), so the HUD follows the
+// visible area.
 //
-// The module also carries the game's sound playback (the audio channel plan,
-// playAudio / loopAudio with their cache, the soundtrack on channels 1 and 2)
-// and the message popup, a group of its own above the HUD group.
-//
-// Lifetimes: timers, tweens and sound completions started by the HUD reach
-// it through a weak token, so nothing of it runs once the HUD is destroyed.
+// Lifetimes: the HUD's own timers and tweens run in a detached scope, and
+// their callbacks reach a piece only while it exists (engine::Liveness).
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -36,366 +52,202 @@
 #include "engine/widget/Widget.h"
 #include "runtime/core/Globals.h"
 #include "runtime/core/VHDB.h"
+#include "runtime/hud/Bag.h"
+#include "runtime/hud/Curtain.h"
+#include "runtime/hud/HudButtons.h"
+#include "runtime/hud/HudControls.h"
+#include "runtime/hud/HudTweens.h"
+#include "runtime/hud/MessagePopup.h"
+#include "runtime/hud/TextBox.h"
+#include "runtime/sound/SoundPlayback.h"
 
 namespace vh {
 
-class GameUI;
-
-// A scene that attenuates the soundtrack: the room scenes set the field from
-// their frame row's `volume` in their will-enter step. The soundtrack plays at
-// volumeMusic x the current scene's attenuation; a scene that is not one of
-// these (the menu, the opening cinematic) counts as 1.
-class AttenuatedScene {
-public:
-    virtual ~AttenuatedScene() = default;
-    double attenuazioneBackgroundAudio = 1;
-};
-
-// A sound started by playAudio / loopAudio: its channel (3..32) and the
-// loaded sound. Both belong to the caller from then on.
-struct PlayedSound {
-    int channel = 0;
-    engine::SoundHandle sound;
-};
-
-// Completion of a sound played by playAudio: `completed` true when it played
-// to its end, false when it was stopped.
-using SoundCompletion = std::function<void(const engine::AudioCompletion&)>;
-
-// The inventory strip at the bottom of the view and the state of the bag.
-struct InventoryStrip {
-    // The strip group (scaled by the HUD scale), child of the controls group.
-    std::shared_ptr<engine::Group> group;
-    // The held rows in the order of `posizione`, as last read.
-    std::vector<InventoryRow> items;
-    // True while the bag is closed.
-    bool closed = true;
-    // The arrows over the window's ends: they only show that more items lie
-    // to the left or right.
-    std::shared_ptr<engine::ImageButton> inventoryPrevButton, inventoryNextButton;
-    // The scrolling window (780 x 104 strip units) and the slot group in it.
-    std::shared_ptr<engine::ScrollView> scrollView;
-    std::shared_ptr<engine::Group> slotGroup;
-    // The strip's frame picture behind the window.
-    std::shared_ptr<engine::Image> container;
-    // Slot groups in order (at least 6), each with its glow and item button
-    // when it holds an item.
-    struct Slot {
-        std::shared_ptr<engine::Group> group;
-        std::shared_ptr<engine::Image> glow;           // null for an empty slot
-        std::shared_ptr<engine::ImageButton> button;   // null for an empty slot
-        std::string key;                               // "" for an empty slot
-    };
-    std::vector<Slot> slots;
-    // Places of the strip's top-left corner (HUD coordinates).
-    double closedX = 0, openX = 0, y = 0;
-};
-
 class GameUI {
 public:
-    // Creates the HUD group on top of the stage, hidden, with its curtain.
+    // Creates the HUD group on top of the stage, hidden, with its curtain;
+    // from then on it follows the display's window resizes.
     explicit GameUI(engine::Group& stage);
     ~GameUI();
     GameUI(const GameUI&) = delete;
     GameUI& operator=(const GameUI&) = delete;
 
-    // ---- the HUD group -------------------------------------------------
+    // The HUD group.
     std::shared_ptr<engine::Group> group;
-
-    // ---- scene change handshake ---------------------------------------
-    // The curtain: black, 1280 x 800, top-left at (0, 0) of the HUD group,
-    // its first and lowest child, alpha 0 at start.
-    std::shared_ptr<engine::Rect> fadeRect;
-    engine::Ms fadeInTime = 250;    // closing
-    engine::Ms fadeOutTime = 250;   // opening
-    // True from an accepted request until the curtain has opened again.
-    bool isChangingScene = false;
-
-    // Closes the curtain, then (100 ms after it is black) calls callback.
-    // Dropped with "Cambio scena già in corso" while a change is under way.
-    void sceneFadeIn(std::function<void()> callback);
-    // Opens the curtain, clears the busy flag when open, and enables the back
-    // button 300 ms after the call. Every scene calls it in its enter step.
-    void sceneFadeOut();
-
-    // ---- back button --------------------------------------------------
-    // The back button (made by draw(); null before), an engine::ImageButton.
-    // While disabled it stays visible but ignores taps.
-    std::shared_ptr<engine::DisplayObject> backButton;
-    bool backButtonEnabled = true;
-    void setBackButtonEnabled(bool enabled);
-
-    // =====================================================================
-    // HUD layout, buttons and keys
-    // =====================================================================
-
-    // The HUD scale, fixed when the module loads: 0.8 on an iPad and, on
-    // Google builds, on displays more than 5 inches wide or high; else 1.
+    // The HUD scale, fixed when the module loads (HudControls::computeScale);
+    // the pieces read it when they build and place their objects.
     double scale = computeScale();
-    static double computeScale();
+    static double computeScale() { return HudControls::computeScale(); }
 
+private:
+    HudTweens tweens_;
+    HudButtons buttons_;
+    Curtain curtain_;
+    SoundPlayback sound_;
+    TextBox textBox_;
+    Bag bag_;
+    MessagePopup popup_;
+    HudControls controls_;
+
+public:
+    // ---- the pieces --------------------------------------------------------
+    Curtain& curtain() { return curtain_; }
+    HudControls& controls() { return controls_; }
+    TextBox& textBox() { return textBox_; }
+    Bag& bag() { return bag_; }
+    MessagePopup& popup() { return popup_; }
+    SoundPlayback& sound() { return sound_; }
+
+    // ---- building and placing ----------------------------------------------
     // Whether draw() has built the controls.
     bool drawn() const { return drawn_; }
-
-    // The text box group (second in the HUD group) and the controls group
-    // (third): every control but the text box.
-    std::shared_ptr<engine::Group> boxTesto;
-    std::shared_ptr<engine::Group> tuttoTranneBoxTesto;
-
-    std::shared_ptr<engine::ImageButton> menuButton;
-    std::shared_ptr<engine::ImageButton> bagClosedButton;
-    std::shared_ptr<engine::ImageButton> bagOpenButton;
-    std::shared_ptr<engine::ImageButton> bookButton;
-    // Laid exactly over the book button; alpha 1 from a new clue page until
-    // the book is opened.
-    std::shared_ptr<engine::Image> bookGlow;
-
-    // Builds the controls at the view globals and `scale`; once per run (a
-    // second call does nothing).
+    // Builds the text box, the controls, the bag and the popup, placed on
+    // the view globals; once per run (a second call does nothing).
     void draw();
-    // Resets the bag (closed, nothing selected) and fades the HUD group and
-    // the controls group in over `time` (500 ms when absent, 0 at once).
-    void show(std::optional<engine::Ms> time = std::nullopt);
-    // Fades the whole HUD group out over 500 ms.
-    void hide();
-    // Fades the controls group out over `time` (500 when absent, 0 at once),
-    // leaving the text box.
-    void hideAllButBoxTesto(std::optional<engine::Ms> time = std::nullopt);
-    // Fade the back button out or in over 200 ms (the room scene base calls
-    // one of them in every will-enter step).
-    void hideBackButton();
-    void showBackButton();
+    // Puts the HUD group and every control on the view globals (nothing
+    // before draw()). Bag slides under way end where they were going.
+    void layout();
 
-    // The buttons' actions.
-    void handleBack();
-    void handleMenu();
-    void handleBook();
-    void handleBag();
-    // A new clue page: glow on, bag open (auto-close restarted), sound.
-    void newClue();
+    // ---- the curtain (Curtain.h) --------------------------------------------
+    std::shared_ptr<engine::Rect>& fadeRect = curtain_.fadeRect;
+    engine::Ms& fadeInTime = curtain_.fadeInTime;
+    engine::Ms& fadeOutTime = curtain_.fadeOutTime;
+    bool& isChangingScene = curtain_.isChangingScene;
+    bool& backButtonEnabled = curtain_.backButtonEnabled;
+    void sceneFadeIn(std::function<void()> callback) { curtain_.sceneFadeIn(std::move(callback)); }
+    // Every scene calls it in its enter step (the scene bases do).
+    void sceneFadeOut() { curtain_.sceneFadeOut(); }
+    void setBackButtonEnabled(bool enabled) { curtain_.setBackButtonEnabled(enabled); }
 
-    // The hardware back key: to the menu, and in the menu the quit popup.
-    void handleHWBack();
-    // The hardware key listener (registered on Android when the module
-    // loads). True when the key was consumed.
-    bool onKeyEvent(const engine::KeyEvent& event);
+    // ---- the controls (HudControls.h, HudButtons.h) -------------------------
+    std::shared_ptr<engine::DisplayObject>& backButton = buttons_.backButton;
+    std::shared_ptr<engine::ImageButton>& menuButton = buttons_.menuButton;
+    std::shared_ptr<engine::ImageButton>& bagClosedButton = buttons_.bagClosedButton;
+    std::shared_ptr<engine::ImageButton>& bagOpenButton = buttons_.bagOpenButton;
+    std::shared_ptr<engine::ImageButton>& bookButton = buttons_.bookButton;
+    std::shared_ptr<engine::Image>& bookGlow = buttons_.bookGlow;
+    std::shared_ptr<engine::Group>& tuttoTranneBoxTesto = controls_.tuttoTranneBoxTesto;
+    void show(std::optional<engine::Ms> time = std::nullopt) { controls_.show(time); }
+    void hide() { controls_.hide(); }
+    void hideAllButBoxTesto(std::optional<engine::Ms> time = std::nullopt) { controls_.hideAllButBoxTesto(time); }
+    void hideBackButton() { controls_.hideBackButton(); }
+    void showBackButton() { controls_.showBackButton(); }
+    void handleBack() { controls_.handleBack(); }
+    void handleMenu() { controls_.handleMenu(); }
+    void handleBook() { controls_.handleBook(); }
+    void handleBag() { controls_.handleBag(); }
+    void newClue() { controls_.newClue(); }
+    void handleHWBack() { controls_.handleHWBack(); }
+    bool onKeyEvent(const engine::KeyEvent& event) { return controls_.onKeyEvent(event); }
 
-    // =====================================================================
-    // Text box
-    // =====================================================================
+    // ---- the text box (TextBox.h) -------------------------------------------
+    std::shared_ptr<engine::Group>& boxTesto = textBox_.boxTesto;
+    std::shared_ptr<engine::Text>& boxTestoLabel = textBox_.boxTestoLabel;
+    std::shared_ptr<engine::Rect>& boxTestoBgRect = textBox_.boxTestoBgRect;
+    engine::TimerId& boxTestoTimer = textBox_.boxTestoTimer;
+    bool showText(std::string_view idList) { return textBox_.showText(idList); }
+    bool showText(int64_t textId) { return textBox_.showText(textId); }
+    void hideTextBox() { textBox_.hideTextBox(); }
+    std::optional<int64_t> shownTextId() const { return textBox_.shownTextId(); }
+    int textWrapWidth() const { return textBox_.textWrapWidth(); }
+    double textFontSize(std::string_view lang) const { return textBox_.textFontSize(lang); }
 
-    // The label and the band behind it (null until the first text).
-    std::shared_ptr<engine::Text> boxTestoLabel;
-    std::shared_ptr<engine::Rect> boxTestoBgRect;
-    // The pending hide of the current text (0: none).
-    engine::TimerId boxTestoTimer = 0;
+    // ---- the bag (Bag.h) ----------------------------------------------------
+    std::string& inventoryItemSelected = bag_.inventoryItemSelected;
+    engine::TimerId& autoCloseInvTimer = bag_.autoCloseInvTimer;
+    InventoryStrip& inventory = bag_.inventory;
+    std::shared_ptr<engine::Text>& itemDescription = bag_.itemDescription;
+    engine::TimerId& itemDescriptionTimer = bag_.itemDescriptionTimer;
+    std::shared_ptr<engine::Group>& popupOggettoInventario = bag_.popupOggettoInventario;
+    std::deque<std::shared_ptr<engine::Image>>& popupOggettoInventarioItems = bag_.popupOggettoInventarioItems;
+    void openInventory(std::optional<engine::Ms> time = std::nullopt) { bag_.openInventory(time); }
+    void closeInventory(std::optional<engine::Ms> time = std::nullopt) { bag_.closeInventory(time); }
+    void autoCloseInvTimerReset() { bag_.autoCloseInvTimerReset(); }
+    std::optional<InventoryRow> getItemForKey(std::string_view key) const { return bag_.getItemForKey(key); }
+    void addInventoryItem(const std::string& key, bool showPickupText = true) {
+        bag_.addInventoryItem(key, showPickupText);
+    }
+    void removeInventoryItem(const std::string& key) { bag_.removeInventoryItem(key); }
+    void reloadInventario() { bag_.reloadInventario(); }
+    void inventorySelectionDraw() { bag_.inventorySelectionDraw(); }
+    void showItemDescription(const std::string& textId) { bag_.showItemDescription(textId); }
+    void showAddedInventoryItem(const std::string& key) { bag_.showAddedInventoryItem(key); }
+    bool tapInventoryItem(const std::string& key) { return bag_.tapInventoryItem(key); }
+    std::optional<engine::Bounds> inventoryItemBounds(const std::string& key) const {
+        return bag_.inventoryItemBounds(key);
+    }
 
-    // Shows one text of a list of text ids joined by ";" (one drawn at
-    // random), in the player's language, for its `durata`. False when the
-    // list holds no id; true otherwise (also when the text could not be
-    // shown: the current text then stays).
-    bool showText(std::string_view idList);
-    bool showText(int64_t textId);
-    // Fades the box out in 50 ms.
-    void hideTextBox();
-    // The text id shown now: set by showText, none once the box is hidden
-    // (alpha 0 or fading out).
-    std::optional<int64_t> shownTextId() const;
-    // The wrap width in characters and the font size for a language.
-    int textWrapWidth() const;
-    double textFontSize(std::string_view lang) const;
-
-    // =====================================================================
-    // Inventory bag
-    // =====================================================================
-
-    // The item key of the selected item, "" when none is selected.
-    std::string inventoryItemSelected;
-    // The pending auto-close of the bag (0: none).
-    engine::TimerId autoCloseInvTimer = 0;
-    InventoryStrip inventory;
-    // The selected item's description (bottom edge 10 above the strip).
-    std::shared_ptr<engine::Text> itemDescription;
-    engine::TimerId itemDescriptionTimer = 0;
-    // The group of the flying pick-up pictures, with its queue (oldest first).
-    std::shared_ptr<engine::Group> popupOggettoInventario;
-    std::deque<std::shared_ptr<engine::Image>> popupOggettoInventarioItems;
-
-    // Slide the bag open or closed over `time` (500 when absent). Closing
-    // clears the selection; both run in full whatever the bag's state.
-    void openInventory(std::optional<engine::Ms> time = std::nullopt);
-    void closeInventory(std::optional<engine::Ms> time = std::nullopt);
-    // Restarts the 3 s auto-close (it closes the bag when nothing is selected).
-    void autoCloseInvTimerReset();
-    // The held row of that item, or nothing when it is not held.
-    std::optional<InventoryRow> getItemForKey(std::string_view key) const;
-    // Adds an item (nothing when it is held already): pick-up flight, the
-    // database, the pick-up text (unless showPickupText is false), the strip.
-    void addInventoryItem(const std::string& key, bool showPickupText = true);
-    // Removes a held item (nothing when it is not held).
-    void removeInventoryItem(const std::string& key);
-    // Rebuilds the strip from the database.
-    void reloadInventario();
-    // Redraws the glows and shows the selected item's description.
-    void inventorySelectionDraw();
-    // Shows a description text for 2 s ("MISSING DESCRIPTION FOR ITEM "
-    // and the id when the text is missing).
-    void showItemDescription(const std::string& textId);
-    // The pick-up flight alone.
-    void showAddedInventoryItem(const std::string& key);
-    // What a tap that ends on the item in the strip does: restarts the
-    // auto-close and selects the item, or clears the selection when it is
-    // the selected one. False when the item is not in the strip.
-    bool tapInventoryItem(const std::string& key);
-    // Where the item's button is on the canvas now, or nothing.
-    std::optional<engine::Bounds> inventoryItemBounds(const std::string& key) const;
-
-    // =====================================================================
-    // Message popup
-    // =====================================================================
-
-    std::shared_ptr<engine::Group> msgPopupGrp;       // above the HUD group
-    std::shared_ptr<engine::Rect> popupBlackBg;
-    std::shared_ptr<engine::Group> msgPopupBoxGrp;
-    std::shared_ptr<engine::Image> msgPopupImg;
-    std::shared_ptr<engine::Text> msgPopupmainTxt;
-    std::shared_ptr<engine::Group> msgPopupDxGrp, msgPopupSxGrp;
-    std::shared_ptr<engine::Rect> msgPopupDxHotArea, msgPopupSxHotArea;
-    std::shared_ptr<engine::Text> msgPopupDxTxt, msgPopupSxTxt;
-    std::function<void()> msgPopupSxCallback, msgPopupDxCallback;
-
-    // Shows the popup; an absent text reads "no text", an absent callback
-    // only hides the popup (with a console line). Before draw() nothing.
+    // ---- the message popup (MessagePopup.h) ---------------------------------
+    std::shared_ptr<engine::Group>& msgPopupGrp = popup_.msgPopupGrp;
+    std::shared_ptr<engine::Rect>& popupBlackBg = popup_.popupBlackBg;
+    std::shared_ptr<engine::Group>& msgPopupBoxGrp = popup_.msgPopupBoxGrp;
+    std::shared_ptr<engine::Image>& msgPopupImg = popup_.msgPopupImg;
+    std::shared_ptr<engine::Text>& msgPopupmainTxt = popup_.msgPopupmainTxt;
+    std::shared_ptr<engine::Group>& msgPopupDxGrp = popup_.msgPopupDxGrp;
+    std::shared_ptr<engine::Group>& msgPopupSxGrp = popup_.msgPopupSxGrp;
+    std::shared_ptr<engine::Rect>& msgPopupDxHotArea = popup_.msgPopupDxHotArea;
+    std::shared_ptr<engine::Rect>& msgPopupSxHotArea = popup_.msgPopupSxHotArea;
+    std::shared_ptr<engine::Text>& msgPopupDxTxt = popup_.msgPopupDxTxt;
+    std::shared_ptr<engine::Text>& msgPopupSxTxt = popup_.msgPopupSxTxt;
+    std::function<void()>& msgPopupSxCallback = popup_.msgPopupSxCallback;
+    std::function<void()>& msgPopupDxCallback = popup_.msgPopupDxCallback;
     void showPopup(std::optional<std::string> text, std::optional<std::string> leftLabel,
                    std::optional<std::string> rightLabel, std::function<void()> leftCallback = {},
-                   std::function<void()> rightCallback = {});
-    // Hides it at once.
-    void hidePopup();
-    // Builds the popup (draw() calls it).
-    void msgPopupInit();
-    bool popupShown() const;
-    // Presses the left or right button, as a finger going down on it does.
-    // False when the popup is hidden.
-    bool pressPopupButton(bool left);
-    // The font of the popup's texts ("Trinigan FG", "TriniganFG" on Android).
-    static std::string popupFontName();
+                   std::function<void()> rightCallback = {}) {
+        popup_.showPopup(std::move(text), std::move(leftLabel), std::move(rightLabel), std::move(leftCallback),
+                         std::move(rightCallback));
+    }
+    void hidePopup() { popup_.hidePopup(); }
+    // Builds the popup above the HUD group (draw() calls it).
+    void msgPopupInit() { popup_.init(group->parent()); }
+    bool popupShown() const { return popup_.popupShown(); }
+    bool pressPopupButton(bool left) { return popup_.pressPopupButton(left); }
+    static std::string popupFontName() { return MessagePopup::popupFontName(); }
 
-    // =====================================================================
-    // Sound playback and the soundtrack
-    // =====================================================================
-
-    // Channels 1 and 2 carry the soundtrack only.
-    static constexpr int kSoundtrackChannels = 2;
-    // ".m4a" on Apple builds, ".ogg" otherwise. A file missing under ".m4a"
-    // is looked for under ".ogg" (the desktop resources carry Ogg only).
-    std::string audioExt = isApple ? ".m4a" : ".ogg";
-
-    // Plays the sound "<folder>/<name><ext>" once on a free channel from 3 up
-    // at volume x volumeSfx. Nothing (and "ERROR NO FREE CHANNELS") when no
-    // channel is free; nothing when the sound cannot be loaded.
+    // ---- sound playback and the soundtrack (sound/SoundPlayback.h) ----------
+    static constexpr int kSoundtrackChannels = SoundPlayback::kSoundtrackChannels;
+    std::string& audioExt = sound_.audioExt;
+    std::map<std::string, std::map<std::string, engine::SoundHandle>>& soundArray = sound_.soundArray;
+    std::vector<std::string>& soundtrackTable = sound_.soundtrackTable;
+    std::string& soundtrackCurrent = sound_.soundtrackCurrent;
+    int& soundtrackChannel = sound_.soundtrackChannel;
+    engine::Ms& soundtrackFadeInTime = sound_.soundtrackFadeInTime;
+    engine::Ms& soundtrackFadeOutTime = sound_.soundtrackFadeOutTime;
     std::optional<PlayedSound> playAudio(const std::string& name, double volume = 1,
                                          const std::string& folder = "Audio",
                                          std::optional<std::string> ext = std::nullopt,
-                                         SoundCompletion onComplete = {});
-    // The same, looping for ever, with its channel left paused: the caller
-    // resumes it to hear it and stops it when done. A loop started in a
-    // scene's lifetime is stopped at its end, whoever forgot it.
+                                         SoundCompletion onComplete = {}) {
+        return sound_.playAudio(name, volume, folder, std::move(ext), std::move(onComplete));
+    }
     std::optional<PlayedSound> loopAudio(const std::string& name, double volume = 1,
                                          const std::string& folder = "Audio",
-                                         std::optional<std::string> ext = std::nullopt);
-    // The loaded sound, from the cache or loaded into it; empty when the
-    // file cannot be loaded (nothing is cached then).
+                                         std::optional<std::string> ext = std::nullopt) {
+        return sound_.loopAudio(name, volume, folder, std::move(ext));
+    }
     engine::SoundHandle preloadAudio(const std::string& folder, const std::string& name,
-                                     std::optional<std::string> ext = std::nullopt);
-    // Forgets the cache of the folder "Audio" (no sound is stopped).
-    void zizaDispose();
-    // The sound cache: folder -> sound name -> loaded sound.
-    std::map<std::string, std::map<std::string, engine::SoundHandle>> soundArray;
-
-    // The track names of the current screen.
-    std::vector<std::string> soundtrackTable;
-    // The current track ("" when none) and its channel (1, 2, or 0).
-    std::string soundtrackCurrent;
-    int soundtrackChannel = 0;
-    // The music fades.
-    engine::Ms soundtrackFadeInTime = 200, soundtrackFadeOutTime = 200;
-
-    // Plays the music of soundtrackTable. `changeTrack` counts as set
-    // whenever it is given (any number, 0 included; the room scenes pass
-    // their frame row's volume). False when the list is empty.
-    bool playSoundtrack(std::optional<double> changeTrack = std::nullopt);
-    // Starts one track of a list on a soundtrack channel, leaving out the
-    // first entry equal to excludedTrack.
+                                     std::optional<std::string> ext = std::nullopt) {
+        return sound_.preloadAudio(folder, name, std::move(ext));
+    }
+    void zizaDispose() { sound_.zizaDispose(); }
+    bool playSoundtrack(std::optional<double> changeTrack = std::nullopt) {
+        return sound_.playSoundtrack(changeTrack);
+    }
     void playFromTracks(const std::vector<std::string>& tracks,
                         std::optional<std::string> excludedTrack = std::nullopt,
-                        std::optional<engine::Ms> fadeIn = std::nullopt);
-    // Fades the soundtrack channel out over 200 ms and forgets the track.
-    void stopSoundtrack();
-    // The current scene's attenuation (1 unless it is an AttenuatedScene).
-    static double currentAttenuation();
-    // Channels 1 and 2 to the music volume, 3 to 32 to the effects volume.
-    static void setChannelVolumes();
+                        std::optional<engine::Ms> fadeIn = std::nullopt) {
+        sound_.playFromTracks(tracks, std::move(excludedTrack), fadeIn);
+    }
+    void stopSoundtrack() { sound_.stopSoundtrack(); }
+    static double currentAttenuation() { return SoundPlayback::currentAttenuation(); }
+    static void setChannelVolumes() { SoundPlayback::setChannelVolumes(); }
 
 private:
-    // ---- the HUD's own ----------------------------------------------------
-    struct Token {
-        GameUI* ui;
-    };
-    // Callbacks hold a weak_ptr of this; it dies with the HUD.
-    std::shared_ptr<Token> token_ = std::make_shared<Token>(Token{this});
-    std::weak_ptr<Token> weak() const { return token_; }
-    // Runs f on the HUD if it still exists.
-    template <class F>
-    static auto guarded(std::weak_ptr<Token> w, F f) {
-        return [w, f](auto&&...) {
-            if (auto t = w.lock()) f(*t->ui);
-        };
-    }
-
-    // Reserves the soundtrack channels and, on Android, registers the key
-    // listener when the module loads; undoes the registration at the end.
-    // At the end it also takes the popup off the stage.
-    struct LoadSteps {
-        explicit LoadSteps(GameUI& ui);
-        ~LoadSteps();
-        LoadSteps(const LoadSteps&) = delete;
-        LoadSteps& operator=(const LoadSteps&) = delete;
-        GameUI& ui;
-        engine::ListenerId keyListener = 0;
-    };
-
-    // Alpha fades and x slides of the controls: a new one on an object
-    // replaces the one running on it (time 0: at once).
-    void fadeAlpha(const engine::ObjectPtr& obj, double alpha, engine::Ms time);
-    void slideX(const engine::ObjectPtr& obj, double x, engine::Ms time, std::function<void()> onEnd = {});
-    std::map<const engine::DisplayObject*, uint64_t> fades_, slides_;
-    // The alpha each arrow is fading to.
-    std::map<const engine::DisplayObject*, double> arrowTargets_;
-    double lastArrowTarget(const engine::DisplayObject* arrow) const;
-
-    void buildButtons();
-    void buildInventory();
-    void buildTextBox();
-    void updateInventoryArrows(bool atOnce = false);
-    void setBagButtonsByState();
-    void placeBookButton(double x, engine::Ms time);
-    void flightEnded();
-    void onSoundtrackComplete(const engine::AudioCompletion& c);
-    void cancelTimer(engine::TimerId& id);
-    std::optional<PlayedSound> startSound(const std::string& name, double volume, const std::string& folder,
-                                          const std::optional<std::string>& ext, int loops, bool paused,
-                                          SoundCompletion onComplete);
-
-    // A loop sound started in a scene's lifetime, by channel: stopped when
-    // that lifetime ends.
-    void tieLoopToCurrent(int channel, const engine::SoundHandle& sound);
-    std::map<int, engine::Tie> loopTies_;
-
+    static std::shared_ptr<engine::Group> makeGroup(engine::Group& stage);
     bool drawn_ = false;
-    std::optional<int64_t> shownText_;
-    bool boxShowing_ = false;
-    engine::SoundHandle soundtrackStream_;
-    LoadSteps loadSteps_{*this};
+    // The display whose resizes the HUD follows, and its listener.
+    engine::Display* display_ = nullptr;
+    uint64_t resizeListener_ = 0;
+    engine::Liveness<GameUI> live_{this};
 };
 
 // The HUD of this run.

@@ -1,5 +1,7 @@
 #include "runtime/online/VersionNotice.h"
 
+#include "engine/files/Files.h"
+
 #include "runtime/core/Funzioni.h"
 #include "runtime/core/Globals.h"
 #include "runtime/core/Settings.h"
@@ -23,11 +25,22 @@ std::string text(const nlohmann::json& j, const char* key) {
     return {};
 }
 
+// At most `limit` bytes of the text, cut before a UTF-8 sequence so that the
+// result stays valid, with "..." when something was left out.
+std::string shortened(std::string s, size_t limit) {
+    if (s.size() <= limit) return s;
+    size_t cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
+    s.resize(cut);
+    return s + "...";
+}
+
 }  // namespace
 
 std::optional<VersionNoticeRecord> VersionNoticeRecord::fromText(const std::string& body) {
-    nlohmann::json j = nlohmann::json::parse(body, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return std::nullopt;
+    auto parsed = engine::parseJson(body);
+    if (!parsed || !parsed->is_object()) return std::nullopt;
+    const nlohmann::json& j = *parsed;
     VersionNoticeRecord r;
     r.status = text(j, "status");
     auto d = j.find("data");
@@ -37,8 +50,8 @@ std::optional<VersionNoticeRecord> VersionNoticeRecord::fromText(const std::stri
         r.data.OK = text(*d, "OK");
         r.data.CANCEL = text(*d, "CANCEL");
         r.data.URL = text(*d, "URL");
-        r.data.TITLE = text(*d, "TITLE");
-        r.data.TXT = text(*d, "TXT");
+        r.data.TITLE = shortened(text(*d, "TITLE"), VersionNoticeRecord::kMaxTitleBytes);
+        r.data.TXT = shortened(text(*d, "TXT"), VersionNoticeRecord::kMaxTextBytes);
         if (auto id = d->find("DATA"); id != d->end()) r.data.DATA = *id;
     }
     return r;

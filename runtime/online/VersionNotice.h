@@ -32,7 +32,14 @@ struct VersionNoticeRecord {
         nlohmann::json DATA;   // the notice's identifier, as sent (null when absent)
     } data;
 
-    // Nothing when the text is not JSON or not an object.
+    // What an alert shows of the server's texts: a longer TITLE or TXT is
+    // cut (at a character boundary, "..." added), so an answer cannot make
+    // the alert take a long time or a lot of memory to lay out.
+    static constexpr size_t kMaxTitleBytes = 200;
+    static constexpr size_t kMaxTextBytes = 2000;
+
+    // Nothing when the text is not JSON (or nests deeper than the bound of
+    // engine::parseJson) or is not an object.
     static std::optional<VersionNoticeRecord> fromText(const std::string& text);
 };
 

@@ -90,8 +90,9 @@ std::shared_ptr<engine::Group> layer(const char* name) {
     return g;
 }
 
-std::string resourcePath(const std::string& name) {
-    return engine::files().path(engine::Folder::Resource, name).value_or(name);
+// The path of a resource; nothing for a name the files service refuses.
+std::optional<std::string> resourcePath(const std::string& name) {
+    return engine::files().path(engine::Folder::Resource, name);
 }
 
 // The progress record of a frame row: the decoded params when they are a JSON
@@ -99,8 +100,9 @@ std::string resourcePath(const std::string& name) {
 // and dropped, never a failure of the frame).
 nlohmann::json decodeParams(const std::optional<FrameRow>& frame, const std::string& id) {
     if (!frame || !frame->params) return nlohmann::json::object();
-    nlohmann::json j = nlohmann::json::parse(*frame->params, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
+    auto parsed = engine::parseJson(*frame->params);
+    nlohmann::json j = parsed ? std::move(*parsed) : nlohmann::json();
+    if (!j.is_object()) {
         engine::print("VHScene: the progress record of frame " + id + " does not decode; an empty one is used");
         return nlohmann::json::object();
     }
@@ -153,7 +155,8 @@ void VHScene::_createScene(RoomScene& scene) {
     // The background picture, top-left corner at (0, 0).
     if (scene.frame) {
         const std::string name = "Grafica/" + scene.frame->grafica + ".png";
-        scene.background = engine::Image::create(resourcePath(name), 1280, 800);
+        auto path = resourcePath(name);
+        if (path) scene.background = engine::Image::create(*path, 1280, 800);
         if (scene.background) {
             scene.background->name = "background";
             scene.background->anchorX = 0;

@@ -333,6 +333,17 @@ TEST_F(DriverDemo, ScreenshotIsWrittenInTheScreenshotFolder) {
     EXPECT_GT(st.st_size, 1000);
 }
 
+TEST_F(DriverDemo, AScreenshotFolderThatDoesNotExistYetIsMade) {
+    options_.screenshotDir = dir_ + "/shots";
+    ASSERT_NE(::access(options_.screenshotDir.c_str(), F_OK), 0);
+    driver_ = std::make_unique<Driver>(*loop_, *display_, options_);
+    driver_->setMessageStream(messages_);
+    EXPECT_EQ(run("wait 100\nscreenshot first\n"), 0) << messages_.str();
+    struct stat st {};
+    ASSERT_EQ(::stat((dir_ + "/shots/first.png").c_str(), &st), 0) << messages_.str();
+    EXPECT_GT(st.st_size, 1000);
+}
+
 TEST_F(DriverDemo, AlertsAreAnsweredByTheScript) {
     int answered = -1;
     driver_->commands().registerCommand("ask", [&](const Args&, DriverContext& ctx) {

@@ -195,6 +195,8 @@ struct SkipCase {
     const char* profile;
     bool firstRun, dev, offered;
 };
+// Test listings name a case by its name, not by its bytes.
+inline void PrintTo(const SkipCase& c, std::ostream* os) { *os << c.name; }
 
 class IntroSkip : public FrontendTest, public ::testing::WithParamInterface<SkipCase> {};
 
@@ -348,6 +350,8 @@ struct UploadCase {
     int status;
     bool deleted;
 };
+// Test listings name a case by its name, not by its bytes.
+inline void PrintTo(const UploadCase& c, std::ostream* os) { *os << c.name; }
 
 class IntroUploadStatus : public IntroUpload, public ::testing::WithParamInterface<UploadCase> {};
 
@@ -411,6 +415,8 @@ struct NoUploadCase {
     bool firstScene;
     bool logThere;
 };
+// Test listings name a case by its name, not by its bytes.
+inline void PrintTo(const NoUploadCase& c, std::ostream* os) { *os << c.name; }
 
 class IntroNoUpload : public IntroUpload, public ::testing::WithParamInterface<NoUploadCase> {};
 

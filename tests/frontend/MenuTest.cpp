@@ -46,6 +46,8 @@ struct NewGameCase {
     bool left;
     bool easy;
 };
+// Test listings name a case by its name, not by its bytes.
+inline void PrintTo(const NewGameCase& c, std::ostream* os) { *os << c.name; }
 
 class MenuNewGame : public MenuTest, public ::testing::WithParamInterface<NewGameCase> {};
 
@@ -65,7 +67,15 @@ TEST_P(MenuNewGame, AsksTheDifficultyAndStartsAtTheFirstFrame) {
     EXPECT_EQ(ui().msgPopupDxTxt->text(), textEn(42));
     EXPECT_EQ(menu()->beginGlow->alpha, 1);
 
+    // The footsteps start before the player's copy of the database is
+    // written; the audio is paused at that write, so however long the disk
+    // takes, the sound is still on its channel when it is looked for.
+    engine::Files::setWriteHook([](const std::string& target, size_t) {
+        if (target.find("Corvellan.sqlite") != std::string::npos) engine::audio().pause(0);
+        return true;
+    });
     ASSERT_TRUE(ui().pressPopupButton(c.left));
+    engine::Files::setWriteHook(nullptr);
     // Saved, the copy made and the page added before the frame is entered.
     EXPECT_EQ(scene(), "menu");
     EXPECT_EQ(vh::settings.easy, c.easy);
@@ -74,6 +84,7 @@ TEST_P(MenuNewGame, AsksTheDifficultyAndStartsAtTheFirstFrame) {
     EXPECT_TRUE(fs::exists(docs + "/Corvellan.sqlite"));
     EXPECT_EQ(bookPages(), std::vector<int64_t>{36});
     EXPECT_TRUE(channelOf("trg_01_erba_passi"));
+    engine::audio().resume(0);
 
     stepFor(1500);
     EXPECT_EQ(scene(), "10000");
@@ -163,6 +174,8 @@ struct ContinueCase {
     std::vector<int64_t> visited;
     std::string arrives;
 };
+// Test listings name a case by its name, not by its bytes.
+inline void PrintTo(const ContinueCase& c, std::ostream* os) { *os << c.name; }
 
 class MenuContinue : public MenuTest, public ::testing::WithParamInterface<ContinueCase> {};
 
@@ -195,6 +208,8 @@ struct LabelCase {
     const char* labelLooks;   // the frame whose picture it is
     const char* leftLooks;
 };
+// Test listings name a case by its name, not by its bytes.
+inline void PrintTo(const LabelCase& c, std::ostream* os) { *os << c.lang; }
 
 class MenuLabels : public MenuTest, public ::testing::WithParamInterface<LabelCase> {};
 
@@ -203,6 +218,12 @@ TEST_P(MenuLabels, InThePlayersLanguage) {
     if (c.continues) visited({20000});
     vhtest::writeFile(docs + "/settings.json",
                       std::string(R"({"versione":"1.8.1","lang":")") + c.lang + R"("})");
+    // The player's text table carries the language (the shipped one may not:
+    // a language that is not installed falls back to English).
+    auto table = vhtest::readJson(fetest::kResources + "/testi.json");
+    for (auto& r : table["RECORDS"])
+        if (!r[c.lang].is_string()) r[c.lang] = r["en"].is_string() ? r["en"] : nlohmann::json("");
+    vhtest::writeFile(docs + "/testi.json", table.dump());
     toMenu();
     ASSERT_EQ(vh::settings.lang, c.lang);
     ASSERT_TRUE(menu()->label && menu()->leftLabels);
@@ -305,6 +326,29 @@ TEST_F(MenuTest, AchievementsIcon) {
     stepFor(200);
     EXPECT_TRUE(engine::device().gameNetwork().achievementsShown());
     EXPECT_EQ(scene(), "menu");
+}
+
+// The icon keeps to the bottom-right corner of the visible area as the
+// window is resized, and the menu's listener goes with the visit.
+TEST_F(MenuTest, AchievementsIconFollowsTheWindow) {
+    visited({20000});
+    notFirstRun();
+    toMenu();
+    const size_t inMenu = display->resizeListenerCount();
+    auto icon = menu()->achievementsIcon;
+    ASSERT_TRUE(icon);
+    for (auto [w, h] : {std::pair{900, 800}, std::pair{1280, 600}, std::pair{1920, 1080}}) {
+        display->setWindowSize(w, h);
+        auto b = icon->contentBounds();
+        EXPECT_NEAR(b.xMax, display->viewOriginX() + display->viewW() - 80, 1e-6) << w << " x " << h;
+        EXPECT_NEAR(b.yMax, display->viewOriginY() + display->viewH() - 35, 1e-6) << w << " x " << h;
+    }
+    tap(kPlayX, kPlayY);
+    stepFor(1500);
+    ASSERT_EQ(scene(), "20000");
+    // The HUD's own listener stays; the menu's has gone with its visit.
+    EXPECT_EQ(display->resizeListenerCount(), inMenu - 1);
+    EXPECT_GE(display->resizeListenerCount(), 1u);
 }
 
 // ---- sounds -------------------------------------------------------------------------------

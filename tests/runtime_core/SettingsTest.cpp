@@ -82,7 +82,7 @@ TEST_F(CoreSettingsTest, MigrationTable) {
     };
     for (const auto& c : cases) {
         std::string label = c.stored.value_or("<missing>");
-        writeFile(docs + "/testi.json", makeTesti(3, {"en"}, " player").dump());
+        writeFile(docs + "/testi.json", makeTesti(3, {"en", "it"}, " player").dump());
         nlohmann::json stored = {{"lang", "it"}, {"easy", true}, {"volumeSfx", 0.5}};
         if (c.stored) stored["versione"] = *c.stored;
         writeFile(settingsPath(), stored.dump());

@@ -211,7 +211,9 @@ TEST_F(CoreStartupTest, UnconfiguredBuildHasNoSettings) {
 TEST_F(CoreStartupTest, DriverCommands) {
     start();
     // The shipped database is never written.
-    EXPECT_NE(vh::driverSetState("010411", "1")->find("new game"), std::string::npos);
+    auto refused = vh::driverSetState("010411", "1");
+    ASSERT_TRUE(refused);
+    EXPECT_NE(refused->find("new game"), std::string::npos);
     ASSERT_TRUE(vh::vhdb().createUserDataIfNeeded());
     EXPECT_FALSE(vh::driverSetState("010411", "1"));
     EXPECT_FALSE(vh::driverExpectState("10411", "1"));
@@ -232,6 +234,30 @@ TEST_F(CoreStartupTest, DriverCommands) {
     vh::driverGoto("menu");
     stepTo(4000);
     EXPECT_EQ(vh::currentSceneName(), "menu");
+}
+
+// A write killed half way in an earlier run left its temporary file: the
+// start-up removes it, and nothing else.
+TEST_F(CoreStartupTest, StaleTemporaryFilesAreRemovedAtStart) {
+    writeFile(docs + "/.settings.json.tmp-Ab12Cd", "{\"versione\": \"1.8");
+    writeFile(docs + "/keep.tmp-Ab12Cd", "mine");
+    start();
+    EXPECT_FALSE(fs::exists(docs + "/.settings.json.tmp-Ab12Cd"));
+    EXPECT_TRUE(fs::exists(docs + "/keep.tmp-Ab12Cd"));
+}
+
+// A player's database that is not a game database is set aside at start:
+// the menu offers a new game, which plays.
+TEST_F(CoreStartupTest, ADamagedPlayersDatabaseIsSetAsideAtStart) {
+    writeFile(docs + "/settings.json", R"({"versione": "1.8.1", "lang": "it"})");
+    writeFile(docs + "/Corvellan.sqlite", "");
+    start();
+    EXPECT_FALSE(vh::vhdb().onPlayerCopy());
+    EXPECT_EQ(vh::vhdb().getLastFrame(), 0);
+    EXPECT_EQ(readFile(docs + "/Corvellan.sqlite.damaged-1"), "");
+    ASSERT_TRUE(vh::vhdb().createUserDataIfNeeded());
+    EXPECT_FALSE(vh::driverSetState("010411", "1"));
+    EXPECT_FALSE(vh::driverExpectState("10411", "1"));
 }
 
 TEST_F(CoreStartupTest, AFreshStartPerRun) {

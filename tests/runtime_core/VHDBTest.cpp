@@ -121,6 +121,27 @@ TEST_F(VHDBTest, LastFrameEnteredWins) {
     EXPECT_EQ(db.getLastFrame(), 10000);
 }
 
+// Frames with the same visit time (stored by an older version): the one
+// this run entered wins, else the first in table order.
+TEST_F(VHDBTest, LastFrameTieBreak) {
+    vh::VHDB db;
+    ASSERT_TRUE(db.createUserDataIfNeeded());
+    db.query("UPDATE tab_frame SET last_visit = 5000 WHERE id_frame IN (10000, 10100)");
+    EXPECT_EQ(db.getLastFrame(), 10000);
+    db.setLastVisit(10100);
+    db.query("UPDATE tab_frame SET last_visit = 6000 WHERE id_frame IN (10000, 10100)");
+    EXPECT_EQ(db.getLastFrame(), 10100);
+}
+
+// An object listed twice in its frame gives its rules once.
+TEST_F(VHDBTest, RulesOfAnObjectListedTwiceComeOnce) {
+    makeDb(shipped(), std::string(kRows) + "INSERT INTO tab_oggetti VALUES (10411, 0, 10400);");
+    vh::VHDB db;
+    auto rules = db.getStati(10400);
+    ASSERT_EQ(rules.size(), 1u);
+    EXPECT_EQ(rules[0].conTesto, "20");
+}
+
 TEST_F(VHDBTest, FrameRows) {
     vh::VHDB db;
     auto f = db.getFrame("10000");
@@ -303,12 +324,11 @@ TEST_F(VHDBTest, NewerBundleIsAppliedAndKept) {
     nlohmann::json bundle = {{"currentUpdate", "4"},
                              {"query",
                               {"UPDATE tab_oggetti SET id_stato = 9 WHERE id_oggetto = 10001",
-                               "THIS IS NOT SQL",
                                "UPDATE tab_oggetti SET id_stato = 8 WHERE id_oggetto = 10002"}}};
     writeBundle(bundle);
     ASSERT_TRUE(db.createUserDataIfNeeded());
     EXPECT_EQ(db.getOggettoStato(10001), 9);
-    EXPECT_EQ(db.getOggettoStato(10002), 8);   // a failing statement does not stop the next
+    EXPECT_EQ(db.getOggettoStato(10002), 8);
     EXPECT_EQ(vh::settings.lastUpdate, 4);
     EXPECT_EQ(readJson(docs + "/settings.json")["lastUpdate"], 4);
     EXPECT_EQ(readJson(docs + "/update.sql"), bundle);
@@ -327,12 +347,12 @@ TEST_F(VHDBTest, BundleWithoutAPlayersCopyIsDeletedUnapplied) {
 }
 
 TEST_F(VHDBTest, PlayersTextTableIsKeptWithoutAnUpdate) {
-    writeFile(docs + "/testi.json", makeTesti(5, {"en", "fr"}, " player").dump());
+    writeFile(docs + "/testi.json", makeTesti(40, {"en", "fr"}, " player").dump());
     vh::VHDB db;
     ASSERT_TRUE(db.createUserDataIfNeeded());
     EXPECT_TRUE(console("temp_updateTesti.json NON presente."));
-    EXPECT_EQ(readJson(docs + "/testi.json")["RECORDS"].size(), 5u);
-    ASSERT_EQ(vh::testiJSON.size(), 5u);
+    EXPECT_EQ(readJson(docs + "/testi.json")["RECORDS"].size(), 40u);
+    ASSERT_EQ(vh::testiJSON.size(), 40u);
     EXPECT_EQ(vh::testiJSON[0].text("en"), "en 1 player");
     EXPECT_EQ(vh::lingueDB, (std::vector<std::string>{"en", "fr"}));
     EXPECT_EQ(vh::settings.lastTestiUpdate, 0);

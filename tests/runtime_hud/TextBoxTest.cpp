@@ -23,6 +23,8 @@ protected:
             "The old house creaks in the wind and every door seems to whisper a name that nobody remembers any more";
         j["RECORDS"][29]["durata"] = 7;
         j["RECORDS"][30].erase("fr");   // text 31 has no French
+        j["RECORDS"][31].erase("fr");   // text 32 has neither French nor English
+        j["RECORDS"][31].erase("en");
         writeFile(res + "/testi.json", j.dump());
     }
 };
@@ -57,13 +59,27 @@ TEST_F(TextBoxTest, EmptyListsAndMissingTextsLeaveTheCurrentText) {
     EXPECT_FALSE(ui->showText(""));
     EXPECT_TRUE(ui->showText("999"));   // no such record
     vh::settings.lang = "fr";
-    EXPECT_TRUE(ui->showText("31"));    // no French string
+    EXPECT_TRUE(ui->showText("32"));    // neither a French nor an English string
     EXPECT_EQ(ui->boxTestoLabel->text(), shown);
     EXPECT_EQ(ui->shownTextId(), 3);
     // Its own timer still hides it after 3 s.
     stepTo(loop->now() + 3100);
     EXPECT_EQ(ui->boxTesto->alpha, 0);
     EXPECT_EQ(ui->shownTextId(), std::nullopt);
+}
+
+// The one rule for a text missing in the player's language, the same as the
+// menu's popups follow: the English text stands in.
+TEST_F(TextBoxTest, ATextMissingInTheLanguageShowsTheEnglishOne) {
+    longText();
+    startGame();
+    drawHud();
+    vh::settings.lang = "fr";
+    ASSERT_TRUE(ui->showText("31"));
+    EXPECT_EQ(ui->boxTestoLabel->text(), "en 31");
+    EXPECT_EQ(ui->shownTextId(), 31);
+    EXPECT_EQ(vh::testoLingua(31), "en 31");
+    EXPECT_EQ(vh::testoLingua(32), "");
 }
 
 TEST_F(TextBoxTest, StaysUpForItsDurataThenFadesIn50Ms) {
@@ -124,6 +140,11 @@ struct WrapCase {
     int width;
     double size;
 };
+// A case is named by its language and scale ("en_scale100").
+inline std::string nameOf(const WrapCase& c) {
+    return c.lang + "_scale" + std::to_string(static_cast<int>(c.scale * 100 + 0.5));
+}
+inline void PrintTo(const WrapCase& c, std::ostream* os) { *os << nameOf(c); }
 
 class TextWrapTest : public TextBoxTest, public ::testing::WithParamInterface<WrapCase> {};
 
@@ -147,7 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WrapCase{1280, 1, "en", 41, 42}, WrapCase{1066.6666666666667, 0.8, "en", 44, 33.6},
                       WrapCase{1280, 1, "ja", 41, 33.6}, WrapCase{1280, 1, "kr", 41, 33.6},
                       WrapCase{1280, 1, "zh", 41, 33.6}, WrapCase{1066.6666666666667, 0.8, "zh", 44, 26.88},
-                      WrapCase{1280, 1, "ru", 41, 42}));
+                      WrapCase{1280, 1, "ru", 41, 42}),
+    [](const auto& i) { return nameOf(i.param); });
 
 TEST_F(TextBoxTest, TheLongSentenceIsWrappedAt41Characters) {
     longText();

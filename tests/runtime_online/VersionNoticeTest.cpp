@@ -181,6 +181,48 @@ TEST_F(VersionNoticeTest, AnswersWithoutANoticeChangeNothing) {
     EXPECT_EQ(alert()->buttons, std::vector<std::string>{});
 }
 
+// An answer whose DATA nests 80,000 arrays deep (about 160 KB) does not
+// decode: no notice, nothing stored, no crash.
+TEST_F(VersionNoticeTest, DeeplyNestedAnswerIsIgnored) {
+    const int depth = 80000;
+    std::string deep = R"({"status": "OK", "data": {"STATUS": "1", "OK": "1", "DATA": )" + std::string(depth, '[') +
+                       std::string(depth, ']') + "}}";
+    ps.answer(deep);
+    check();
+    EXPECT_FALSE(alert());
+    EXPECT_EQ(vh::settings.alertOnetimeData, 0);
+    EXPECT_FALSE(vh::VersionNoticeRecord::fromText(deep));
+    // Nesting the game's own answers use still decodes.
+    EXPECT_TRUE(vh::VersionNoticeRecord::fromText(R"({"status": "OK", "data": {"DATA": [[1]]}})"));
+}
+
+// The alert shows a bounded part of what the server sends, cut between
+// characters.
+TEST_F(VersionNoticeTest, LongTextsOfTheServerAreShortened) {
+    std::string title;
+    // Long, but within the version check's answer limit: 20 KB of two-byte
+    // characters without a blank, and 30 KB of text.
+    for (int i = 0; i < 10000; ++i) title += "\xC3\xA8";
+    nlohmann::json j;
+    j["status"] = "OK";
+    j["data"] = {{"STATUS", "1"}, {"ONETIME", "0"}, {"DATA", "7"}, {"OK", "1"}, {"CANCEL", "1"},
+                 {"TITLE", title}, {"TXT", std::string(30000, 'x')}};
+    ps.answer(j.dump());
+    check();
+    auto a = alert();
+    ASSERT_TRUE(a);
+    EXPECT_LE(a->title.size(), vh::VersionNoticeRecord::kMaxTitleBytes + 3);
+    EXPECT_LE(a->message.size(), vh::VersionNoticeRecord::kMaxTextBytes + 3);
+    EXPECT_EQ(a->title.substr(a->title.size() - 3), "...");
+    EXPECT_TRUE(nlohmann::json::accept(nlohmann::json(a->title).dump()));   // still valid UTF-8
+    EXPECT_EQ(a->title.substr(0, 4), "\xC3\xA8\xC3\xA8");
+    // A short text is shown whole.
+    ps.answer(notice("1", "0", "8", "1", "1"));
+    check();
+    ASSERT_TRUE(alert());
+    EXPECT_EQ(alert()->title, "News");
+}
+
 TEST_F(VersionNoticeTest, NetworkErrorIsPrinted) {
     int port = 0;
     int fd = testnet::bindLoopback(port, false);

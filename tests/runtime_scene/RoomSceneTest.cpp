@@ -30,6 +30,23 @@ std::vector<std::string> childNames(const engine::Group& g) {
     return out;
 }
 
+// A background name that would leave the resource folder loads nothing: not
+// the file the raw name reaches from the working folder either.
+TEST_F(RoomTest, ARefusedBackgroundNameLoadsNothing) {
+    const fs::path work = fs::path(res).parent_path() / "work" / "here";
+    fs::create_directories(work / "Grafica");
+    vhtest::writePng((work.parent_path() / "outside.png").string(), 16, 10, {{0, 0, 16, 10, 200, 0, 0}});
+    const fs::path before = fs::current_path();
+    fs::current_path(work);
+    startGame({Frame(10400).grafica("../../outside")}, roomRows());
+    enterFrame(10400);
+    fs::current_path(before);
+    RoomScene* r = room();
+    ASSERT_NE(r, nullptr);
+    EXPECT_FALSE(r->background);
+    EXPECT_EQ(r->backgroundGroup->numChildren(), 0);
+}
+
 TEST_F(RoomTest, BuildsTheEightLayersInOrderWithBackgroundAndLabel) {
     startGame({Frame(10400)}, roomRows());
     enterFrame(10400);

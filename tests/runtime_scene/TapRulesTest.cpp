@@ -389,6 +389,34 @@ TEST_F(TapTest, AnItemCodeThatIsNotANumberTakesTheItemOut) {
     EXPECT_FALSE(vh::gameUI().getItemForKey("fx_key"));
 }
 
+// A rule's object states are written before its inventory codes: the state
+// hook still finds in the bag the item the same rule takes out.
+struct BagWatchRoom : RoomScene {
+    std::shared_ptr<std::vector<bool>> keyHeld = std::make_shared<std::vector<bool>>();
+    BagWatchRoom() {
+        setOggettoStatoCallback = [this](const std::string&, const std::string&) {
+            keyHeld->push_back(vh::gameUI().getItemForKey("fx_key").has_value());
+        };
+    }
+};
+
+TEST_F(TapTest, TheStateHookRunsBeforeTheRuleTakesTheItemOut) {
+    auto keyHeld = std::make_shared<std::vector<bool>>();
+    vh::registerRoom(10400, [keyHeld] {
+        auto r = std::make_unique<BagWatchRoom>();
+        r->keyHeld = keyHeld;
+        return r;
+    });
+    play(Rule(10411, 0).area(200, 200, 200, 200).set("010412=1").items("fx_key=x"));
+    vh::gameUI().addInventoryItem("fx_key", false);
+    step(2000);
+    ASSERT_TRUE(vh::gameUI().getItemForKey("fx_key"));
+    ASSERT_TRUE(tapObject(10411));
+    EXPECT_EQ(*keyHeld, std::vector<bool>{true});
+    EXPECT_EQ(state(10412), 1);
+    EXPECT_FALSE(vh::gameUI().getItemForKey("fx_key"));
+}
+
 TEST_F(TapTest, StatesAreWrittenBeforeTheFrameChangesAndTheOldFrameFinishesTheTap) {
     auto touches = std::make_shared<std::vector<Touch>>();
     vh::registerRoom(10400, [touches] { return std::make_unique<ActionRoom>(touches); });

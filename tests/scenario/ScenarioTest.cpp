@@ -11,6 +11,7 @@
 
 #include "engine/net/TestHttpServer.h"
 #include "scenario/RunDriver.h"
+#include "support/Golden.h"
 
 namespace {
 
@@ -38,64 +39,16 @@ long fileSize(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
 }
 
-// Compares two pictures channel by channel. Pixels differing by more than
-// `tolerance` in some channel count as different; the pictures match when
-// at most `maxShare` of the pixels differ. On a mismatch the actual picture
-// and a difference picture are left in the build folder.
-::testing::AssertionResult matchesGolden(const std::string& actualPath, const std::string& goldenName,
-                                         int tolerance = 24, double maxShare = 0.005) {
-    const std::string goldenPath = kScripts + "/golden/" + goldenName + ".png";
-    if (const char* upd = std::getenv("VH_UPDATE_GOLDEN"); upd && *upd == '1') {
-        scenario::writeWhole(goldenPath, scenario::readWhole(actualPath));
-        return ::testing::AssertionSuccess() << "golden updated";
-    }
-    SDL_Surface* a0 = IMG_Load(actualPath.c_str());
-    SDL_Surface* g0 = IMG_Load(goldenPath.c_str());
-    if (!a0 || !g0) {
-        if (a0) SDL_FreeSurface(a0);
-        if (g0) SDL_FreeSurface(g0);
-        return ::testing::AssertionFailure() << "cannot load " << (a0 ? goldenPath : actualPath)
-                                             << " (VH_UPDATE_GOLDEN=1 writes the golden)";
-    }
-    SDL_Surface* a = SDL_ConvertSurfaceFormat(a0, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_Surface* g = SDL_ConvertSurfaceFormat(g0, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(a0);
-    SDL_FreeSurface(g0);
-    ::testing::AssertionResult result = ::testing::AssertionSuccess();
-    if (a->w != g->w || a->h != g->h) {
-        result = ::testing::AssertionFailure() << "size " << a->w << "x" << a->h << ", golden " << g->w << "x" << g->h;
-    } else {
-        SDL_Surface* diff = SDL_CreateRGBSurfaceWithFormat(0, a->w, a->h, 32, SDL_PIXELFORMAT_RGBA32);
-        long differing = 0;
-        for (int y = 0; y < a->h; ++y) {
-            auto* pa = static_cast<Uint8*>(a->pixels) + y * a->pitch;
-            auto* pg = static_cast<Uint8*>(g->pixels) + y * g->pitch;
-            auto* pd = static_cast<Uint8*>(diff->pixels) + y * diff->pitch;
-            for (int x = 0; x < a->w * 4; x += 4) {
-                int worst = 0;
-                for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int(pa[x + c]) - int(pg[x + c])));
-                bool differs = worst > tolerance;
-                differing += differs;
-                pd[x] = differs ? 255 : pg[x] / 4;
-                pd[x + 1] = differs ? 0 : pg[x + 1] / 4;
-                pd[x + 2] = differs ? 255 : pg[x + 2] / 4;
-                pd[x + 3] = 255;
-            }
-        }
-        double share = double(differing) / (double(a->w) * a->h);
-        if (share > maxShare) {
-            std::string base = std::string(VH_BUILD_DIR) + "/golden-failures";
-            ::mkdir(base.c_str(), 0755);
-            std::string act = base + "/" + goldenName + "-actual.png", dif = base + "/" + goldenName + "-diff.png";
-            IMG_SavePNG(a, act.c_str());
-            IMG_SavePNG(diff, dif.c_str());
-            result = ::testing::AssertionFailure() << differing << " pixels differ from " << goldenPath << " (share "
-                                                   << share << "); see " << act << " and " << dif;
-        }
-        SDL_FreeSurface(diff);
-    }
-    SDL_FreeSurface(a);
-    SDL_FreeSurface(g);
+// A screenshot of a run against its golden under tests/data/scenario/golden/.
+::testing::AssertionResult matchesGolden(const std::string& actualPath, const std::string& goldenName) {
+    SDL_Surface* loaded = IMG_Load(actualPath.c_str());
+    if (!loaded) return ::testing::AssertionFailure() << "cannot load " << actualPath;
+    vhtest::GoldenCheck check;
+    check.goldenPath = kScripts + "/golden/" + goldenName + ".png";
+    check.name = goldenName;
+    check.tolerance = {24, 0.005};
+    ::testing::AssertionResult result = vhtest::matchesGolden(loaded, check);
+    SDL_FreeSurface(loaded);
     return result;
 }
 
@@ -386,6 +339,33 @@ TEST_F(ScenarioGameRun, TenMinutesEndWithTheEffectChannelsFree) {
               "expect channels stk_esterno amb_pioggia_interior\nquit\n";
     auto r = run(script);
     EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// The example script of the README, exactly as the README shows it (the
+// code block between its example-script markers): it skips the intro,
+// answers the difficulty question and reaches the first frame.
+std::string readmeExampleScript() {
+    const std::string readme = scenario::readWhole(std::string(VH_SOURCE_DIR) + "/README.md");
+    const std::string begin = "<!-- example-script:begin -->", end = "<!-- example-script:end -->";
+    const size_t from = readme.find(begin), to = readme.find(end);
+    if (from == std::string::npos || to == std::string::npos || to < from) return "";
+    std::string block = readme.substr(from + begin.size(), to - from - begin.size());
+    const size_t open = block.find("```"), close = block.rfind("```");
+    if (open == std::string::npos || close == open) return "";
+    const size_t firstLine = block.find('\n', open);
+    return block.substr(firstLine + 1, close - firstLine - 1);
+}
+
+TEST_F(ScenarioGameRun, TheReadmeExampleScriptRunsAsWritten) {
+    const std::string script = readmeExampleScript();
+    ASSERT_NE(script.find("expect scene 10000"), std::string::npos) << "no example script in the README:\n" << script;
+    auto r = scenario::runProgram(VH_GAME_EXE,
+                                  {"--headless", "--resources", resources, "--documents", dir.sub("documents"),
+                                   "--temp", dir.sub("temp"), "--screenshot-dir", dir.sub("shots"), "--script",
+                                   writeScript(dir, "readme.vhs", script)},
+                                  dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_GT(fileSize(dir.path() + "/shots/first_frame.png"), 1000);
 }
 
 }  // namespace

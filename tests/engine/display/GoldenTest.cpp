@@ -6,7 +6,7 @@
 // few pixels differ by more than a small amount (the GPU renderers filter
 // scaled pictures, so they are allowed a little more); on failure the actual
 // picture and a difference picture are written under
-// <build>/test-output/golden/.
+// <build>/test-output/golden/ (the comparer of support/Golden.h).
 //
 // To make the golden pictures again (after a deliberate change of the
 // drawing), run the test with VH_UPDATE_GOLDEN=1 and look at every picture
@@ -16,6 +16,7 @@
 
 #include "engine/display/DisplayFixture.h"
 #include "engine/display/XServer.h"
+#include "support/Golden.h"
 
 using namespace displaytest;
 using engine::BlendMode;
@@ -173,37 +174,13 @@ protected:
     void expectGolden(const std::string& name) {
         SurfacePtr actual = capture();
         ASSERT_TRUE(actual);
-        std::string golden = std::string(VH_SOURCE_DIR) + "/tests/golden/display_" + name + ".png";
         const bool gpu = GetParam() != "software";
-        if (const char* up = std::getenv("VH_UPDATE_GOLDEN"); !gpu && up && *up && std::string(up) != "0") {
-            ASSERT_EQ(IMG_SavePNG(actual.get(), golden.c_str()), 0);
-            GTEST_SKIP() << "wrote " << golden;
-        }
-        SDL_Surface* loaded = IMG_Load(golden.c_str());
-        ASSERT_TRUE(loaded) << "no golden picture " << golden;
-        SurfacePtr want(SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0));
-        SDL_FreeSurface(loaded);
-        ASSERT_EQ(want->w, actual->w);
-        ASSERT_EQ(want->h, actual->h);
-        SurfacePtr diff(newSurface(want->w, want->h));
-        long differing = 0;
-        for (int y = 0; y < want->h; ++y)
-            for (int x = 0; x < want->w; ++x) {
-                RGBA a = pixel(actual.get(), x, y), w = pixel(want.get(), x, y);
-                bool bad = distance(a, w) > kTolerance;
-                differing += bad;
-                put(diff.get(), x, y, bad ? RGBA{255, 0, 0, 255} : RGBA{w[0] / 4, w[1] / 4, w[2] / 4, 255});
-            }
-        long allowed = static_cast<long>((gpu ? kAllowedShareGpu : kAllowedShare) * want->w * want->h);
-        if (differing > allowed) {
-            std::string dir = std::string(VH_BUILD_DIR) + "/test-output/golden";
-            std::filesystem::create_directories(dir);
-            std::string stem = dir + "/" + name + "-" + GetParam();
-            IMG_SavePNG(actual.get(), (stem + "-actual.png").c_str());
-            IMG_SavePNG(diff.get(), (stem + "-diff.png").c_str());
-            ADD_FAILURE() << name << ": " << differing << " pixels differ (at most " << allowed
-                          << " may); see " << dir;
-        }
+        vhtest::GoldenCheck check;
+        check.goldenPath = std::string(VH_SOURCE_DIR) + "/tests/golden/display_" + name + ".png";
+        check.name = name + "-" + GetParam();
+        check.tolerance = {kTolerance, gpu ? kAllowedShareGpu : kAllowedShare};
+        check.mayWrite = !gpu;  // the GPU renderers are held to the software pictures
+        EXPECT_TRUE(vhtest::matchesGolden(actual.get(), check));
     }
 
     void TearDown() override {

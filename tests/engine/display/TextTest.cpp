@@ -175,3 +175,40 @@ TEST_F(Texts, FixedHeightClipsTheLinesBelow) {
         for (int x = 600; x < 680; ++x) lit += pixel(out.get(), x, y)[0] > 100;
     EXPECT_EQ(lit, 0);
 }
+
+// A word of a megabyte without a blank (a text table or a server answer can
+// hold one) is cut into pieces that each fill the width: as many lines as
+// the word needs, every one as long as the box takes.
+TEST_F(Texts, AWordOfAMegabyteWrapsIntoFullLines) {
+    const double width = 200;
+    // How many of the letter fill a line.
+    size_t perLine = 1;
+    while (text(std::string(perLine + 1, 'x'))->width() <= width) ++perLine;
+    const size_t n = 1 << 20;
+    auto t = text(std::string(n, 'x'), 20, width);
+    EXPECT_EQ(static_cast<size_t>(t->lineCount()), (n + perLine - 1) / perLine);
+    EXPECT_DOUBLE_EQ(t->width(), width);
+    // Some of it is drawn, inside the box.
+    t->anchorX = 0;
+    t->anchorY = 0;
+    stage().insert(t);
+    auto out = capture();
+    auto [first, last] = litColumns(out.get(), 0, 100);
+    EXPECT_GE(first, 0);
+    EXPECT_LE(last, static_cast<int>(width));
+    EXPECT_GT(last, static_cast<int>(width) - 20);
+}
+
+// Characters of several bytes are never cut in the middle.
+TEST_F(Texts, ALongWordOfWideCharactersBreaksBetweenCharacters) {
+    std::string word;
+    for (int i = 0; i < 3000; ++i) word += "\xC3\xA8";   // e with grave accent, two bytes
+    size_t perLine = 1;
+    std::string probe = "\xC3\xA8";
+    while (text(probe + "\xC3\xA8")->width() <= 120) {
+        probe += "\xC3\xA8";
+        ++perLine;
+    }
+    auto t = text(word, 20, 120);
+    EXPECT_EQ(static_cast<size_t>(t->lineCount()), (3000 + perLine - 1) / perLine);
+}

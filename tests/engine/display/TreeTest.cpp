@@ -280,6 +280,9 @@ struct ViewCase {
     int w, h;
     double x, y, vw, vh;
 };
+// A case is named by its window size ("1280x800").
+inline std::string nameOf(const ViewCase& c) { return std::to_string(c.w) + "x" + std::to_string(c.h); }
+inline void PrintTo(const ViewCase& c, std::ostream* os) { *os << nameOf(c); }
 
 class View : public DisplayTest, public ::testing::WithParamInterface<ViewCase> {};
 
@@ -306,7 +309,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, View,
                                            ViewCase{1920, 1080, 0, 40, 1280, 720},
                                            ViewCase{1024, 768, 320.0 / 3, 0, 3200.0 / 3, 800},
                                            ViewCase{2048, 1536, 320.0 / 3, 0, 3200.0 / 3, 800},
-                                           ViewCase{800, 1280, 390, 0, 500, 800}));
+                                           ViewCase{800, 1280, 390, 0, 500, 800}),
+                         [](const auto& i) { return nameOf(i.param); });
 
 TEST_F(Tree, HeadlessDisplayRendersOnlyWhenAsked) {
     EXPECT_TRUE(display->headless());
@@ -322,6 +326,32 @@ TEST_F(Tree, HeadlessDisplayRendersOnlyWhenAsked) {
         EXPECT_EQ(&engine::Display::current(), &second);
     }
     EXPECT_EQ(&engine::Display::current(), display.get());
+}
+
+// A picture turned by exactly a quarter lands turned, pixel for pixel: a
+// 40 x 20 picture, red left half and blue right half, about (200, 200)
+// turned by 90 degrees covers x 190..210 with red above y 200 and blue
+// below, and nothing of its unturned place around it.
+TEST_F(Tree, AQuarterTurnedPictureLandsTurnedPixelForPixel) {
+    SDL_Surface* s = newSurface(40, 20);
+    fillRect(s, 0, 0, 20, 20, {255, 0, 0, 255});
+    fillRect(s, 20, 0, 20, 20, {0, 0, 255, 255});
+    auto img = engine::Image::create(engine::Texture::fromSurface(s), 40, 20);
+    SDL_FreeSurface(s);
+    ASSERT_TRUE(img);
+    img->x = 200;
+    img->y = 200;
+    img->rotation = 90;
+    stage().insert(img);
+    auto out = capture();
+    long wrong = 0;
+    for (int y = 160; y < 240; ++y)
+        for (int x = 160; x < 240; ++x) {
+            RGBA want{0, 0, 0, 255};
+            if (x >= 190 && x < 210 && y >= 180 && y < 220) want = y < 200 ? RGBA{255, 0, 0, 255} : RGBA{0, 0, 255, 255};
+            if (pixel(out.get(), x, y) != want) ++wrong;
+        }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(Tree, BatchesDrawCallsByTextureAndBlendMode) {

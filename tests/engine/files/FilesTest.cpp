@@ -266,4 +266,58 @@ TEST_F(FilesTest, TemporaryFolderOpenToOthersIsNotUsed) {
     fs::remove_all(chosen, ec);
 }
 
+// What an interrupted write leaves (".NAME.tmp-XXXXXX") goes at start-up;
+// every other file stays, also ones that look alike.
+TEST_F(FilesTest, StaleTemporaryFilesOfInterruptedWritesAreRemoved) {
+    plant(doc("settings.json"), "{}");
+    plant(doc(".settings.json.tmp-a1B2c3"), "half");
+    plant(doc(".Corvellan.sqlite.tmp-XYZ789"), "half");
+    plant(doc("notes.tmp-abcdef"), "keep: no leading dot");
+    plant(doc(".x.tmp-abc"), "keep: not six characters");
+    plant(doc(".y.tmp-abc-de"), "keep: not letters and digits");
+    fs::create_directories(doc(".folder.tmp-qwerty"));
+    EXPECT_EQ(files().removeStaleTemporaries(Folder::Documents), 2);
+    EXPECT_EQ(docListing(), (std::vector<std::string>{".folder.tmp-qwerty", ".x.tmp-abc", ".y.tmp-abc-de",
+                                                      "notes.tmp-abcdef", "settings.json"}));
+    EXPECT_TRUE(consoleMentions(".settings.json.tmp-a1B2c3"));
+    EXPECT_EQ(files().removeStaleTemporaries(Folder::Resource), 0);
+}
+
+TEST_F(FilesTest, MoveAsideNeverOverwritesOrDeletes) {
+    plant(doc("save.db"), "one");
+    EXPECT_EQ(files().moveAside(Folder::Documents, "save.db", "damaged"), "save.db.damaged-1");
+    plant(doc("save.db"), "two");
+    EXPECT_EQ(files().moveAside(Folder::Documents, "save.db", "damaged"), "save.db.damaged-2");
+    EXPECT_EQ(slurp(doc("save.db.damaged-1")), "one");
+    EXPECT_EQ(slurp(doc("save.db.damaged-2")), "two");
+    EXPECT_FALSE(fs::exists(doc("save.db")));
+    EXPECT_FALSE(files().moveAside(Folder::Documents, "save.db", "damaged"));   // nothing there
+    fs::create_directories(doc("dir/inside"));
+    EXPECT_EQ(files().moveAside(Folder::Documents, "dir", "damaged"), "dir.damaged-1");
+    EXPECT_TRUE(fs::is_directory(doc("dir.damaged-1/inside")));
+    EXPECT_FALSE(files().moveAside(Folder::Documents, "../x", "damaged"));
+}
+
+TEST(ParseJson, RefusesNestingPastTheBound) {
+    using engine::parseJson;
+    auto nested = [](int d) { return std::string(d, '[') + std::string(d, ']'); };
+    EXPECT_TRUE(parseJson(nested(engine::kMaxJsonDepth)));
+    EXPECT_FALSE(parseJson(nested(engine::kMaxJsonDepth + 1)));
+    EXPECT_FALSE(parseJson(nested(80000)));
+    EXPECT_FALSE(parseJson(std::string(80000, '{')));
+    EXPECT_TRUE(parseJson(nested(3), 3));
+    EXPECT_FALSE(parseJson(nested(4), 3));
+    // Brackets inside strings are text, not nesting.
+    EXPECT_EQ(parseJson(R"({"a": "[[[[[[[[\"{{{{{{"})", 1), nlohmann::json({{"a", "[[[[[[[[\"{{{{{{"}}));
+    EXPECT_FALSE(parseJson("{\"a\": "));
+    EXPECT_FALSE(parseJson(""));
+    EXPECT_EQ(parseJson("5"), nlohmann::json(5));
+}
+
+TEST_F(FilesTest, LoadJsonRefusesADocumentNestedTooDeep) {
+    plant(doc("deep.json"), "{\"k\": " + std::string(80000, '[') + std::string(80000, ']') + "}");
+    EXPECT_FALSE(files().loadJson(Folder::Documents, "deep.json"));
+    EXPECT_TRUE(consoleMentions("deep.json nests deeper than"));
+}
+
 }  // namespace

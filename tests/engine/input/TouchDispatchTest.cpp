@@ -90,6 +90,8 @@ struct Case {
     std::vector<Step> steps;
     std::vector<std::string> expected;
 };
+// Test listings name a case by its name, not by its bytes.
+inline void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 std::vector<Case> cases() {
     return {

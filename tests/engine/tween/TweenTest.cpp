@@ -167,6 +167,18 @@ TEST_F(TweenTest, FromGoesFromTheGivenValuesToTheCurrentOnes) {
     EXPECT_EQ(obj->alpha, 0.0);
 }
 
+// With delta the given values are offsets from where the object is now.
+TEST_F(TweenTest, FromWithDeltaStartsOffsetFromTheCurrentValues) {
+    obj->y = 40;
+    tw.from(obj, {{"y", 10}}, {.time = 100, .easing = engine::easing::linear, .delta = true});
+    at(1);
+    EXPECT_NEAR(obj->y, 49.9, 1e-9);
+    at(50);
+    EXPECT_NEAR(obj->y, 45, 1e-9);
+    at(100);
+    EXPECT_EQ(obj->y, 40);
+}
+
 TEST_F(TweenTest, CancelByTagTargetAndHandleStopsWhereItIs) {
     auto other = Probe::create();
     std::vector<std::string> events;

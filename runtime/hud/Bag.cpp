@@ -1,6 +1,5 @@
-// The inventory bag: the strip of item slots in its scroll view, the bag
-// buttons' slides, the selection and its description, adding and removing
-// items, and the pick-up flight.
+#include "runtime/hud/Bag.h"
+
 #include <algorithm>
 
 #include "engine/loop/Lifetime.h"
@@ -9,7 +8,7 @@
 #include "runtime/core/Settings.h"
 #include "runtime/core/Testi.h"
 #include "runtime/core/VHDB.h"
-#include "runtime/hud/GameUI.h"
+#include "runtime/core/Globals.h"
 #include "runtime/hud/HudInternal.h"
 
 namespace vh {
@@ -28,20 +27,31 @@ constexpr engine::Color kDescriptionColor{116.0f / 255.0f, 185.0f / 255.0f, 1.0f
 
 }  // namespace
 
+Bag::Bag(HudTweens& tweens, HudButtons& buttons, TextBox& textBox, const double& scale)
+    : tweens_(tweens), buttons_(buttons), textBox_(textBox), scale_(scale) {}
+
+Bag::~Bag() {
+    if (!engine::Loop::exists()) return;
+    if (auto* t = engine::loop().findService<engine::Timers>())
+        for (engine::TimerId id : {autoCloseInvTimer, itemDescriptionTimer})
+            if (id) t->cancel(id);
+}
+
 // ---- building ------------------------------------------------------------------------
 
-void GameUI::buildInventory() {
-    const double s = scale;
-    auto w = weak();
+void Bag::build(engine::Group& tuttoTranneBoxTesto) {
+    const double s = scale_;
+    auto w = live_.ref();
+    built_ = true;
+    // The pick-up pictures fly under every control.
+    popupOggettoInventario = engine::Group::create();
+    popupOggettoInventario->name = "popupOggettoInventario";
+    tuttoTranneBoxTesto.insert(0, popupOggettoInventario);
+
     InventoryStrip& inv = inventory;
     inv.group = engine::Group::create();
     inv.group->name = "inventory";
     inv.group->xScale = inv.group->yScale = s;
-    inv.y = _viewH - 146 * s;
-    inv.closedX = -(966 * s + 100);
-    inv.openX = _viewW / 2 - 390 * s;
-    inv.group->x = inv.closedX;
-    inv.group->y = inv.y;
 
     inv.container = engine::Image::create(resourcePath("Grafica/inventory_item_container.png"), 806, 130);
     if (inv.container) {
@@ -58,10 +68,10 @@ void GameUI::buildInventory() {
     so.friction = 0.8;
     so.maskFile = resourcePath("Grafica/inventory_mask.png");
     so.listener = [w](const engine::ScrollEvent& e) {
-        auto t = w.lock();
-        if (!t) return;
-        t->ui->updateInventoryArrows();
-        if (e.phase == "ended") t->ui->autoCloseInvTimerReset();
+        Bag* self = w.get();
+        if (!self) return;
+        self->updateInventoryArrows();
+        if (e.phase == "ended") self->autoCloseInvTimerReset();
     };
     inv.scrollView = engine::ScrollView::create(so);
     inv.scrollView->name = "inventoryScroll";
@@ -76,8 +86,9 @@ void GameUI::buildInventory() {
         }
 
     // The strip lies between the menu button and the book button.
-    int at = menuButton ? tuttoTranneBoxTesto->indexOf(menuButton.get()) + 1 : tuttoTranneBoxTesto->numChildren();
-    tuttoTranneBoxTesto->insert(at, inv.group);
+    int at = buttons_.menuButton ? tuttoTranneBoxTesto.indexOf(buttons_.menuButton.get()) + 1
+                                 : tuttoTranneBoxTesto.numChildren();
+    tuttoTranneBoxTesto.insert(at, inv.group);
 
     reloadInventario();
 
@@ -89,19 +100,62 @@ void GameUI::buildInventory() {
     itemDescription->name = "itemDescription";
     itemDescription->anchorX = 0.5;
     itemDescription->anchorY = 1;
-    itemDescription->x = _viewW / 2;
-    itemDescription->y = inv.y - 10;
     itemDescription->alpha = 0;
     itemDescription->fill = kDescriptionColor;
-    tuttoTranneBoxTesto->insert(itemDescription);
+    tuttoTranneBoxTesto.insert(itemDescription);
+    place();
 }
 
-void GameUI::reloadInventario() {
+void Bag::place() {
+    if (!built_) return;
+    const double s = scale_;
+    InventoryStrip& inv = inventory;
+    inv.y = _viewH - 146 * s;
+    inv.closedX = -(966 * s + 100);
+    inv.openX = _viewW / 2 - 390 * s;
+    // A slide under way ends where the bag's state wants it, at once.
+    bool sliding = tweens_.stopSlide(inv.group.get());
+    inv.group->x = inv.closed ? inv.closedX : inv.openX;
+    inv.group->y = inv.y;
+    if (itemDescription) {
+        itemDescription->x = _viewW / 2;
+        itemDescription->y = inv.y - 10;
+    }
+    const double bookX = inv.closed ? -bookWidth() : _viewW - bookWidth();
+    for (const engine::ObjectPtr& book : {engine::ObjectPtr(buttons_.bookButton), engine::ObjectPtr(buttons_.bookGlow)}) {
+        if (!book) continue;
+        sliding = tweens_.stopSlide(book.get()) || sliding;
+        book->x = bookX;
+        book->y = _viewH - 196 * s;
+    }
+    // The end of a slide swaps the bag buttons: a stopped one does it now.
+    if (sliding) setBagButtonsByState();
+}
+
+double Bag::bookWidth() const { return buttons_.bookButton ? buttons_.bookButton->width() : 186 * scale_; }
+
+void Bag::resetClosed() {
+    if (!built_) return;
+    if (buttons_.bookButton) buttons_.bookButton->alpha = 1;
+    if (inventory.group) inventory.group->alpha = 1;
+    inventory.closed = true;
+    cancelTimer(autoCloseInvTimer);
+    tweens_.fadeAlpha(buttons_.menuButton, 0, 0);
+    tweens_.fadeAlpha(buttons_.bagOpenButton, 0, 0);
+    tweens_.fadeAlpha(buttons_.bagClosedButton, 1, 0);
+    tweens_.slideX(buttons_.bookButton, -bookWidth(), 0);
+    tweens_.slideX(buttons_.bookGlow, -bookWidth(), 0);
+    tweens_.slideX(inventory.group, inventory.closedX, 0);
+    inventoryItemSelected.clear();
+    inventorySelectionDraw();
+}
+
+void Bag::reloadInventario() {
     engine::Lifetime::Detached runLong;   // the HUD's own work outlives the scene that asks
     inventory.items = vhdb().getInventario();
     if (!inventory.scrollView) return;
     InventoryStrip& inv = inventory;
-    auto w = weak();
+    auto w = live_.ref();
     if (inv.slotGroup) inv.slotGroup->removeSelf();
     inv.slots.clear();
     inv.slotGroup = engine::Group::create();
@@ -132,10 +186,10 @@ void GameUI::reloadInventario() {
             bo.id = key;
             bo.defaultFace = engine::ButtonFace::file(resourcePath("Grafica/" + key + ".png"));
             bo.onPress = [w](engine::ImageButton&, const engine::TouchEvent&) {
-                if (auto t = w.lock()) t->ui->cancelTimer(t->ui->autoCloseInvTimer);
+                if (Bag* self = w.get()) cancelTimer(self->autoCloseInvTimer);
             };
             bo.onRelease = [w, key](engine::ImageButton&, const engine::TouchEvent&) {
-                if (auto t = w.lock()) t->ui->tapInventoryItem(key);
+                if (Bag* self = w.get()) self->tapInventoryItem(key);
             };
             slot.button = engine::ImageButton::create(bo);
             if (slot.button) {
@@ -153,7 +207,7 @@ void GameUI::reloadInventario() {
     updateInventoryArrows(inv.items.size() <= static_cast<size_t>(kMinSlots));
 }
 
-void GameUI::updateInventoryArrows(bool atOnce) {
+void Bag::updateInventoryArrows(bool atOnce) {
     InventoryStrip& inv = inventory;
     if (!inv.scrollView) return;
     const double slots = static_cast<double>(inv.slots.size());
@@ -173,91 +227,89 @@ void GameUI::updateInventoryArrows(bool atOnce) {
         if (!arrow) return;
         if (atOnce) {
             arrowTargets_[arrow.get()] = 0;
-            fadeAlpha(arrow, 0, 0);
+            tweens_.fadeAlpha(arrow, 0, 0);
             return;
         }
-        auto it = fades_.find(arrow.get());
-        const bool fading = it != fades_.end() && engine::tweens().exists(it->second);
+        const bool fading = tweens_.fading(arrow.get());
         // A fade already on its way to this alpha goes on.
         if (!fading && arrow->alpha == a) return;
         if (fading && lastArrowTarget(arrow.get()) == a) return;
         arrowTargets_[arrow.get()] = a;
-        fadeAlpha(arrow, a, kArrowFade);
+        tweens_.fadeAlpha(arrow, a, kArrowFade);
     };
     set(inv.inventoryPrevButton, left);
     set(inv.inventoryNextButton, right);
 }
 
-double GameUI::lastArrowTarget(const engine::DisplayObject* arrow) const {
+double Bag::lastArrowTarget(const engine::DisplayObject* arrow) const {
     auto it = arrowTargets_.find(arrow);
     return it == arrowTargets_.end() ? -1 : it->second;
 }
 
 // ---- opening and closing -------------------------------------------------------------
 
-void GameUI::setBagButtonsByState() {
+void Bag::setBagButtonsByState() {
     const bool closed = inventory.closed;
-    fadeAlpha(bagClosedButton, closed ? 1 : 0, 0);
-    fadeAlpha(bagOpenButton, closed ? 0 : 1, 0);
+    tweens_.fadeAlpha(buttons_.bagClosedButton, closed ? 1 : 0, 0);
+    tweens_.fadeAlpha(buttons_.bagOpenButton, closed ? 0 : 1, 0);
 }
 
-void GameUI::openInventory(std::optional<engine::Ms> time) {
+void Bag::openInventory(std::optional<engine::Ms> time) {
     engine::Lifetime::Detached runLong;   // the HUD's own work outlives the scene that asks
     const engine::Ms t = time.value_or(500);
     autoCloseInvTimerReset();
     inventory.closed = false;
-    if (!drawn_) return;
-    fadeAlpha(menuButton, 1, t);
-    fadeAlpha(bagClosedButton, 0, t);
-    fadeAlpha(bagOpenButton, 1, t);
-    placeBookButton(_viewW - (bookButton ? bookButton->width() : 186 * scale), t);
-    slideX(inventory.group, inventory.openX, t, [this] { setBagButtonsByState(); });
+    if (!built_) return;
+    tweens_.fadeAlpha(buttons_.menuButton, 1, t);
+    tweens_.fadeAlpha(buttons_.bagClosedButton, 0, t);
+    tweens_.fadeAlpha(buttons_.bagOpenButton, 1, t);
+    placeBookButton(_viewW - bookWidth(), t);
+    tweens_.slideX(inventory.group, inventory.openX, t, [this] { setBagButtonsByState(); });
 }
 
-void GameUI::closeInventory(std::optional<engine::Ms> time) {
+void Bag::closeInventory(std::optional<engine::Ms> time) {
     engine::Lifetime::Detached runLong;   // the HUD's own work outlives the scene that asks
     const engine::Ms t = time.value_or(500);
     cancelTimer(autoCloseInvTimer);
     inventory.closed = true;
-    if (drawn_) {
-        fadeAlpha(menuButton, 0, t);
-        fadeAlpha(bagOpenButton, 0, t);
-        fadeAlpha(bagClosedButton, 1, t);
-        placeBookButton(-(bookButton ? bookButton->width() : 186 * scale), t);
-        slideX(inventory.group, inventory.closedX, t, [this] { setBagButtonsByState(); });
+    if (built_) {
+        tweens_.fadeAlpha(buttons_.menuButton, 0, t);
+        tweens_.fadeAlpha(buttons_.bagOpenButton, 0, t);
+        tweens_.fadeAlpha(buttons_.bagClosedButton, 1, t);
+        placeBookButton(-bookWidth(), t);
+        tweens_.slideX(inventory.group, inventory.closedX, t, [this] { setBagButtonsByState(); });
     }
     inventoryItemSelected.clear();
     inventorySelectionDraw();
 }
 
-void GameUI::placeBookButton(double x, engine::Ms time) {
-    slideX(bookButton, x, time, [this] { setBagButtonsByState(); });
-    slideX(bookGlow, x, time, [this] { setBagButtonsByState(); });
+void Bag::placeBookButton(double x, engine::Ms time) {
+    tweens_.slideX(buttons_.bookButton, x, time, [this] { setBagButtonsByState(); });
+    tweens_.slideX(buttons_.bookGlow, x, time, [this] { setBagButtonsByState(); });
 }
 
-void GameUI::autoCloseInvTimerReset() {
+void Bag::autoCloseInvTimerReset() {
     engine::Lifetime::Detached runLong;   // the HUD's own work outlives the scene that asks
     cancelTimer(autoCloseInvTimer);
-    auto w = weak();
+    auto w = live_.ref();
     autoCloseInvTimer = engine::timers().performWithDelay(kAutoClose, [w] {
-        auto t = w.lock();
-        if (!t) return;
-        GameUI& ui = *t->ui;
-        ui.autoCloseInvTimer = 0;
-        if (ui.inventoryItemSelected.empty()) ui.closeInventory();
+        Bag* self = w.get();
+        if (!self) return;
+        self->autoCloseInvTimer = 0;
+        if (self->inventoryItemSelected.empty()) self->closeInventory();
     });
 }
 
 // ---- selection ---------------------------------------------------------------------------
 
-std::optional<InventoryRow> GameUI::getItemForKey(std::string_view key) const {
-    const std::vector<InventoryRow>& items = drawn_ ? inventory.items : vhdb().getInventario();
+std::optional<InventoryRow> Bag::getItemForKey(std::string_view key) const {
+    const std::vector<InventoryRow>& items = built_ ? inventory.items : vhdb().getInventario();
     for (const auto& row : items)
         if (row.grafica == key) return row;
     return std::nullopt;
 }
 
-void GameUI::inventorySelectionDraw() {
+void Bag::inventorySelectionDraw() {
     engine::Lifetime::Detached runLong;   // the HUD's own work outlives the scene that asks
     for (auto& slot : inventory.slots) {
         if (slot.key.empty() || !slot.glow) continue;
@@ -274,7 +326,7 @@ void GameUI::inventorySelectionDraw() {
     }
 }
 
-bool GameUI::tapInventoryItem(const std::string& key) {
+bool Bag::tapInventoryItem(const std::string& key) {
     engine::Lifetime::Detached runLong;   // the HUD's own work outlives the scene that asks
     bool found = false;
     for (const auto& slot : inventory.slots)
@@ -289,82 +341,82 @@ bool GameUI::tapInventoryItem(const std::string& key) {
     return true;
 }
 
-std::optional<engine::Bounds> GameUI::inventoryItemBounds(const std::string& key) const {
+std::optional<engine::Bounds> Bag::inventoryItemBounds(const std::string& key) const {
     for (const auto& slot : inventory.slots)
         if (slot.key == key && slot.button) return slot.button->contentBounds();
     return std::nullopt;
 }
 
-void GameUI::showItemDescription(const std::string& textId) {
+void Bag::showItemDescription(const std::string& textId) {
     engine::Lifetime::Detached runLong;   // the HUD's own work outlives the scene that asks
     if (!itemDescription) return;
     cancelTimer(itemDescriptionTimer);
     std::string text;
-    if (auto record = getTesto(NumId(textId))) text = record->text(settings.lang);
+    if (auto record = getTesto(NumId(textId))) text = record->shown(settings.lang);
     if (text.empty()) text = "MISSING DESCRIPTION FOR ITEM " + textId;
     // Every description starts again from the built size, so that a short
     // one after a long one is not drawn small.
-    itemDescription->setSize(30 * scale);
+    itemDescription->setSize(30 * scale_);
     itemDescription->setText(text);
     while (itemDescription->width() > 800 && itemDescription->size() > 1)
         itemDescription->setSize(itemDescription->size() - 1);
-    fadeAlpha(itemDescription, 1, 0);
+    tweens_.fadeAlpha(itemDescription, 1, 0);
     itemDescription->fill = kDescriptionColor;
-    auto w = weak();
+    auto w = live_.ref();
     itemDescriptionTimer = engine::timers().performWithDelay(2000, [w] {
-        if (auto t = w.lock()) {
-            t->ui->itemDescriptionTimer = 0;
-            if (t->ui->itemDescription) t->ui->itemDescription->alpha = 0;
+        if (Bag* self = w.get()) {
+            self->itemDescriptionTimer = 0;
+            if (self->itemDescription) self->itemDescription->alpha = 0;
         }
     });
 }
 
 // ---- adding and removing -------------------------------------------------------------------
 
-void GameUI::addInventoryItem(const std::string& key, bool showPickupText) {
+void Bag::addInventoryItem(const std::string& key, bool showPickupText) {
     engine::Lifetime::Detached runLong;   // the HUD's own work outlives the scene that asks
-    if (!drawn_) inventory.items = vhdb().getInventario();
+    if (!built_) inventory.items = vhdb().getInventario();
     for (const auto& row : inventory.items)
         if (row.grafica == key) return;
-    // 2. The pick-up flight.
+    // The pick-up flight.
     showAddedInventoryItem(key);
-    // 3. Held in the database, read again.
+    // Held in the database, read again.
     vhdb().addItem(key);
     inventory.items = vhdb().getInventario();
-    // 4. The pick-up text.
+    // The pick-up text.
     if (showPickupText)
         for (const auto& row : inventory.items)
             if (row.grafica == key) {
-                showText(row.testo_pickup);
+                textBox_.showText(row.testo_pickup);
                 break;
             }
-    // 5. The strip.
+    // The strip.
     reloadInventario();
-    // 6. The new item, last, into view.
+    // The new item, last, into view.
     if (!inventory.scrollView) return;
     const double n = static_cast<double>(inventory.slots.size());
     const double x = n > kMinSlots ? -(n - kMinSlots) * kSlotW : 0;
-    auto w = weak();
+    auto w = live_.ref();
     inventory.scrollView->scrollToPosition(x, 500, [w] {
-        if (auto t = w.lock()) t->ui->updateInventoryArrows();
+        if (Bag* self = w.get()) self->updateInventoryArrows();
     });
 }
 
-void GameUI::removeInventoryItem(const std::string& key) {
+void Bag::removeInventoryItem(const std::string& key) {
     engine::Lifetime::Detached runLong;   // the HUD's own work outlives the scene that asks
-    if (!drawn_) inventory.items = vhdb().getInventario();
+    if (!built_) inventory.items = vhdb().getInventario();
     bool held = false;
     for (const auto& row : inventory.items)
         if (row.grafica == key) held = true;
     if (!held) return;
-    // 2. The selection goes with it (its slot goes: no redraw).
+    // The selection goes with it (its slot goes: no redraw).
     if (inventoryItemSelected == key) inventoryItemSelected.clear();
-    // 4. Not held any more.
+    // Not held any more.
     vhdb().removeItem(key);
     inventory.items = vhdb().getInventario();
     InventoryStrip& inv = inventory;
     if (!inv.scrollView) return;
-    // 3. Six slots remain at least.
+    // Six slots remain at least.
     if (inv.slots.size() < static_cast<size_t>(kMinSlots) + 1) {
         InventoryStrip::Slot slot;
         slot.group = engine::Group::create();
@@ -376,13 +428,13 @@ void GameUI::removeInventoryItem(const std::string& key) {
         inv.slotGroup->insert(slot.group);
         inv.slots.push_back(std::move(slot));
     }
-    // 5. The item's slot goes.
+    // The item's slot goes.
     auto it = std::find_if(inv.slots.begin(), inv.slots.end(), [&](const auto& s) { return s.key == key; });
     if (it != inv.slots.end()) {
         it->group->removeSelf();
         inv.slots.erase(it);
     }
-    // 6. Scroll back when the content, measured before the slots move, ends
+    // Scroll back when the content, measured before the slots move, ends
     // less than a slot beyond the window, or six slots remain.
     double contentW = 0;
     for (const auto& s : inv.slots) contentW = std::max(contentW, s.group->x + kSlotW);
@@ -390,17 +442,17 @@ void GameUI::removeInventoryItem(const std::string& key) {
     const double remaining = static_cast<double>(inv.slots.size());
     if (contentW + scrollX - kWindowW < kSlotW || inv.slots.size() == static_cast<size_t>(kMinSlots))
         inv.scrollView->scrollToPosition(-(remaining - kMinSlots) * kSlotW, 250);
-    // 7. The scroll width follows the content.
+    // The scroll width follows the content.
     inv.scrollView->setScrollWidth(remaining * kSlotW);
-    // 8. The slots close up; the strip is rebuilt when the last one is in place.
-    auto w = weak();
+    // The slots close up; the strip is rebuilt when the last one is in place.
+    auto w = live_.ref();
     for (size_t i = 0; i < inv.slots.size(); ++i) {
         engine::TweenOptions o;
         o.time = 250;
         o.easing = engine::easing::inOutQuad;
         if (i + 1 == inv.slots.size())
             o.onComplete = [w](const engine::ObjectPtr&) {
-                if (auto t = w.lock()) t->ui->reloadInventario();
+                if (Bag* self = w.get()) self->reloadInventario();
             };
         engine::tweens().to(inv.slots[i].group, {{"x", kSlotW * static_cast<double>(i)}}, o);
     }
@@ -408,34 +460,34 @@ void GameUI::removeInventoryItem(const std::string& key) {
 
 // ---- the pick-up flight ------------------------------------------------------------------------
 
-void GameUI::showAddedInventoryItem(const std::string& key) {
+void Bag::showAddedInventoryItem(const std::string& key) {
     engine::Lifetime::Detached runLong;   // the HUD's own work outlives the scene that asks
     if (!popupOggettoInventario) return;
-    // 1. The picture at the centre of the design canvas.
+    // The picture at the centre of the design canvas.
     auto img = engine::Image::create(resourcePath("Grafica/" + key + ".png"), 195, 154.5);
     if (!img) return;
     img->name = "pickup_" + key;
     img->x = 640;
     img->y = 400;
     popupOggettoInventario->insert(img);
-    // 2. Pictures still waiting at the centre step aside.
+    // Pictures still waiting at the centre step aside.
     int k = 0;
     for (auto& queued : popupOggettoInventarioItems)
         if (queued && queued->x == 640 && queued->y == 400) queued->x -= 390 * ++k;
-    // 3. Queued.
+    // Queued.
     popupOggettoInventarioItems.push_back(img);
-    // 4. Into the bag after 1.5 s.
-    auto w = weak();
+    // Into the bag after 1.5 s.
+    auto w = live_.ref();
     engine::TweenOptions o;
     o.time = 600;
     o.delay = 1500;
     o.onComplete = [w](const engine::ObjectPtr&) {
-        if (auto t = w.lock()) t->ui->flightEnded();
+        if (Bag* self = w.get()) self->flightEnded();
     };
     engine::tweens().to(img, {{"x", 100}, {"y", 700}, {"xScale", 0.2}, {"yScale", 0.2}, {"alpha", 0}}, o);
 }
 
-void GameUI::flightEnded() {
+void Bag::flightEnded() {
     if (popupOggettoInventarioItems.empty()) return;
     auto oldest = popupOggettoInventarioItems.front();
     popupOggettoInventarioItems.pop_front();

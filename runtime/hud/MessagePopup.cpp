@@ -1,12 +1,11 @@
-// The message popup: one question with two answers, a box that drops in from
-// above over a darkened screen. It is a group of its own above the HUD group,
-// so it shows also while the HUD is hidden.
+#include "runtime/hud/MessagePopup.h"
+
 #include "engine/files/Files.h"
 #include "engine/loop/Lifetime.h"
 #include "engine/input/Input.h"
 #include "engine/tween/Tween.h"
 #include "runtime/core/Settings.h"
-#include "runtime/hud/GameUI.h"
+#include "runtime/core/Globals.h"
 #include "runtime/hud/HudInternal.h"
 
 namespace vh {
@@ -18,7 +17,7 @@ namespace {
 std::shared_ptr<engine::Text> popupText(double width) {
     engine::TextOptions o;
     o.text = "";
-    o.font = GameUI::popupFontName();
+    o.font = MessagePopup::popupFontName();
     o.size = 35;
     o.width = width;
     o.align = engine::TextAlign::Center;
@@ -41,12 +40,16 @@ void registerPopupFont() {
 
 }  // namespace
 
-std::string GameUI::popupFontName() { return isAndroid ? "TriniganFG" : "Trinigan FG"; }
+std::string MessagePopup::popupFontName() { return isAndroid ? "TriniganFG" : "Trinigan FG"; }
 
-void GameUI::msgPopupInit() {
+MessagePopup::~MessagePopup() {
+    if (msgPopupGrp && engine::Loop::exists()) msgPopupGrp->removeSelf();
+}
+
+void MessagePopup::init(engine::Group* above) {
     if (msgPopupGrp) return;
     registerPopupFont();
-    auto w = weak();
+    auto w = live_.ref();
 
     msgPopupGrp = engine::Group::create();
     msgPopupGrp->name = "msgPopupGrp";
@@ -61,10 +64,10 @@ void GameUI::msgPopupInit() {
     popupBlackBg->fill = engine::Color{0, 0, 0, 1};
     popupBlackBg->alpha = 0;
     popupBlackBg->addTouchListener([w](const engine::TouchEvent& e) {
-        auto t = w.lock();
-        if (!t) return false;
+        MessagePopup* self = w.get();
+        if (!self) return false;
         if (e.phase == engine::TouchPhase::Began) engine::input().setFocus(e.target, e.id);
-        t->ui->hidePopup();
+        self->hidePopup();
         return true;
     });
     msgPopupGrp->insert(popupBlackBg);
@@ -105,11 +108,11 @@ void GameUI::msgPopupInit() {
         // that touch, so that its end cannot reach what lies under the popup
         // once the popup has hidden.
         area->addTouchListener([w, left](const engine::TouchEvent& e) {
-            auto t = w.lock();
-            if (!t) return false;
+            MessagePopup* self = w.get();
+            if (!self) return false;
             if (e.phase == engine::TouchPhase::Began) {
                 engine::input().setFocus(e.target, e.id);
-                t->ui->pressPopupButton(left);
+                self->pressPopupButton(left);
             }
             return true;
         });
@@ -123,10 +126,10 @@ void GameUI::msgPopupInit() {
     makeSide(true, msgPopupSxGrp, msgPopupSxHotArea, msgPopupSxTxt);
 
     // Above the HUD group and every scene.
-    if (group && group->parent()) group->parent()->insert(msgPopupGrp);
+    if (above) above->insert(msgPopupGrp);
 }
 
-void GameUI::showPopup(std::optional<std::string> text, std::optional<std::string> leftLabel,
+void MessagePopup::showPopup(std::optional<std::string> text, std::optional<std::string> leftLabel,
                        std::optional<std::string> rightLabel, std::function<void()> leftCallback,
                        std::function<void()> rightCallback) {
     // The answers reach the scene that asked only while it lasts; the popup
@@ -138,37 +141,37 @@ void GameUI::showPopup(std::optional<std::string> text, std::optional<std::strin
         engine::print("showPopup before the HUD is drawn");
         return;
     }
-    // 1. Backdrop and group.
+    // Backdrop and group.
     popupBlackBg->alpha = 0.8;
     msgPopupGrp->y = 400;
     msgPopupBoxGrp->y = 0;
     msgPopupBoxGrp->alpha = 1;
     msgPopupGrp->alpha = 1;
     msgPopupGrp->toFront();
-    // 2. The box drops in.
+    // The box drops in.
     engine::tweens().cancelTarget(msgPopupBoxGrp);
     engine::tweens().from(msgPopupBoxGrp, {{"y", -800}, {"alpha", 0}},
                           {.time = 400, .easing = engine::easing::outBack});
-    // 3. Sizes by language.
+    // Sizes by language.
     const bool ru = settings.lang == "ru";
     msgPopupmainTxt->setSize(ru ? 35 : 45);
     msgPopupSxTxt->setSize(ru ? 25 : 35);
     msgPopupDxTxt->setSize(ru ? 25 : 35);
-    // 4. The texts.
+    // The texts.
     msgPopupmainTxt->setText(text.value_or("no text"));
     msgPopupSxTxt->setText(leftLabel.value_or("no text"));
     msgPopupDxTxt->setText(rightLabel.value_or("no text"));
-    // 5. The actions.
-    auto w = weak();
+    // The actions.
+    auto w = live_.ref();
     msgPopupSxCallback = [w, cb = std::move(leftCallback)] {
-        if (auto t = w.lock()) t->ui->hidePopup();
+        if (MessagePopup* self = w.get()) self->hidePopup();
         if (cb)
             cb();
         else
             engine::print("no sx callback");
     };
     msgPopupDxCallback = [w, cb = std::move(rightCallback)] {
-        if (auto t = w.lock()) t->ui->hidePopup();
+        if (MessagePopup* self = w.get()) self->hidePopup();
         if (cb)
             cb();
         else
@@ -176,16 +179,16 @@ void GameUI::showPopup(std::optional<std::string> text, std::optional<std::strin
     };
 }
 
-void GameUI::hidePopup() {
+void MessagePopup::hidePopup() {
     engine::Lifetime::Detached runLong;   // the HUD's own work outlives the scene that asks
     if (!msgPopupGrp) return;
     popupBlackBg->alpha = 0;
     msgPopupGrp->alpha = 0;
 }
 
-bool GameUI::popupShown() const { return msgPopupGrp && msgPopupGrp->alpha > 0; }
+bool MessagePopup::popupShown() const { return msgPopupGrp && msgPopupGrp->alpha > 0; }
 
-bool GameUI::pressPopupButton(bool left) {
+bool MessagePopup::pressPopupButton(bool left) {
     engine::Lifetime::Detached runLong;   // the HUD's own work outlives the scene that asks
     if (!popupShown()) return false;
     // The action may show the popup again: it runs on a copy.

@@ -1,10 +1,5 @@
-// Sound playback of the HUD module: the audio channel plan, the two players
-// with their cache of loaded sounds, and the soundtrack that cross-fades
-// between channels 1 and 2.
-//
-// Channel plan: 1 and 2 carry the soundtrack only (reserved, so the mixer's
-// free-channel search never hands them out); 3 to 32 are taken free, one per
-// sound, for everything else.
+#include "runtime/sound/SoundPlayback.h"
+
 #include <algorithm>
 
 #include "engine/loop/Lifetime.h"
@@ -14,7 +9,6 @@
 #include "runtime/core/Funzioni.h"
 #include "runtime/core/Settings.h"
 #include "runtime/core/VHDB.h"
-#include "runtime/hud/GameUI.h"
 
 namespace vh {
 
@@ -33,13 +27,18 @@ std::string soundFile(const std::string& folder, const std::string& name, const 
 
 }  // namespace
 
-void GameUI::setChannelVolumes() {
+SoundPlayback::SoundPlayback() {
+    // The free-channel search never hands the soundtrack's channels out.
+    engine::audio().reserveChannels(kSoundtrackChannels);
+}
+
+void SoundPlayback::setChannelVolumes() {
     auto& audio = engine::audio();
     for (int c = 1; c <= engine::Audio::kChannels; ++c)
         audio.setVolume(c, c <= kSoundtrackChannels ? settings.volumeMusic : settings.volumeSfx);
 }
 
-double GameUI::currentAttenuation() {
+double SoundPlayback::currentAttenuation() {
     if (!engine::Loop::exists()) return 1;
     auto* manager = engine::loop().findService<engine::SceneManager>();
     if (!manager) return 1;
@@ -50,7 +49,7 @@ double GameUI::currentAttenuation() {
 
 // ---- the players -------------------------------------------------------------------
 
-engine::SoundHandle GameUI::preloadAudio(const std::string& folder, const std::string& name,
+engine::SoundHandle SoundPlayback::preloadAudio(const std::string& folder, const std::string& name,
                                          std::optional<std::string> ext) {
     auto& byName = soundArray[folder];
     auto it = byName.find(name);
@@ -65,7 +64,7 @@ engine::SoundHandle GameUI::preloadAudio(const std::string& folder, const std::s
     return sound;
 }
 
-std::optional<PlayedSound> GameUI::startSound(const std::string& name, double volume, const std::string& folder,
+std::optional<PlayedSound> SoundPlayback::startSound(const std::string& name, double volume, const std::string& folder,
                                               const std::optional<std::string>& ext, int loops, bool paused,
                                               SoundCompletion onComplete) {
     auto& audio = engine::audio();
@@ -92,7 +91,7 @@ std::optional<PlayedSound> GameUI::startSound(const std::string& name, double vo
     return PlayedSound{*played, sound};
 }
 
-void GameUI::tieLoopToCurrent(int channel, const engine::SoundHandle& sound) {
+void SoundPlayback::tieLoopToCurrent(int channel, const engine::SoundHandle& sound) {
     // A loop never ends by itself: the scene that started it stops it at its
     // end, if the channel still carries it then. The tie lives as long as
     // the sound's record in loopTies_.
@@ -108,17 +107,17 @@ void GameUI::tieLoopToCurrent(int channel, const engine::SoundHandle& sound) {
     loopTies_.emplace(channel, std::move(tie));
 }
 
-std::optional<PlayedSound> GameUI::playAudio(const std::string& name, double volume, const std::string& folder,
+std::optional<PlayedSound> SoundPlayback::playAudio(const std::string& name, double volume, const std::string& folder,
                                              std::optional<std::string> ext, SoundCompletion onComplete) {
     return startSound(name, volume, folder, ext, 0, false, std::move(onComplete));
 }
 
-std::optional<PlayedSound> GameUI::loopAudio(const std::string& name, double volume, const std::string& folder,
+std::optional<PlayedSound> SoundPlayback::loopAudio(const std::string& name, double volume, const std::string& folder,
                                              std::optional<std::string> ext) {
     return startSound(name, volume, folder, ext, -1, true, {});
 }
 
-void GameUI::zizaDispose() {
+void SoundPlayback::zizaDispose() {
     auto it = soundArray.find("Audio");
     if (it == soundArray.end()) {
         engine::print("Sound array audio is empty");
@@ -131,7 +130,7 @@ void GameUI::zizaDispose() {
 
 // ---- the soundtrack -----------------------------------------------------------------------
 
-void GameUI::stopSoundtrack() {
+void SoundPlayback::stopSoundtrack() {
     engine::Lifetime::Detached runLong;   // the HUD's own work outlives the scene that asks
     if (soundtrackChannel != 0) engine::audio().fadeOut(soundtrackChannel, soundtrackFadeOutTime);
     soundtrackCurrent.clear();
@@ -139,10 +138,10 @@ void GameUI::stopSoundtrack() {
     soundtrackStream_.reset();
 }
 
-bool GameUI::playSoundtrack(std::optional<double> changeTrack) {
+bool SoundPlayback::playSoundtrack(std::optional<double> changeTrack) {
     engine::Lifetime::Detached runLong;   // the HUD's own work outlives the scene that asks
     const std::vector<std::string> list = soundtrackTable;
-    // 1. No music on this screen.
+    // No music on this screen.
     if (list.empty()) {
         stopSoundtrack();
         return false;
@@ -150,7 +149,7 @@ bool GameUI::playSoundtrack(std::optional<double> changeTrack) {
     const bool current =
         !soundtrackCurrent.empty() && std::find(list.begin(), list.end(), soundtrackCurrent) != list.end();
     if (current && list.size() > 1) {
-        // 2. Another track of the same list, when asked for or when the
+        // Another track of the same list, when asked for or when the
         // screen before had a single track.
         bool change = changeTrack.has_value();
         if (!change) {
@@ -167,32 +166,32 @@ bool GameUI::playSoundtrack(std::optional<double> changeTrack) {
         return true;
     }
     if (current) {
-        // 3. The one track plays on, at this screen's level.
+        // The one track plays on, at this screen's level.
         if (soundtrackChannel != 0)
             engine::audio().fadeTo(soundtrackChannel, settings.volumeMusic * currentAttenuation(), 500);
         return true;
     }
-    // 4. A new list.
+    // A new list.
     stopSoundtrack();
     playFromTracks(list, std::nullopt, soundtrackFadeInTime);
     return true;
 }
 
-void GameUI::playFromTracks(const std::vector<std::string>& tracks, std::optional<std::string> excludedTrack,
+void SoundPlayback::playFromTracks(const std::vector<std::string>& tracks, std::optional<std::string> excludedTrack,
                             std::optional<engine::Ms> fadeIn) {
     engine::Lifetime::Detached runLong;   // the HUD's own work outlives the scene that asks
     if (tracks.empty()) return;
     auto& audio = engine::audio();
-    // 1. One track loops for ever; of several, each plays twice.
+    // One track loops for ever; of several, each plays twice.
     const int loops = tracks.size() == 1 ? -1 : 1;
-    // 2. The candidates.
+    // The candidates.
     std::vector<std::string> candidates = tracks;
     if (excludedTrack) {
         auto it = std::find(candidates.begin(), candidates.end(), *excludedTrack);
         if (it != candidates.end()) candidates.erase(it);
     }
     if (candidates.empty()) return;
-    // 3. The channel: the one that is not busy; both busy (two changes
+    // The channel: the one that is not busy; both busy (two changes
     // within a fade), channel 1 is cut at once.
     const bool busy1 = audio.isChannelActive(1), busy2 = audio.isChannelActive(2);
     int channel = 1;
@@ -202,9 +201,9 @@ void GameUI::playFromTracks(const std::vector<std::string>& tracks, std::optiona
     } else if (busy1) {
         channel = 2;
     }
-    // 4. The level.
+    // The level.
     audio.setVolume(channel, settings.volumeMusic * currentAttenuation());
-    // 5. A track drawn at random, as a stream.
+    // A track drawn at random, as a stream.
     const std::string& track =
         candidates[static_cast<size_t>(engine::loop().random().range(0, static_cast<int>(candidates.size()) - 1))];
     engine::SoundHandle stream = audio.loadStream(soundFile("Audio", track, audioExt));
@@ -216,13 +215,13 @@ void GameUI::playFromTracks(const std::vector<std::string>& tracks, std::optiona
     o.channel = channel;
     o.loops = loops;
     o.fadeInMs = fadeIn.value_or(soundtrackFadeInTime);
-    o.onComplete = [w = weak()](const engine::AudioCompletion& c) {
-        if (auto t = w.lock()) t->ui->onSoundtrackComplete(c);
+    o.onComplete = [ref = live_.ref()](const engine::AudioCompletion& c) {
+        if (SoundPlayback* self = ref.get()) self->onSoundtrackComplete(c);
     };
     audio.play(stream, std::move(o));
 }
 
-void GameUI::onSoundtrackComplete(const engine::AudioCompletion& c) {
+void SoundPlayback::onSoundtrackComplete(const engine::AudioCompletion& c) {
     if (!c.completed) {
         engine::print("soundtrack was stopped before completion");
         return;

@@ -1,0 +1,36 @@
+// Frame 70300: the kitchen tiles. Tile 11 is fitted by a rule of the frame
+// that sets object 70301 to 1.
+#include "minigame/70300_mattonelle_cucina/MattonelleCucina.h"
+#include "minigame/board/PuzzleSound.h"
+#include "rooms/PuzzleHost.h"
+
+namespace vh::rooms {
+
+namespace {
+
+class KitchenTiles : public PuzzleHost {
+public:
+    Minigame& module() override { return tiles(); }
+    static MattonelleCucina& tiles() { return minigameInstance<MattonelleCucina>(); }
+
+protected:
+    nlohmann::json startConfiguration() override { return MattonelleCucina::startConfiguration(); }
+    std::map<std::string, int> itemFlags() override {
+        return {{"mattonellaInserita", vhdb().getOggettoStato(70301).value_or(0)}};
+    }
+    void onEnter(const engine::SceneEvent&) override { tiles().start(); }
+    void onItemHook(const std::string& objectId, const std::string& state) override {
+        if (objectId == "070301" && state == "1") tiles().inserisciMattonella();
+    }
+    void worldEffects(GameStateWriter& w, nlohmann::json&) override {
+        w.setOggettoStato(70302, 1);
+        w.setOggettoStato(70003, 1);
+    }
+    void onSolve() override { minigame::playPuzzleSound(kSolvedJingle, 0.5); }
+};
+
+}  // namespace
+
+std::unique_ptr<engine::Scene> makeRoom_70300() { return std::make_unique<KitchenTiles>(); }
+
+}  // namespace vh::rooms
