@@ -130,7 +130,7 @@ std::optional<PlayedSound> Minigame::takeLoop(const std::string& name, double vo
     return ui.loopAudio(name, volume);
 }
 
-std::shared_ptr<engine::Image> Minigame::picture(const std::string& name, double w, double h) {
+std::shared_ptr<engine::Image> Minigame::resourcePicture(const std::string& name, double w, double h) {
     auto path = engine::files().path(engine::Folder::Resource, name);
     if (!path) {
         engine::print("minigame: no picture " + name);

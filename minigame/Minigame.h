@@ -198,7 +198,7 @@ protected:
     std::shared_ptr<engine::Image> sheetImage(const std::string& frameName) const;
     // A plain picture of the resource folder at w x h; null (and a console
     // line) when it cannot be loaded.
-    static std::shared_ptr<engine::Image> picture(const std::string& name, double w, double h);
+    static std::shared_ptr<engine::Image> resourcePicture(const std::string& name, double w, double h);
     // A flag, or `missing` when the host passed none.
     int flag(const std::string& name, int missing = 0) const;
 
