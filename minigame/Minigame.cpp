@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/files/Files.h"
 #include "engine/loop/Loop.h"
 #include "runtime/core/Funzioni.h"
 #include "runtime/core/VHDB.h"
@@ -127,6 +128,15 @@ std::optional<PlayedSound> Minigame::takeLoop(const std::string& name, double vo
         return std::nullopt;
     }
     return ui.loopAudio(name, volume);
+}
+
+std::shared_ptr<engine::Image> Minigame::resourcePicture(const std::string& name, double w, double h) {
+    auto path = engine::files().path(engine::Folder::Resource, name);
+    if (!path) {
+        engine::print("minigame: no picture " + name);
+        return nullptr;
+    }
+    return engine::Image::create(*path, w, h);
 }
 
 int Minigame::flag(const std::string& name, int missing) const {

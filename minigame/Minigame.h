@@ -70,6 +70,7 @@
 
 #include "engine/display/Display.h"
 #include "engine/input/Input.h"
+#include "engine/loop/Lifetime.h"
 #include "runtime/core/GameGeneration.h"
 #include "runtime/core/Sheets.h"
 #include "runtime/hud/GameUI.h"
@@ -159,6 +160,10 @@ public:
     // puzzle is shown). Only when `owner` hosts the visit now.
     void dropVisit(const void* owner);
 
+    // A reference that answers null once the module is gone (the end of
+    // the program).
+    engine::WeakRef<Minigame> ref() const { return live_.ref(); }
+
     // True between init and endVisit.
     bool inVisit() const { return inVisit_; }
     // Whether the solve's world effects ran in this visit (for tests).
@@ -191,11 +196,15 @@ protected:
     // it is trimmed (its painted place when the parent is at the canvas
     // centre); null (and a console line) when there is none.
     std::shared_ptr<engine::Image> sheetImage(const std::string& frameName) const;
+    // A plain picture of the resource folder at w x h; null (and a console
+    // line) when it cannot be loaded.
+    static std::shared_ptr<engine::Image> resourcePicture(const std::string& name, double w, double h);
     // A flag, or `missing` when the host passed none.
     int flag(const std::string& name, int missing = 0) const;
 
 private:
     void dropVisitFields();
+    engine::Liveness<Minigame> live_{this};
     const void* owner_ = nullptr;
     bool inVisit_ = false;
     bool solvedAtInit_ = false;

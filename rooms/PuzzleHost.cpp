@@ -12,7 +12,7 @@ void PuzzleHost::configure() {
 }
 
 PuzzleHost::~PuzzleHost() {
-    if (hosted_) hosted_->dropVisit(this);
+    if (Minigame* m = hosted_.get()) m->dropVisit(this);
 }
 
 MinigameParams PuzzleHost::buildParams() {
@@ -38,15 +38,15 @@ MinigameParams PuzzleHost::buildParams() {
 
 void PuzzleHost::onCreate(const engine::SceneEvent&) {
     atmosphere();
-    hosted_ = &module();
-    hosted_->init(buildParams());
+    hosted_ = module().ref();
+    module().init(buildParams());
     afterInit();
 }
 
 void PuzzleHost::onExit(const engine::SceneEvent&) {
     leaving();
     module().endVisit();
-    hosted_ = nullptr;
+    hosted_ = {};
 }
 
 void PuzzleHost::indoorThunder(std::vector<std::string> sounds, int minAudio, int maxAudio) {

@@ -95,7 +95,7 @@ protected:
 
 private:
     void showSolve();
-    Minigame* hosted_ = nullptr;   // the module of the visit under way
+    engine::WeakRef<Minigame> hosted_;   // the module of the visit under way
     engine::Liveness<PuzzleHost> live_{this};
 };
 

@@ -138,7 +138,7 @@ void Hungarian::drawInit() {
     mainContainer->insert(ringContainer);
 
     maskGrp = engine::Group::create();
-    if (auto table = engine::Image::create("Grafica/MF_10_D2_salone_tavolino.png", 1280, 800)) {
+    if (auto table = resourcePicture("Grafica/MF_10_D2_salone_tavolino.png", 1280, 800)) {
         table->anchorX = table->anchorY = 0;
         maskGrp->insert(table);
     }

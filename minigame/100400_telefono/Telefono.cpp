@@ -63,7 +63,7 @@ void Telefono::drawInit() {
     shownCode->y = 350;
     shownCode->name = "codice";
     codeGrp->insert(shownCode);
-    finecorsa = engine::Image::create("minigame/100400_telefono/finecorsa.png", 1280, 800);
+    finecorsa = resourcePicture("minigame/100400_telefono/finecorsa.png", 1280, 800);
     if (finecorsa) {
         finecorsa->anchorX = finecorsa->anchorY = 0;
         finecorsaGrp->insert(finecorsa);
@@ -71,8 +71,8 @@ void Telefono::drawInit() {
     // The pivot of the assembly lies at 10 % of its width: the dial's centre
     // is 0.4 of a side to the right of it.
     const double centre = kSide * 0.4;
-    numeri = engine::Image::create("minigame/100400_telefono/numeri.png", kSide, kSide);
-    ghiera = engine::Image::create("minigame/100400_telefono/ghiera.png", kSide, kSide);
+    numeri = resourcePicture("minigame/100400_telefono/numeri.png", kSide, kSide);
+    ghiera = resourcePicture("minigame/100400_telefono/ghiera.png", kSide, kSide);
     for (auto* p : {&numeri, &ghiera})
         if (*p) {
             (*p)->x = centre;
@@ -115,7 +115,7 @@ std::optional<int> Telefono::calcolaAngolo(double cx, double cy, double px, doub
     if (dx == 0 && dy == 0) return std::nullopt;
     double a = std::atan2(dy, dx) * 57.2957795;   // -180..180, clockwise on screen
     if (a < -90) a += 360;                        // -90..270
-    return static_cast<int>(std::ceil(a - 1e-9));
+    return static_cast<int>(std::ceil(a));
 }
 
 std::optional<int> Telefono::angleToNumber(double r) {

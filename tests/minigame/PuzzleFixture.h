@@ -31,15 +31,18 @@ inline std::string puzzleRows() {
            // 100200: the two balls, the key, an unrelated rule of the frame
            objectSql(100202, 0) + Rule(100202, 0).area(20, 380, 60, 60).set("100202=-1") + objectSql(100203, 0) +
            Rule(100203, 0).area(100, 380, 60, 60).set("100203=-1") + objectSql(100207, 0) +
-           Rule(100207, 0).area(1200, 20, 60, 60).set("100207=1") + objectSql(100208, 0) + objectSql(100209, 0) +
+           Rule(100207, 0).area(1200, 20, 60, 60).set("100207=1").items("chiave_orologio=1") + objectSql(100208, 0) + objectSql(100209, 0) +
            objectSql(100210, 0) + Rule(100210, 0).area(1200, 420, 60, 60).set("100210=1") +
            Rule(100210, 1).area(1200, 420, 60, 60).set("100210=0") + objectSql(100005, 0) +
            // 100400: the finger wheel fitted by a tap
-           objectSql(100402, 0) + Rule(100402, 0).area(20, 380, 60, 60).set("100402=1") + objectSql(100404, 0);
+           objectSql(100402, 0) + Rule(100402, 0).area(20, 380, 60, 60).set("100402=1") + objectSql(100404, 0) +
+           scenetest::itemSql("chiave_orologio", "1", "1");
 }
 
 class PuzzleTest : public scenetest::RoomTest {
-protected:
+public:
+    // The helpers are public: the contract table's moves call them.
+    using scenetest::RoomTest::step;
     using States = std::vector<std::pair<int64_t, int>>;
     using Records = std::vector<std::pair<int64_t, std::string>>;
     // Starts the game with the puzzle frames, then writes the object states;
@@ -52,11 +55,15 @@ protected:
                 if (pid == id) f.params(p);
             frames.push_back(f);
         }
+        // Sounds play for their length on the hand-driven clock.
+        loop->setHeadless(true);
         startGame(frames, puzzleRows());
         vh::sr().stopSuoniRandom();
         // The room music of rooms 7 and 10 belongs to the run, not to a
         // frame: its gate stays closed so that the counts compare visits.
         vh::sr().musicIsPlaying = true;
+        // The interior rain of rooms 7 and 10 is the director's, for the run.
+        vh::sr().checkPioggia(0.5);
         for (auto [object, st] : states) set(object, st);
     }
 
