@@ -16,7 +16,14 @@ namespace engine {
 
 namespace {
 
-Uint8 channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+// v in 0..1 to 0..255, rounded half up. Below 0.5 (and NaN) gives 0; above,
+// adding 0.5 in double is exact for a float under 256, so the truncation
+// rounds exactly as lround would, without its call.
+Uint8 channel(float v) {
+    float p = std::clamp(v, 0.0f, 1.0f) * 255.0f;
+    if (!(p >= 0.5f)) return 0;
+    return static_cast<Uint8>(static_cast<int>(static_cast<double>(p) + 0.5));
+}
 
 SDL_Color toSdl(const Color& c, bool premultiply) {
     float k = premultiply ? std::clamp(c.a, 0.0f, 1.0f) : 1.0f;
@@ -60,7 +67,30 @@ struct RenderContext::Impl {
             tex = t;
             mode = bm;
         }
-        return toSdl(c, premultiplied(bm));
+        // Runs of one tint are the rule: convert a colour once per run.
+        bool pm = premultiplied(bm);
+        if (!haveLast || pm != lastPremultiplied || c.r != lastColor.r || c.g != lastColor.g || c.b != lastColor.b ||
+            c.a != lastColor.a) {
+            lastSdl = toSdl(c, pm);
+            lastColor = c;
+            lastPremultiplied = pm;
+            haveLast = true;
+        }
+        return lastSdl;
+    }
+    // The last colour use() converted, and what it gave.
+    Color lastColor;
+    SDL_Color lastSdl{255, 255, 255, 255};
+    bool lastPremultiplied = false, haveLast = false;
+    // Room for n more vertices and ni more indices; returns the first new
+    // vertex, whose index is base.
+    SDL_Vertex* grow(int n, int ni, int*& idx, int& base) {
+        base = static_cast<int>(verts.size());
+        verts.resize(verts.size() + n);
+        size_t i0 = indices.size();
+        indices.resize(i0 + ni);
+        idx = indices.data() + i0;
+        return verts.data() + base;
     }
 };
 
@@ -135,28 +165,30 @@ void RenderContext::quad(SDL_Texture* tex, int texW, int texH, const double u[4]
         }
     }
     SDL_Color col = m.use(*this, tex, mode, c);
-    int base = static_cast<int>(m.verts.size());
-    auto put = [&](double x, double y, double tu, double tv) {
-        SDL_Vertex vx;
+    auto put = [col](SDL_Vertex& vx, double x, double y, double tu, double tv) {
         vx.position.x = static_cast<float>(x);
         vx.position.y = static_cast<float>(y);
         vx.color = col;
         vx.tex_coord.x = static_cast<float>(tu);
         vx.tex_coord.y = static_cast<float>(tv);
-        m.verts.push_back(vx);
     };
-    for (int i = 0; i < 4; ++i) put(px[i], py[i], uu[i], vv[i]);
+    int base = 0;
+    int* idx = nullptr;
     if (turned) {
         // A quad turned by a quarter: SDL's software renderer would take the
         // two triangles for an upright rectangle and draw it unturned, so it
         // goes as a fan of four triangles around its centre.
-        put((px[0] + px[2]) / 2, (py[0] + py[2]) / 2, (uu[0] + uu[2]) / 2, (vv[0] + vv[2]) / 2);
-        const int q[12] = {4, 0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0};
-        for (int k : q) m.indices.push_back(base + k);
+        SDL_Vertex* vx = m.grow(5, 12, idx, base);
+        for (int i = 0; i < 4; ++i) put(vx[i], px[i], py[i], uu[i], vv[i]);
+        put(vx[4], (px[0] + px[2]) / 2, (py[0] + py[2]) / 2, (uu[0] + uu[2]) / 2, (vv[0] + vv[2]) / 2);
+        static constexpr int q[12] = {4, 0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0};
+        for (int k = 0; k < 12; ++k) idx[k] = base + q[k];
         return;
     }
-    const int q[6] = {0, 1, 2, 0, 2, 3};
-    for (int k : q) m.indices.push_back(base + k);
+    SDL_Vertex* vx = m.grow(4, 6, idx, base);
+    for (int i = 0; i < 4; ++i) put(vx[i], px[i], py[i], uu[i], vv[i]);
+    static constexpr int q[6] = {0, 1, 2, 0, 2, 3};
+    for (int k = 0; k < 6; ++k) idx[k] = base + q[k];
 }
 
 void RenderContext::triangles(SDL_Texture* tex, const float* xy, const float* uv, int nverts, const Color& c,
