@@ -268,7 +268,9 @@ void Image::draw(RenderContext& rc, const Transform& parentT, double parentAlpha
                           t.b * x0 + t.d * y1 + t.ty};
     const double u[4] = {u0, u1, u1, u0}, v[4] = {v0, v0, v1, v1};
     Color c{fill.r, fill.g, fill.b, static_cast<float>(a)};
-    rc.quad(tex->sdlFor(blendMode), tex->pixelWidth(), tex->pixelHeight(), u, v, xs, ys, c, blendMode);
+    // Only "multiply" draws with a twin; skip the call for the rest.
+    SDL_Texture* sdl = blendMode == BlendMode::Multiply ? tex->sdlFor(blendMode) : tex->sdl();
+    rc.quad(sdl, tex->pixelWidth(), tex->pixelHeight(), u, v, xs, ys, c, blendMode);
 }
 
 // ---------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "engine/display/Display.h"
@@ -32,9 +33,37 @@ SDL_Color toSdl(const Color& c, bool premultiply) {
 
 }  // namespace
 
+// A growing array of plain values that hands out room for the next n
+// without initialising it (the caller fills it at once).
+template <class T>
+struct Buffer {
+    std::unique_ptr<T[]> items;
+    size_t count = 0, room = 0;
+    T* extend(size_t n) {
+        if (count + n > room) regrow(count + n);
+        T* p = items.get() + count;
+        count += n;
+        return p;
+    }
+    void regrow(size_t need) {
+        size_t r = std::max(need, room * 2);
+        std::unique_ptr<T[]> bigger(new T[r]);
+        if (count) std::copy(items.get(), items.get() + count, bigger.get());
+        items = std::move(bigger);
+        room = r;
+    }
+    void reserve(size_t n) {
+        if (n > room) regrow(n);
+    }
+    T* data() { return items.get(); }
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    void clear() { count = 0; }
+};
+
 struct RenderContext::Impl {
-    std::vector<SDL_Vertex> verts;
-    std::vector<int> indices;
+    Buffer<SDL_Vertex> verts;
+    Buffer<int> indices;
     SDL_Texture* tex = nullptr;
     SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
     SDL_Texture* white = nullptr;
@@ -78,6 +107,20 @@ struct RenderContext::Impl {
         }
         return lastSdl;
     }
+    // 1 / texW and 1 / texH (0 for a size of 0 or less), kept for the size
+    // last asked: the quads of a batch share their texture.
+    void texelSize(int texW, int texH, double& iw, double& ih) {
+        if (texW != lastTexW || texH != lastTexH) {
+            lastTexW = texW;
+            lastTexH = texH;
+            lastIw = texW > 0 ? 1.0 / texW : 0;
+            lastIh = texH > 0 ? 1.0 / texH : 0;
+        }
+        iw = lastIw;
+        ih = lastIh;
+    }
+    int lastTexW = 0, lastTexH = 0;
+    double lastIw = 0, lastIh = 0;
     // The last colour use() converted, and what it gave.
     Color lastColor;
     SDL_Color lastSdl{255, 255, 255, 255};
@@ -86,11 +129,8 @@ struct RenderContext::Impl {
     // vertex, whose index is base.
     SDL_Vertex* grow(int n, int ni, int*& idx, int& base) {
         base = static_cast<int>(verts.size());
-        verts.resize(verts.size() + n);
-        size_t i0 = indices.size();
-        indices.resize(i0 + ni);
-        idx = indices.data() + i0;
-        return verts.data() + base;
+        idx = indices.extend(ni);
+        return verts.extend(n);
     }
 };
 
@@ -131,7 +171,8 @@ void RenderContext::quad(SDL_Texture* tex, int texW, int texH, const double u[4]
         solid = true;
     }
     double px[4], py[4], uu[4], vv[4];
-    double iw = tex && texW > 0 ? 1.0 / texW : 0, ih = tex && texH > 0 ? 1.0 / texH : 0;
+    double iw = 0, ih = 0;
+    if (tex) m.texelSize(texW, texH, iw, ih);
     for (int i = 0; i < 4; ++i) {
         px[i] = static_cast<float>(xs[i] * m.scale + m.offX);
         py[i] = static_cast<float>(ys[i] * m.scale + m.offY);
@@ -198,10 +239,12 @@ void RenderContext::triangles(SDL_Texture* tex, const float* xy, const float* uv
     bool solid = !tex;
     if (solid && m.white) tex = m.white;
     SDL_Color col = m.use(*this, tex, mode, c);
-    int base = static_cast<int>(m.verts.size());
+    int base = 0;
     int n = nverts - nverts % 3;
+    int* idx = nullptr;
+    SDL_Vertex* out = m.grow(n, n, idx, base);
     for (int i = 0; i < n; ++i) {
-        SDL_Vertex vx;
+        SDL_Vertex& vx = out[i];
         vx.position.x = static_cast<float>(xy[2 * i] * m.scale + m.offX);
         vx.position.y = static_cast<float>(xy[2 * i + 1] * m.scale + m.offY);
         vx.color = col;
@@ -210,8 +253,7 @@ void RenderContext::triangles(SDL_Texture* tex, const float* xy, const float* uv
         } else {
             vx.tex_coord = SDL_FPoint{uv[2 * i], uv[2 * i + 1]};
         }
-        m.verts.push_back(vx);
-        m.indices.push_back(base + i);
+        idx[i] = base + i;
     }
 }
 
