@@ -1,5 +1,6 @@
 #pragma once
 // Private parts of the display facility shared by its source files.
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -35,6 +36,41 @@ struct Display::Impl {
     std::vector<std::pair<ListenerId, std::function<void()>>> resizeListeners;
     ListenerId nextResizeListener = 1;
 };
+
+// The arithmetic of Transform and of an object's local transform, inline for
+// the draw path (the out-of-line members use the same, so both agree to the
+// last bit).
+inline Transform composed(const Transform& l, const Transform& o) {
+    Transform r;
+    r.a = l.a * o.a + l.c * o.b;
+    r.b = l.b * o.a + l.d * o.b;
+    r.c = l.a * o.c + l.c * o.d;
+    r.d = l.b * o.c + l.d * o.d;
+    r.tx = l.a * o.tx + l.c * o.ty + l.tx;
+    r.ty = l.b * o.tx + l.d * o.ty + l.ty;
+    return r;
+}
+
+// Position, rotation (degrees, clockwise) and scale about the anchor point
+// (ax, ay) of the object's geometry; no trigonometry when unturned.
+inline Transform localTransformOf(double x, double y, double rotation, double xScale, double yScale, double ax,
+                                  double ay) {
+    Transform t;
+    if (rotation == 0) {
+        t.a = xScale;
+        t.d = yScale;
+    } else {
+        double r = rotation * (M_PI / 180.0);
+        double cs = std::cos(r), sn = std::sin(r);
+        t.a = cs * xScale;
+        t.b = sn * xScale;
+        t.c = -sn * yScale;
+        t.d = cs * yScale;
+    }
+    t.tx = x - (t.a * ax + t.c * ay);
+    t.ty = y - (t.b * ax + t.d * ay);
+    return t;
+}
 
 // Registered font files by name ("" is the system font).
 std::map<std::string, std::string>& fontRegistry();

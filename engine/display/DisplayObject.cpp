@@ -1,5 +1,6 @@
 // The display tree: transforms, the object base and groups.
 #include "engine/display/Display.h"
+#include "engine/display/DisplayInternal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,16 +13,7 @@ namespace engine {
 // ---------------------------------------------------------------------------
 // Transform
 
-Transform Transform::operator*(const Transform& o) const {
-    Transform r;
-    r.a = a * o.a + c * o.b;
-    r.b = b * o.a + d * o.b;
-    r.c = a * o.c + c * o.d;
-    r.d = b * o.c + d * o.d;
-    r.tx = a * o.tx + c * o.ty + tx;
-    r.ty = b * o.tx + d * o.ty + ty;
-    return r;
-}
+Transform Transform::operator*(const Transform& o) const { return composed(*this, o); }
 
 void Transform::apply(double x, double y, double& ox, double& oy) const {
     ox = a * x + c * y + tx;
@@ -126,21 +118,7 @@ void DisplayObject::anchorOffset(double& ox, double& oy) const {
 Transform DisplayObject::localTransform() const {
     double ax, ay;
     anchorOffset(ax, ay);
-    Transform t;
-    if (rotation == 0) {
-        t.a = xScale;
-        t.d = yScale;
-    } else {
-        double r = rotation * (M_PI / 180.0);
-        double cs = std::cos(r), sn = std::sin(r);
-        t.a = cs * xScale;
-        t.b = sn * xScale;
-        t.c = -sn * yScale;
-        t.d = cs * yScale;
-    }
-    t.tx = x - (t.a * ax + t.c * ay);
-    t.ty = y - (t.b * ax + t.d * ay);
-    return t;
+    return localTransformOf(x, y, rotation, xScale, yScale, ax, ay);
 }
 
 Transform DisplayObject::contentTransform() const {
@@ -319,7 +297,7 @@ void Group::draw(RenderContext& rc, const Transform& parentT, double parentAlpha
     if (!isVisible) return;
     double a = parentAlpha * std::clamp(alpha, 0.0, 1.0);
     if (a <= 0) return;
-    Transform t = parentT * localTransform();
+    Transform t = composed(parentT, localTransform());
     if (mask) {
         rc.pushClip(transformBounds(t, *mask));
         for (auto& c : children_) c->draw(rc, t, a);

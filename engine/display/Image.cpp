@@ -242,18 +242,12 @@ Bounds Image::anchorBox() const { return Bounds{0, 0, canvasW_, canvasH_}; }
 bool Image::hitTest(double cx, double cy) const { return DisplayObject::hitTest(cx, cy); }
 
 void Image::draw(RenderContext& rc, const Transform& parentT, double parentAlpha) const {
-    if (!isVisible || !tex_ || !tex_->sdl()) return;
+    const Texture* tex = tex_.get();
+    if (!isVisible || !tex || !tex->sdl()) return;
     double a = parentAlpha * std::clamp(alpha, 0.0, 1.0) * fill.a;
     if (a <= 0) return;
-    Transform t = parentT * localTransform();
-    double xs[4], ys[4];
-    double x0 = offX_, y0 = offY_, x1 = offX_ + w_, y1 = offY_ + h_;
-    t.apply(x0, y0, xs[0], ys[0]);
-    t.apply(x1, y0, xs[1], ys[1]);
-    t.apply(x1, y1, xs[2], ys[2]);
-    t.apply(x0, y1, xs[3], ys[3]);
-    double ps = tex_->pixelScale();
-    double u0 = 0, v0 = 0, u1 = tex_->pixelWidth(), v1 = tex_->pixelHeight();
+    double ps = tex->pixelScale();
+    double u0 = 0, v0 = 0, u1 = tex->pixelWidth(), v1 = tex->pixelHeight();
     if (sheet_) {
         const SheetFrame* f = sheet_->frame(frameIndex_);
         if (!f) return;
@@ -262,9 +256,21 @@ void Image::draw(RenderContext& rc, const Transform& parentT, double parentAlpha
         u1 = (f->x + f->width) * ps;
         v1 = (f->y + f->height) * ps;
     }
+    // The anchor as anchorOffset() finds it, the transform as
+    // parentT * localTransform(), computed here without the calls.
+    Bounds ab = anchorBox();
+    double ax = ab.xMin + anchorX * (ab.xMax - ab.xMin), ay = ab.yMin + anchorY * (ab.yMax - ab.yMin);
+    Transform t = composed(parentT, localTransformOf(x, y, rotation, xScale, yScale, ax, ay));
+    double x0 = offX_, y0 = offY_, x1 = offX_ + w_, y1 = offY_ + h_;
+    const double xs[4] = {t.a * x0 + t.c * y0 + t.tx, t.a * x1 + t.c * y0 + t.tx, t.a * x1 + t.c * y1 + t.tx,
+                          t.a * x0 + t.c * y1 + t.tx};
+    const double ys[4] = {t.b * x0 + t.d * y0 + t.ty, t.b * x1 + t.d * y0 + t.ty, t.b * x1 + t.d * y1 + t.ty,
+                          t.b * x0 + t.d * y1 + t.ty};
     const double u[4] = {u0, u1, u1, u0}, v[4] = {v0, v0, v1, v1};
     Color c{fill.r, fill.g, fill.b, static_cast<float>(a)};
-    rc.quad(tex_->sdlFor(blendMode), tex_->pixelWidth(), tex_->pixelHeight(), u, v, xs, ys, c, blendMode);
+    // Only "multiply" draws with a twin; skip the call for the rest.
+    SDL_Texture* sdl = blendMode == BlendMode::Multiply ? tex->sdlFor(blendMode) : tex->sdl();
+    rc.quad(sdl, tex->pixelWidth(), tex->pixelHeight(), u, v, xs, ys, c, blendMode);
 }
 
 // ---------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "engine/display/Display.h"
@@ -16,7 +17,14 @@ namespace engine {
 
 namespace {
 
-Uint8 channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+// v in 0..1 to 0..255, rounded half up. Below 0.5 (and NaN) gives 0; above,
+// adding 0.5 in double is exact for a float under 256, so the truncation
+// rounds exactly as lround would, without its call.
+Uint8 channel(float v) {
+    float p = std::clamp(v, 0.0f, 1.0f) * 255.0f;
+    if (!(p >= 0.5f)) return 0;
+    return static_cast<Uint8>(static_cast<int>(static_cast<double>(p) + 0.5));
+}
 
 SDL_Color toSdl(const Color& c, bool premultiply) {
     float k = premultiply ? std::clamp(c.a, 0.0f, 1.0f) : 1.0f;
@@ -25,9 +33,37 @@ SDL_Color toSdl(const Color& c, bool premultiply) {
 
 }  // namespace
 
+// A growing array of plain values that hands out room for the next n
+// without initialising it (the caller fills it at once).
+template <class T>
+struct Buffer {
+    std::unique_ptr<T[]> items;
+    size_t count = 0, room = 0;
+    T* extend(size_t n) {
+        if (count + n > room) regrow(count + n);
+        T* p = items.get() + count;
+        count += n;
+        return p;
+    }
+    void regrow(size_t need) {
+        size_t r = std::max(need, room * 2);
+        std::unique_ptr<T[]> bigger(new T[r]);
+        if (count) std::copy(items.get(), items.get() + count, bigger.get());
+        items = std::move(bigger);
+        room = r;
+    }
+    void reserve(size_t n) {
+        if (n > room) regrow(n);
+    }
+    T* data() { return items.get(); }
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    void clear() { count = 0; }
+};
+
 struct RenderContext::Impl {
-    std::vector<SDL_Vertex> verts;
-    std::vector<int> indices;
+    Buffer<SDL_Vertex> verts;
+    Buffer<int> indices;
     SDL_Texture* tex = nullptr;
     SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
     SDL_Texture* white = nullptr;
@@ -60,7 +96,41 @@ struct RenderContext::Impl {
             tex = t;
             mode = bm;
         }
-        return toSdl(c, premultiplied(bm));
+        // Runs of one tint are the rule: convert a colour once per run.
+        bool pm = premultiplied(bm);
+        if (!haveLast || pm != lastPremultiplied || c.r != lastColor.r || c.g != lastColor.g || c.b != lastColor.b ||
+            c.a != lastColor.a) {
+            lastSdl = toSdl(c, pm);
+            lastColor = c;
+            lastPremultiplied = pm;
+            haveLast = true;
+        }
+        return lastSdl;
+    }
+    // 1 / texW and 1 / texH (0 for a size of 0 or less), kept for the size
+    // last asked: the quads of a batch share their texture.
+    void texelSize(int texW, int texH, double& iw, double& ih) {
+        if (texW != lastTexW || texH != lastTexH) {
+            lastTexW = texW;
+            lastTexH = texH;
+            lastIw = texW > 0 ? 1.0 / texW : 0;
+            lastIh = texH > 0 ? 1.0 / texH : 0;
+        }
+        iw = lastIw;
+        ih = lastIh;
+    }
+    int lastTexW = 0, lastTexH = 0;
+    double lastIw = 0, lastIh = 0;
+    // The last colour use() converted, and what it gave.
+    Color lastColor;
+    SDL_Color lastSdl{255, 255, 255, 255};
+    bool lastPremultiplied = false, haveLast = false;
+    // Room for n more vertices and ni more indices; returns the first new
+    // vertex, whose index is base.
+    SDL_Vertex* grow(int n, int ni, int*& idx, int& base) {
+        base = static_cast<int>(verts.size());
+        idx = indices.extend(ni);
+        return verts.extend(n);
     }
 };
 
@@ -101,7 +171,8 @@ void RenderContext::quad(SDL_Texture* tex, int texW, int texH, const double u[4]
         solid = true;
     }
     double px[4], py[4], uu[4], vv[4];
-    double iw = tex && texW > 0 ? 1.0 / texW : 0, ih = tex && texH > 0 ? 1.0 / texH : 0;
+    double iw = 0, ih = 0;
+    if (tex) m.texelSize(texW, texH, iw, ih);
     for (int i = 0; i < 4; ++i) {
         px[i] = static_cast<float>(xs[i] * m.scale + m.offX);
         py[i] = static_cast<float>(ys[i] * m.scale + m.offY);
@@ -135,28 +206,30 @@ void RenderContext::quad(SDL_Texture* tex, int texW, int texH, const double u[4]
         }
     }
     SDL_Color col = m.use(*this, tex, mode, c);
-    int base = static_cast<int>(m.verts.size());
-    auto put = [&](double x, double y, double tu, double tv) {
-        SDL_Vertex vx;
+    auto put = [col](SDL_Vertex& vx, double x, double y, double tu, double tv) {
         vx.position.x = static_cast<float>(x);
         vx.position.y = static_cast<float>(y);
         vx.color = col;
         vx.tex_coord.x = static_cast<float>(tu);
         vx.tex_coord.y = static_cast<float>(tv);
-        m.verts.push_back(vx);
     };
-    for (int i = 0; i < 4; ++i) put(px[i], py[i], uu[i], vv[i]);
+    int base = 0;
+    int* idx = nullptr;
     if (turned) {
         // A quad turned by a quarter: SDL's software renderer would take the
         // two triangles for an upright rectangle and draw it unturned, so it
         // goes as a fan of four triangles around its centre.
-        put((px[0] + px[2]) / 2, (py[0] + py[2]) / 2, (uu[0] + uu[2]) / 2, (vv[0] + vv[2]) / 2);
-        const int q[12] = {4, 0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0};
-        for (int k : q) m.indices.push_back(base + k);
+        SDL_Vertex* vx = m.grow(5, 12, idx, base);
+        for (int i = 0; i < 4; ++i) put(vx[i], px[i], py[i], uu[i], vv[i]);
+        put(vx[4], (px[0] + px[2]) / 2, (py[0] + py[2]) / 2, (uu[0] + uu[2]) / 2, (vv[0] + vv[2]) / 2);
+        static constexpr int q[12] = {4, 0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0};
+        for (int k = 0; k < 12; ++k) idx[k] = base + q[k];
         return;
     }
-    const int q[6] = {0, 1, 2, 0, 2, 3};
-    for (int k : q) m.indices.push_back(base + k);
+    SDL_Vertex* vx = m.grow(4, 6, idx, base);
+    for (int i = 0; i < 4; ++i) put(vx[i], px[i], py[i], uu[i], vv[i]);
+    static constexpr int q[6] = {0, 1, 2, 0, 2, 3};
+    for (int k = 0; k < 6; ++k) idx[k] = base + q[k];
 }
 
 void RenderContext::triangles(SDL_Texture* tex, const float* xy, const float* uv, int nverts, const Color& c,
@@ -166,10 +239,12 @@ void RenderContext::triangles(SDL_Texture* tex, const float* xy, const float* uv
     bool solid = !tex;
     if (solid && m.white) tex = m.white;
     SDL_Color col = m.use(*this, tex, mode, c);
-    int base = static_cast<int>(m.verts.size());
+    int base = 0;
     int n = nverts - nverts % 3;
+    int* idx = nullptr;
+    SDL_Vertex* out = m.grow(n, n, idx, base);
     for (int i = 0; i < n; ++i) {
-        SDL_Vertex vx;
+        SDL_Vertex& vx = out[i];
         vx.position.x = static_cast<float>(xy[2 * i] * m.scale + m.offX);
         vx.position.y = static_cast<float>(xy[2 * i + 1] * m.scale + m.offY);
         vx.color = col;
@@ -178,8 +253,7 @@ void RenderContext::triangles(SDL_Texture* tex, const float* xy, const float* uv
         } else {
             vx.tex_coord = SDL_FPoint{uv[2 * i], uv[2 * i + 1]};
         }
-        m.verts.push_back(vx);
-        m.indices.push_back(base + i);
+        idx[i] = base + i;
     }
 }
 
