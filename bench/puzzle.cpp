@@ -53,11 +53,8 @@ struct Bench {
         engine::DisplayOptions o;
         o.headless = true;
         display = std::make_unique<engine::Display>(o);
-        vh::startupHooks().registerScenes = [] {
-            vh::registerRoomScenes();
-            engine::scenes().registerScene("standIn", [] { return std::make_unique<StandIn>(); });
-        };
-        runtime = vh::startup(vhtest::desktopStartup(shipped, root + "/documents", root + "/temp"));
+        runtime = vh::startup(vhtest::desktopStartup(shipped, root + "/documents", root + "/temp"),
+                              vhtest::gameBehindStandIn());
         loop->step(1000);
         vh::vhdb().setOggettoStato(100202, -1);
         vh::vhdb().setOggettoStato(100203, -1);
