@@ -96,11 +96,11 @@ TEST(Layering, EveryFolderIncludesOnlyDownward) {
     }();
 }
 
-// The files of rooms/ that every room may include: the registry and the
-// bases rooms share. A new shared base goes on this list; a room's own file
+// The files of rooms/ that every room may include: the registry, the
+// bases rooms share and the room parts (dust, thunder, bolts). A new shared base goes on this list; a room's own file
 // never does.
 const std::set<std::string>& sharedRoomFiles() {
-    static const std::set<std::string> s = {"RoomList", "RoomRegistry", "PlainRoom", "PuzzleHost"};
+    static const std::set<std::string> s = {"RoomList", "RoomRegistry", "PlainRoom", "PuzzleHost", "RoomParts"};
     return s;
 }
 
