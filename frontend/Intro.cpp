@@ -582,27 +582,27 @@ void IntroScene::stepH() {
 void IntroScene::endStep() {
     if (currentSceneName() != "intro") return;
     ended = true;
-    // 1. The rain loop fades out under the menu; the other sounds play out.
+    // The rain loop fades out under the menu; the other sounds play out.
     if (rainChannel) {
         auto& audio = engine::audio();
         if (rainSound && audio.soundOn(*rainChannel) == rainSound) audio.fadeOut(*rainChannel, 10000);
         rainChannel.reset();
         rainSound.reset();
     }
-    // 2, 3. Nothing of the timeline runs on.
+    // Nothing of the timeline runs on.
     for (engine::TimerId id : *timers) engine::timers().cancel(id);
     timers->clear();
     engine::tweens().cancelTag(kTag);
-    // 4. The pictures still shown.
+    // The pictures still shown.
     for (auto& p : {title, logo, moon, clouds, mountains, car, hazard, brake, figure, shadow}) removePicture(p);
     removePicture(figureGroup);
     for (auto* list : {&forest, &road, &roadTrees, &litTrees, &trees}) {
         for (auto& p : *list) p->removeSelf();
         list->clear();
     }
-    // 5. Drops already falling live out.
+    // Drops already falling live out.
     engine::particles().stop(kRainEmitter);
-    // 6.
+    // On to the menu.
     gotoScene("menu");
 }
 

@@ -111,23 +111,23 @@ const std::vector<std::string>& MenuScene::emitterNames() {
 // ---- create -----------------------------------------------------------------------
 
 void MenuScene::onCreate(const engine::SceneEvent&) {
-    // 1. The interior rain goes silent.
+    // The interior rain goes silent.
     sr().checkPioggia();
-    // 2. The room music fades out.
+    // The room music fades out.
     auto& audio = engine::audio();
     if (sr().musicChan && SoundDirector::carries(sr().musicChan, sr().musicHandler))
         audio.fadeOut(*sr().musicChan, 1000);
-    // 3.
+    // Where play leads: a new game, or the frame entered last.
     nextFrame = nextFrameFrom(vhdb().getLastFrame());
-    // 4.
+    // The achievements button.
     buildAchievements();
-    // 5. The sky at the bottom of the view.
+    // The sky at the bottom of the view.
     cielo().init(view, std::nullopt, -23, -35, 0.5);
     cielo().nubiAlpha(0.9);
-    // 6 to 9.
+    // The pictures and the buttons.
     buildArt();
     buildButtons();
-    // 10. The menu's own rain, at half the effects volume.
+    // The menu's own rain, at half the effects volume.
     if (hasGameUI()) {
         if (auto played = gameUI().loopAudio("amb_01_pioggia", 0.5)) {
             rainChannel = played->channel;
@@ -135,7 +135,7 @@ void MenuScene::onCreate(const engine::SceneEvent&) {
             audio.resume(played->channel);
         }
     }
-    // 11, 12.
+    // The hazard light and the weather.
     startBlink();
     startParticles();
 }
@@ -242,7 +242,7 @@ void MenuScene::buildArt() {
     leftLabels = labelFor("OB_00_menu_left_");
     if (leftLabels) labelLayer->insert(leftLabels);
 
-    // 9. The glows stay lit from a press until the menu is left.
+    // The glows stay lit from a press until the menu is left.
     for (auto [glow, name] : {std::pair{&beginGlow, "begin_glow"}, std::pair{&creditsGlow, "credits_glow"},
                               std::pair{&moreGlow, "more_glow"}, std::pair{&optionsGlow, "options_glow"}}) {
         *glow = sheetImage(glowSheet, name);

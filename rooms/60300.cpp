@@ -1,6 +1,6 @@
 // The cold room of the pantry (room 6, view 3). Behind the frame picture:
 // the inside of the cold room with a teddy bear whose picture follows object
-// 60303. A thermostat lever, once a rule has put it in place (60302 at 1 or
+// A thermostat lever, once a rule has put it in place (60302 at 1 or
 // 2), is dragged down until it locks; then frost fills the cold room, a clue
 // fades in, the bear smiles its last smile, and the HUD stays hidden for
 // 7800 ms.

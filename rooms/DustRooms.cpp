@@ -1,5 +1,5 @@
 // The dust rooms: floating dust is the main atmosphere of 30000, 40000,
-// 50000, 50400, 70000 and 90000. Besides the dust a member may have thunder
+// Besides the dust a member may have thunder
 // strikes (70000, 90000), animal cries (40000), a faster darkness pulse
 // (30000) and the sound director's levels (70000, 90000).
 #include <array>

@@ -69,63 +69,63 @@ std::unique_ptr<Runtime> startup(const StartupOptions& options, const StartupSte
     auto& device = engine::device();
     auto rt = std::unique_ptr<Runtime>(new Runtime());
 
-    // 1. Android system bars: sticky immersive mode.
+    // Android system bars: sticky immersive mode.
     isAndroid = options.isAndroid.value_or(device.isAndroid());
     if (isAndroid) device.setImmersive(true);
 
-    // 2. Release globals.
+    // Release globals.
     devMode = options.devMode;
     versionCode = "25";
     versione = "1.8.1";
 
-    // 3. Scene manager and device flags.
+    // Scene manager and device flags.
     engine::scenes();
     isApple = options.isApple.value_or(device.isApple());
     isGoogle = options.isGoogle.value_or(device.isGoogle());
     is_iPad = options.is_iPad.value_or(device.is_iPad());
 
-    // 4. Release builds: silent console, crash handler.
+    // Release builds: silent console, crash handler.
     loop.setConsoleSilenced(!devMode);
     if (!devMode) call(steps.installCrashHandler);
 
-    // 5. Product code and version for the product server.
+    // Product code and version for the product server.
     appName = buildSetting("productCode");
     appVersion = versione;
 
-    // 6. The screen never dims or locks while the game runs.
+    // The screen never dims or locks while the game runs.
     device.setIdleTimer(false);
 
-    // 7. Widgets and particles.
+    // Widgets and particles.
     call(steps.loadParticles);
 
-    // 8. The database layer opens the player's copy, else the shipped one.
+    // The database layer opens the player's copy, else the shipped one.
     rt->db_ = std::make_unique<VHDB>();
     g_db = rt->db_.get();
 
-    // 9. Analytics: the app-open hit.
+    // Analytics: the app-open hit.
     call(steps.analyticsTrack);
 
-    // 10. The widgets have one look on every platform here.
+    // The widgets have one look on every platform here.
 
-    // 11. Languages.
+    // Languages.
     lingueCodici = lingueCodiciDefault();
     lingueDB = getLingueInstallate();
 
-    // 12. The device's language.
+    // The device's language.
     deviceLang = options.deviceLang.value_or(device.language());
 
-    // 13. The scene manager discards the old scene on every change.
+    // The scene manager discards the old scene on every change.
 
-    // 14. Achievements and the game network.
+    // Achievements and the game network.
     call(steps.loadAchievements);
 
-    // 15. The settings record.
+    // The settings record.
     loadSettings();
 
-    // 16. The text table.
+    // The text table.
     testiJSON = getTestiLingua(settings.lang);
 
-    // 17. Channel volumes: soundtrack channels 1 and 2 at the music volume,
+    // Channel volumes: soundtrack channels 1 and 2 at the music volume,
     // the others at the effects volume.
     if (steps.setChannelVolumes) {
         steps.setChannelVolumes();
@@ -134,11 +134,11 @@ std::unique_ptr<Runtime> startup(const StartupOptions& options, const StartupSte
         for (int c = 1; c <= 32; ++c) audio.setVolume(c, c <= 2 ? settings.volumeMusic : settings.volumeSfx);
     }
 
-    // 18. Status bar and view globals.
+    // Status bar and view globals.
     device.setStatusBarHidden(true);
     recordViewGlobals();
 
-    // 19. Developer read-out.
+    // Developer read-out.
     if (devMode && engine::Display::exists()) {
         engine::TextOptions t;
         t.text = "Loading ...";
@@ -153,10 +153,10 @@ std::unique_ptr<Runtime> startup(const StartupOptions& options, const StartupSte
         engine::Display::current().stage().insert(statsLabel);
     }
 
-    // 20. Apple: the push-notification listener.
+    // Apple: the push-notification listener.
     if (isApple) call(steps.loadPush);
 
-    // 21. The version notice and the system events.
+    // The version notice and the system events.
     rt->versionRequest_ = steps.versionRequest;
     rt->gnInit_ = steps.gnInit;
     Runtime* self = rt.get();
@@ -170,19 +170,19 @@ std::unique_ptr<Runtime> startup(const StartupOptions& options, const StartupSte
         }
     });
 
-    // 22. The HUD with its curtain.
+    // The HUD with its curtain.
     if (!engine::Display::exists()) throw engine::Error("the start-up needs a display");
     rt->ui_ = std::make_unique<GameUI>(engine::Display::current().stage());
     call(steps.loadHud);
 
-    // 23. The sound director and its ambience.
+    // The sound director and its ambience.
     call(steps.loadSoundDirector);
 
-    // 24. gotoScene (SceneChange.h) and the scenes.
+    // GotoScene (SceneChange.h) and the scenes.
     registerStartupScenes();
     call(steps.registerScenes);
 
-    // 25. The first scene.
+    // The first scene.
     gotoScene(options.firstScene);
     return rt;
 }

@@ -55,16 +55,16 @@ void start(const std::shared_ptr<Instance>& inst) {
     if (!inst) return;
     auto& rnd = engine::loop().random();
     const Params& p = inst->params;
-    // 1. The draws of this check.
+    // The draws of this check.
     const double r = rnd.uniform();
     const double d = uniformIn(p.thunderDurationMin, p.thunderDurationMax);
     if (r < p.thunderChance) {
-        // 3. No strike: the flicker step finds no time left and waits again.
+        // No strike: the flicker step finds no time left and waits again.
         inst->duration = 0;
         arm(inst->lightTimer, p.thunderLoopDelay, inst, false);
         return;
     }
-    // 2. A strike.
+    // A strike.
     inst->duration = d;
     light(inst);
     const double v = uniformIn(0.2, 1.0);
@@ -90,14 +90,14 @@ void light(const std::shared_ptr<Instance>& inst) {
     if (!inst) return;
     const Params& p = inst->params;
     auto& g = *inst->thunderGroup;
-    // 1. Rest and flash levels.
+    // Rest and flash levels.
     const double rest = p.thunderInverted ? 1 : 0;
     const double flash = p.thunderInverted ? uniformIn(0, 0.4) : uniformIn(0.6, 1);
-    // 2. The step.
+    // The step.
     const double s = uniformIn(0, 0.05);
-    // 3. Toggle.
+    // Toggle.
     g.alpha = g.alpha != rest ? rest : flash;
-    // 4, 5. Time left.
+    // Time left.
     inst->duration -= s;
     if (inst->duration < 0) {
         inst->duration = 0;

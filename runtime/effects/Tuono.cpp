@@ -43,7 +43,7 @@ void Tuono::start(const std::shared_ptr<engine::Group>& layer, const SheetInfo& 
     group->y = 400;
     if (layer) layer->insert(group);
 
-    // 2. Settings of every start.
+    // Settings of every start.
     lampoSpeedMin = 400;
     lampoSpeedMax = 800;
     minDelay = 3000;
@@ -54,7 +54,7 @@ void Tuono::start(const std::shared_ptr<engine::Group>& layer, const SheetInfo& 
     customGraph = std::move(picture);
     audioArr = sounds.empty() ? defaultSounds() : std::move(sounds);
 
-    // 3. The flash picture. A descriptor reached after its release raises the
+    // The flash picture. A descriptor reached after its release raises the
     // released-descriptor error, as any late reach of it does.
     const SheetDescriptor* descriptor = nullptr;
     if (sheetInfo.released() || sheetInfo) descriptor = &sheetInfo.get();
@@ -70,14 +70,14 @@ void Tuono::start(const std::shared_ptr<engine::Group>& layer, const SheetInfo& 
     }
     lampo = picture1;
 
-    // 4. Hidden until a strike.
+    // Hidden until a strike.
     if (lampo) {
         group->insert(lampo);
         lampo->alpha = 0;
         if (blendMode) lampo->blendMode = *blendMode;
     }
 
-    // 5. The first strike.
+    // The first strike.
     std::weak_ptr<Tuono*> w = token_;
     timerLampo = engine::timers().performWithDelay(engine::loop().random().range(firstDelayMin, firstDelayMax), [w] {
         if (auto t = w.lock()) (*t)->accendiLampo();
@@ -86,22 +86,22 @@ void Tuono::start(const std::shared_ptr<engine::Group>& layer, const SheetInfo& 
 
 void Tuono::accendiLampo() {
     auto& rnd = engine::loop().random();
-    // 1. The thunder.
+    // The thunder.
     if (!audioArr.empty()) {
         const std::string& name = audioArr[static_cast<size_t>(rnd.range(1, static_cast<int>(audioArr.size())) - 1)];
         const double volume = rnd.range(minAudio, maxAudio) * 0.01;
         if (hasGameUI()) gameUI().playAudio(name, volume);
     }
-    // 2. The flash time.
+    // The flash time.
     const int d = rnd.range(lampoSpeedMin, lampoSpeedMax);
     lampoSpeed = d;
-    // 3. The next strike: never two timers at once.
+    // The next strike: never two timers at once.
     if (timerLampo) engine::timers().cancel(timerLampo);
     std::weak_ptr<Tuono*> w = token_;
     timerLampo = engine::timers().performWithDelay(rnd.range(minDelay, maxDelay), [w] {
         if (auto t = w.lock()) (*t)->accendiLampo();
     });
-    // 4. The picture jumps to 0.8 and bounces out.
+    // The picture jumps to 0.8 and bounces out.
     if (lampo) {
         lampo->alpha = 0;
         engine::TweenOptions o;
@@ -110,7 +110,7 @@ void Tuono::accendiLampo() {
         o.tag = Darkness::kFlashTag;
         engine::tweens().from(lampo, {{"alpha", 0.8}}, o);
     }
-    // 5. The frame's flash.
+    // The frame's flash.
     if (callback) callback(static_cast<engine::Ms>(d));
 }
 

@@ -91,12 +91,12 @@ bool VHScene::buttonAction(RoomScene& scene, const engine::TouchEvent& event) {
 
 void VHScene::performRule(RoomScene&, const StateRuleRow& rule) {
     const bool ui = hasGameUI();
-    // 1. The item is used up by the rule, whether it asked for one or not.
+    // The item is used up by the rule, whether it asked for one or not.
     if (ui) {
         gameUI().inventoryItemSelected.clear();
         gameUI().inventorySelectionDraw();
     }
-    // 2. Text: in easy mode one id of both lists together.
+    // Text: in easy mode one id of both lists together.
     if (ui) {
         if (settings.easy && (!rule.conTesto.empty() || !rule.conTestoEasy.empty())) {
             std::string list = rule.conTesto;
@@ -106,18 +106,18 @@ void VHScene::performRule(RoomScene&, const StateRuleRow& rule) {
             gameUI().showText(rule.conTesto);
         }
     }
-    // 3. Sound.
+    // Sound.
     if (ui && !rule.conAudio.empty()) gameUI().playAudio(rule.conAudio, rule.volume);
-    // 4. Object states.
+    // Object states.
     if (!rule.setStato.empty()) applySetStato(rule.setStato);
-    // 5. Inventory.
+    // Inventory.
     if (!rule.setItem.empty()) applySetItem(rule.setItem);
-    // 6. Clue pages.
+    // Clue pages.
     if (rule.addPagine && !rule.addPagine->empty()) {
         if (ui) gameUI().newClue();
         addPagine(*rule.addPagine);
     }
-    // 7. Change of frame, after the curtain has closed.
+    // Change of frame, after the curtain has closed.
     if (!rule.vaiFrame.empty()) {
         if (ui) gameUI().closeInventory(100);
         gotoScene(rule.vaiFrame);

@@ -160,36 +160,36 @@ bool SoundDirector::carries(const std::optional<int>& channel, const engine::Sou
 
 void SoundDirector::musicaHandler(std::optional<int64_t>) {
     engine::Lifetime::Detached runLong;   // the director's own work outlives the scene that asks
-    // 1. The view.
+    // The view.
     const std::optional<int64_t> view = currentView();
-    // 2. At most one start every 180 s.
+    // At most one start every 180 s.
     if (musicIsPlaying) {
         engine::print("ALREADY PLAYING");
         return;
     }
-    // 3. The gate starts again.
+    // The gate starts again.
     auto& timers = engine::timers();
     if (musicTimer) timers.cancel(musicTimer);
     musicTimer = timers.performWithDelay(kMusicGate, [this] {
         musicTimer = 0;
         musicIsPlaying = false;
     });
-    // 4. No room music under the gramophone.
+    // No room music under the gramophone.
     if (grammofonoOn) return;
-    // 5. The room's tracks.
+    // The room's tracks.
     if (!view) return;
     auto room = musicArr().find(*view / 1000);
     if (room == musicArr().end()) return;
-    // 6. One of them.
+    // One of them.
     const std::vector<int>& candidates = room->second;
     const int pick = candidates[static_cast<size_t>(loop_.random().range(0, static_cast<int>(candidates.size()) - 1))];
     musicIsPlaying = true;
-    // 7. At 0.4 x the effects volume; no free channel: nothing plays, and
+    // At 0.4 x the effects volume; no free channel: nothing plays, and
     // the gate stays closed all the same.
     if (!hasGameUI()) return;
     auto played = gameUI().playAudio(musiche().at(pick), 0.4, "Audio", std::nullopt,
                                      [this](const engine::AudioCompletion& c) {
-                                         // 8. The track's sound goes; a later
+                                         // The track's sound goes; a later
                                          // track keeps its fields.
                                          if (musicHandler == c.handle && musicChan == c.channel) {
                                              musicChan.reset();
@@ -205,13 +205,13 @@ void SoundDirector::musicaHandler(std::optional<int64_t>) {
 
 void SoundDirector::musicPause() {
     engine::Lifetime::Detached runLong;   // the director's own work outlives the scene that asks
-    // 1. No room music: the gate runs on.
+    // No room music: the gate runs on.
     if (!musicChan) return;
-    // 2. Fade out.
+    // Fade out.
     const int channel = *musicChan;
     const engine::SoundHandle sound = musicHandler;
     if (carries(musicChan, musicHandler)) engine::audio().fadeTo(channel, 0, 1000);
-    // 3. Then pause the channel and the gate together.
+    // Then pause the channel and the gate together.
     auto& timers = engine::timers();
     if (pauseTimer_) timers.cancel(pauseTimer_);
     pauseTimer_ = timers.performWithDelay(1050, [this, channel, sound] {
@@ -229,11 +229,11 @@ void SoundDirector::musicResume() {
         timers.cancel(pauseTimer_);
         pauseTimer_ = 0;
     }
-    // 1. The gate runs again.
+    // The gate runs again.
     if (musicTimer) timers.resume(musicTimer);
-    // 2. No room music held: done.
+    // No room music held: done.
     if (!musicChan) return;
-    // 3. Back to 0.4 x the music volume.
+    // Back to 0.4 x the music volume.
     if (!carries(musicChan, musicHandler)) return;
     auto& audio = engine::audio();
     audio.resume(*musicChan);
@@ -244,11 +244,11 @@ void SoundDirector::musicResume() {
 
 void SoundDirector::startSuoniRandom() {
     engine::Lifetime::Detached runLong;   // the director's own work outlives the scene that asks
-    // 1. The view.
+    // The view.
     scena = currentView();
-    // 2. One pending step at most.
+    // One pending step at most.
     stopSuoniRandom();
-    // 3. The delay range.
+    // The delay range.
     const Schedule* s = nullptr;
     if (scena) {
         auto it = sceneDb().find(*scena);
@@ -259,15 +259,15 @@ void SoundDirector::startSuoniRandom() {
         lo = s->minDelay.value_or(2000);
         hi = s->maxDelay.value_or(10000);
     }
-    // 4. The next step.
+    // The next step.
     const int delay = loop_.random().range(static_cast<int>(lo), static_cast<int>(hi));
     timer = engine::timers().performWithDelay(delay, [this] {
         timer = 0;
         startSuoniRandom();
     });
-    // 5. No schedule: nothing plays.
+    // No schedule: nothing plays.
     if (!s || s->sounds.empty()) return;
-    // 6. One sound of the list.
+    // One sound of the list.
     const auto& entry =
         s->sounds[static_cast<size_t>(loop_.random().range(0, static_cast<int>(s->sounds.size()) - 1))];
     if (hasGameUI()) gameUI().playAudio(suoni().at(entry.first), entry.second);
@@ -283,14 +283,14 @@ void SoundDirector::stopSuoniRandom() {
 
 void SoundDirector::checkPioggia(std::optional<double> level) {
     engine::Lifetime::Detached runLong;   // the director's own work outlives the scene that asks
-    // 1. The view.
+    // The view.
     const std::optional<int64_t> view = currentView();
     // A loop that someone stopped is started again.
     if (pioggiaChan && !carries(pioggiaChan, pioggiaHand)) {
         pioggiaChan.reset();
         pioggiaHand.reset();
     }
-    // 2. The loop, once.
+    // The loop, once.
     if (!pioggiaChan) {
         if (!hasGameUI()) return;
         auto played = gameUI().loopAudio("amb_pioggia_interior", 0.05);
@@ -300,7 +300,7 @@ void SoundDirector::checkPioggia(std::optional<double> level) {
         engine::audio().resume(*pioggiaChan);
         engine::audio().setVolume(*pioggiaChan, 0);
     }
-    // 3. The view's level.
+    // The view's level.
     bool tableRow = true;
     const double l = rainLevel(view, level, &tableRow);
     if (!tableRow) engine::print("Pioggia: SETTING DEFAULT VOLUME TO 0");
@@ -311,16 +311,16 @@ void SoundDirector::checkPioggia(std::optional<double> level) {
 
 void SoundDirector::suonaGrammofono() {
     engine::Lifetime::Detached runLong;   // the director's own work outlives the scene that asks
-    // 1. Once at a time.
+    // Once at a time.
     if (grammofonoOn) return;
-    // 2. The room music makes way.
+    // The room music makes way.
     grammofonoOn = true;
     musicPause();
-    // 3. The two streams.
+    // The two streams.
     auto& audio = engine::audio();
     grammCloseHAND = audio.loadStream(streamFile("trg_grammofono_musica_dentro"));
     grammFarHAND = audio.loadStream(streamFile("trg_grammofono_musica_fuori"));
-    // 4. The near track at 0.9 x the music volume.
+    // The near track at 0.9 x the music volume.
     auto start = [&](const engine::SoundHandle& stream, double volume) -> std::optional<int> {
         if (!stream) return std::nullopt;
         std::optional<int> ch = audio.findFreeChannel();
@@ -334,9 +334,9 @@ void SoundDirector::suonaGrammofono() {
         return audio.play(stream, std::move(o));
     };
     grammCloseCHAN = start(grammCloseHAND, 0.9 * settings.volumeMusic);
-    // 5. The far track, silent until a view sets it.
+    // The far track, silent until a view sets it.
     grammFarCHAN = start(grammFarHAND, 0);
-    // 6. The end after 140 s.
+    // The end after 140 s.
     const uint64_t run = ++grammRun_;
     engine::timers().performWithDelay(kGrammDuration, [this, run] {
         if (run == grammRun_) gramophoneEnd();
