@@ -22,51 +22,22 @@
 #include "runtime/core/Startup.h"
 #include "runtime/core/VHDB.h"
 #include "runtime/hud/GameUI.h"
+#include "bench/ShippedGame.h"
 #include "support/GameSetup.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class StandIn : public engine::Scene {};
-
-struct Bench {
-    std::string root;
-    std::unique_ptr<engine::Loop> loop;
-    std::unique_ptr<engine::Display> display;
-    std::unique_ptr<vh::Runtime> runtime;
+struct Bench : vhbench::ShippedGame {
     bool ok = false;
 
-    Bench() {
-        const std::string shipped = std::string(VH_BUILD_DIR) + "/resources";
-        std::string tmpl = (fs::temp_directory_path() / "vhbench-puzzle-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data())) return;
-        root = tmpl;
-        fs::create_directories(root + "/documents");
-        fs::create_directories(root + "/temp");
-        std::error_code ec;
-        fs::copy_file(shipped + "/Corvellan.sqlite", root + "/documents/Corvellan.sqlite", ec);
-        if (ec) return;
-        loop = std::make_unique<engine::Loop>();
-        loop->setConsoleEcho(false);
-        loop->setHeadless(true);
-        engine::DisplayOptions o;
-        o.headless = true;
-        display = std::make_unique<engine::Display>(o);
-        runtime = vh::startup(vhtest::desktopStartup(shipped, root + "/documents", root + "/temp"),
-                              vhtest::gameBehindStandIn());
-        loop->step(1000);
+    Bench() : ShippedGame("puzzle", [this](const std::string& docs) { return copyDatabase(docs); }, true) {
+        if (!started()) return;
         vh::vhdb().setOggettoStato(100202, -1);
         vh::vhdb().setOggettoStato(100203, -1);
         vh::vhdb().setOggettoStato(10412, 0);
-        ok = runtime != nullptr;
-    }
-    ~Bench() {
-        runtime.reset();
-        display.reset();
-        loop.reset();
-        std::error_code ec;
-        if (!root.empty()) fs::remove_all(root, ec);
+        ok = true;
     }
     bool enter(const std::string& frame) {
         engine::scenes().gotoScene(frame);

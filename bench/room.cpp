@@ -25,6 +25,7 @@
 #include "runtime/core/Startup.h"
 #include "runtime/core/VHDB.h"
 #include "runtime/scene/VHScene.h"
+#include "bench/ShippedGame.h"
 #include "support/GameSetup.h"
 
 namespace {
@@ -36,40 +37,14 @@ constexpr int kObjects = 60;
 
 // The game started headless on the shipped resources, with a player's copy
 // of the database in which frame 240400 holds 60 objects.
-struct Bench {
-    std::string root;
-    std::unique_ptr<engine::Loop> loop;
-    std::unique_ptr<engine::Display> display;
-    std::unique_ptr<vh::Runtime> runtime;
+struct Bench : vhbench::ShippedGame {
     bool ok = false;
 
-    Bench() {
-        const std::string shipped = std::string(VH_BUILD_DIR) + "/resources";
-        std::string tmpl = (fs::temp_directory_path() / "vhbench-room-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data())) return;
-        root = tmpl;
-        fs::create_directories(root + "/documents");
-        fs::create_directories(root + "/temp");
-        std::error_code ec;
-        fs::copy_file(shipped + "/Corvellan.sqlite", root + "/documents/Corvellan.sqlite", ec);
-        if (ec || !addObjects(root + "/documents/Corvellan.sqlite", shipped)) return;
-
-        loop = std::make_unique<engine::Loop>();
-        loop->setConsoleEcho(false);
-        engine::DisplayOptions o;
-        o.headless = true;
-        display = std::make_unique<engine::Display>(o);
-        runtime = vh::startup(vhtest::desktopStartup(shipped, root + "/documents", root + "/temp"),
-                              vhtest::gameBehindStandIn());
-        loop->step(1000);
-        ok = true;
-    }
-    ~Bench() {
-        runtime.reset();
-        display.reset();
-        loop.reset();
-        std::error_code ec;
-        if (!root.empty()) fs::remove_all(root, ec);
+    Bench()
+        : ShippedGame("room", [this](const std::string& docs) {
+              return copyDatabase(docs) && addObjects(docs + "/Corvellan.sqlite", shipped);
+          }) {
+        ok = started();
     }
 
     // 60 objects in a grid, each shown by one sheet frame of TP.240400.

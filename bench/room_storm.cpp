@@ -22,6 +22,7 @@
 #include "runtime/core/Startup.h"
 #include "runtime/core/VHDB.h"
 #include "runtime/scene/VHScene.h"
+#include "bench/ShippedGame.h"
 #include "support/GameSetup.h"
 
 namespace vh::rooms {
@@ -32,40 +33,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class StandIn : public engine::Scene {};
-
-struct StormBench {
-    std::string root;
-    std::unique_ptr<engine::Loop> loop;
-    std::unique_ptr<engine::Display> display;
-    std::unique_ptr<vh::Runtime> runtime;
+struct StormBench : vhbench::ShippedGame {
     bool ok = false;
 
-    StormBench() {
-        const std::string shipped = std::string(VH_BUILD_DIR) + "/resources";
-        if (!fs::exists(shipped + "/Corvellan.sqlite")) return;
-        std::string tmpl = (fs::temp_directory_path() / "vhbench-storm-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data())) return;
-        root = tmpl;
-        fs::create_directories(root + "/documents");
-        fs::create_directories(root + "/temp");
-        loop = std::make_unique<engine::Loop>();
-        loop->setConsoleEcho(false);
-        engine::DisplayOptions o;
-        o.headless = true;
-        display = std::make_unique<engine::Display>(o);
-        runtime = vh::startup(vhtest::desktopStartup(shipped, root + "/documents", root + "/temp"),
-                              vhtest::gameBehindStandIn());
-        loop->step(1000);
-        ok = static_cast<bool>(runtime);
-    }
-    ~StormBench() {
-        runtime.reset();
-        display.reset();
-        loop.reset();
-        std::error_code ec;
-        if (!root.empty()) fs::remove_all(root, ec);
-    }
+    StormBench() : ShippedGame("storm") { ok = started(); }
 
     // One visit of frame 10000 by a scene: create, will-enter, 60 frames,
     // then exit, destroy and the visit's end.

@@ -1,5 +1,7 @@
 #include "frontend/Menu.h"
 
+#include "frontend/ScreenKit.h"
+
 #include "runtime/core/GameGeneration.h"
 
 #include "Libs/gn.h"
@@ -24,9 +26,8 @@ namespace vh {
 
 namespace {
 
-std::string resourcePath(const std::string& name) {
-    return engine::files().path(engine::Folder::Resource, name).value_or(std::string());
-}
+using screen::invisibleButton;
+using screen::resourcePath;
 
 // The fog of the menu: a wide back fog and a low one drifting left. The back
 // fog is the night's cloud record, faster, wider, kept on the canvas and added
@@ -62,25 +63,6 @@ const EmitterRow kEmitters[] = {
     {"nebbiaEmFront3", 0, 250, -90, 0, {"nebbiaLow", nullptr}, {1, 0}, 999999},
     {"nebbiaEmFront4", 640, 200, -90, 0, {"nebbiaLow", nullptr}, {1, 0}, 999999},
 };
-
-// An invisible button over a painted label, placed by its top-left corner.
-std::shared_ptr<engine::ImageButton> invisibleButton(const std::string& id, double left, double top, double w,
-                                                     double h, std::function<void()> onRelease) {
-    engine::ImageButtonOptions o;
-    o.id = id;
-    o.defaultFace = engine::ButtonFace::file(resourcePath("Grafica/1px.png"));
-    o.width = w;
-    o.height = h;
-    o.onRelease = [onRelease](engine::ImageButton&, const engine::TouchEvent&) { onRelease(); };
-    auto b = engine::ImageButton::create(o);
-    if (!b) return nullptr;
-    b->name = id;
-    b->anchorX = 0;
-    b->anchorY = 0;
-    b->x = left;
-    b->y = top;
-    return b;
-}
 
 std::optional<std::string> textOf(int id) {
     auto r = getTesto(id);

@@ -16,12 +16,14 @@ std::string resourcePath(const std::string& name) {
 }
 
 std::shared_ptr<engine::ImageButton> invisibleButton(const std::string& id, double left, double top, double w,
-                                                     double h) {
+                                                     double h, std::function<void()> onRelease) {
     engine::ImageButtonOptions o;
     o.id = id;
     o.defaultFace = engine::ButtonFace::file(resourcePath("Grafica/1px.png"));
     o.width = w;
     o.height = h;
+    if (onRelease)
+        o.onRelease = [onRelease = std::move(onRelease)](engine::ImageButton&, const engine::TouchEvent&) { onRelease(); };
     auto b = engine::ImageButton::create(o);
     if (!b) return nullptr;
     b->name = id;

@@ -18,10 +18,10 @@ namespace vh::screen {
 std::string resourcePath(const std::string& name);
 
 // An invisible image button ("Grafica/1px.png" stretched) of that size with
-// its top-left corner at (left, top), named `id`. Null when the picture is
-// missing.
+// its top-left corner at (left, top), named `id`, running onRelease (when
+// given) on release. Null when the picture is missing.
 std::shared_ptr<engine::ImageButton> invisibleButton(const std::string& id, double left, double top, double w,
-                                                     double h);
+                                                     double h, std::function<void()> onRelease = {});
 
 // The back button of every screen but the menu and the cinematic: 175 x 180
 // times the HUD scale at the top-left corner of the visible area, named
