@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "engine/audio/Audio.h"
+#include "engine/input/Input.h"
 #include "engine/timer/Timer.h"
 #include "engine/widget/Widget.h"
 #include "rooms/RoomParts.h"
@@ -149,9 +150,30 @@ class Gate10300 : public RoomScene {
         // effect: no click, no hint.
         auto bar = std::move(bar_);
         bar_.reset();
+        holdTheTearingTouch();
         VHScene::setOggettoStato(10304, 1, true);
         VHScene::setOggettoInventario("sbarra_cancello", 1);
         bar->removeSelf();
+    }
+
+    // The rest of the touch that tore the bar off belongs to no hotspot: an
+    // invisible cover over the frame takes it until the finger is lifted,
+    // so its end cannot tap the gate or the padlock under the finger.
+    void holdTheTearingTouch() {
+        auto cover = engine::Rect::create(0, 0, 1280, 800);
+        cover->name = "tearingTouch";
+        cover->anchorX = 0;
+        cover->anchorY = 0;
+        cover->alpha = 0;
+        cover->isHitTestable = true;
+        std::weak_ptr<engine::Rect> weak = cover;
+        cover->addTouchListener([weak](const engine::TouchEvent& e) {
+            if (e.phaseKind() == engine::TouchPhase::Ended || e.phaseKind() == engine::TouchPhase::Cancelled)
+                if (auto c = weak.lock()) c->removeSelf();
+            return true;
+        });
+        layer3->insert(cover);
+        engine::input().setFocus(cover);
     }
 
     StormBolts bolts_{400, 640, 1000};

@@ -97,6 +97,16 @@ TEST_F(GateBar, TheDriversDragTearsTheBarOffAsAFingerDoes) {
     EXPECT_FALSE(bar());
 }
 
+// The touch that tears the bar off ends over the padlock (540, 440, 140 x
+// 140): it belongs to the bar to its end, so the padlock's rule (to 10500)
+// does not fire and the frame stays.
+TEST_F(GateBar, TheTearingTouchEndsOverAHotspotWithoutTappingIt) {
+    go("10300");
+    ASSERT_TRUE(bar());
+    EXPECT_EQ(run("drag 890 400 600 520 500\nwait 2000\nexpect state 10304 1\nexpect scene 10300\n"), 0)
+        << messages.str();
+}
+
 class TrapdoorFall : public ShippedRooms {
 protected:
     // Taps the hotspot of an object of 10100 with the trapdoor in `trapdoor`.
