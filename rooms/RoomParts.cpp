@@ -18,20 +18,20 @@ void addEmitter(const std::string& name, double x, double y, double rotation, co
     if (auto g = p.emitterGroup(name); g && layer) layer->insert(g);
 }
 
-void addDustMotes(RoomScene& scene, const DustSpec& spec) {
+void addDustMotes(RoomScene& scene, const DustSpec& row) {
     auto& p = engine::particles();
     definePreset(presets::kDustClose);
-    if (spec.farChange) {
+    if (row.farChange) {
         auto far = preset(presets::kDustFar);
-        spec.farChange(far);
+        row.farChange(far);
         definePreset(presets::kDustFar, far);
     } else {
         definePreset(presets::kDustFar);
     }
-    addEmitter("close", spec.closeX, spec.closeY, 0, {{presets::kDustClose, spec.closeRate}}, scene.layer3);
-    addEmitter("far", spec.farX, spec.farY, 0, {{presets::kDustFar, spec.farRate}}, scene.layer3);
-    const bool third = spec.far2.has_value();
-    if (third) addEmitter("far2", spec.far2->first, spec.far2->second, 0, {{presets::kDustFar, spec.far2Rate}}, scene.layer3);
+    addEmitter("close", row.closeX, row.closeY, 0, {{presets::kDustClose, row.closeRate}}, scene.layer3);
+    addEmitter("far", row.farX, row.farY, 0, {{presets::kDustFar, row.farRate}}, scene.layer3);
+    const bool third = row.far2.has_value();
+    if (third) addEmitter("far2", row.far2->first, row.far2->second, 0, {{presets::kDustFar, row.far2Rate}}, scene.layer3);
     p.startUpdates();
     // The turning emitters send the motes off in every direction in turn.
     engine::loop().addFrameListener([third](engine::Ms) {
@@ -63,13 +63,13 @@ FlashCallback darknessFlash() {
     return VHScene::darkness->lampoCallback();
 }
 
-void startThunder(RoomScene& scene, const std::shared_ptr<engine::Group>& layer, const ThunderSpec& spec,
+void startThunder(RoomScene& scene, const std::shared_ptr<engine::Group>& layer, const ThunderSpec& row,
                   FlashCallback flash) {
     auto& t = tuono();
-    t.minAudio = spec.minAudio;
-    t.maxAudio = spec.maxAudio;
-    t.start(layer, scene, flash ? std::move(flash) : darknessFlash(), spec.sounds, spec.picture);
-    if (spec.maxDelay) t.maxDelay = *spec.maxDelay;
+    t.minAudio = row.minAudio;
+    t.maxAudio = row.maxAudio;
+    t.start(layer, scene, flash ? std::move(flash) : darknessFlash(), row.sounds, row.picture);
+    if (row.maxDelay) t.maxDelay = *row.maxDelay;
 }
 
 void StormBolts::strike(RoomScene& scene) {

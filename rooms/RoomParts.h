@@ -37,7 +37,7 @@ struct DustSpec {
 // dust_far, started, in the scene's layer3 (close first), the particle
 // update on, and a frame listener that turns "close" 3 degrees a display
 // frame and the far ones to close's angle plus 3.
-void addDustMotes(RoomScene& scene, const DustSpec& spec);
+void addDustMotes(RoomScene& scene, const DustSpec& row);
 
 // The animal cries of the cellar views: a thunder instance with no pictures
 // and three cries, a check every `loopDelay` seconds.
@@ -55,9 +55,9 @@ struct ThunderSpec {
     std::optional<std::string> picture;
 };
 
-// Starts tuono() in `layer` with the spec and the flash callback (the
+// Starts tuono() in `layer` with the row and the flash callback (the
 // darkness flash when none is given).
-void startThunder(RoomScene& scene, const std::shared_ptr<engine::Group>& layer, const ThunderSpec& spec,
+void startThunder(RoomScene& scene, const std::shared_ptr<engine::Group>& layer, const ThunderSpec& row,
                   FlashCallback flash = {});
 
 // The darkness flash of the frame served now, bound to it.
