@@ -137,6 +137,15 @@ void CreditsScene::onCreate(const engine::SceneEvent&) {
     touchCatcher->alpha = 0;
     touchCatcher->isHitTestable = true;
     touchCatcher->name = "creditsTouch";
+    // Over the whole visible area, also after a resize.
+    onViewChange([weak = std::weak_ptr<engine::Rect>(touchCatcher)] {
+        if (auto c = weak.lock()) {
+            c->x = _viewOriginX + _viewW / 2;
+            c->y = _viewOriginY + _viewH / 2;
+            c->setWidth(_viewW);
+            c->setHeight(_viewH);
+        }
+    });
     touchCatcher->addTouchListener([w](const engine::TouchEvent& e) {
         auto* s = w.get();
         if (s && s->finished && e.phase == "began" && !s->leaving_) {

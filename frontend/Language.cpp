@@ -38,6 +38,9 @@ void LanguageScene::onCreate(const engine::SceneEvent&) {
         b->x = _viewOriginX + 50 + 170 * i;
         b->y = 350;
         view->insert(b);
+        onViewChange([weak = std::weak_ptr<engine::ImageButton>(b), i] {
+            if (auto p = weak.lock()) p->x = _viewOriginX + 50 + 170 * i;
+        });
     }
     engine::TextOptions t;
     t.text = "Back";
@@ -46,6 +49,9 @@ void LanguageScene::onCreate(const engine::SceneEvent&) {
     back->anchorX = 0;
     back->x = _viewOriginX + 50;
     back->y = 550;
+    onViewChange([weak = std::weak_ptr<engine::Text>(back)] {
+        if (auto p = weak.lock()) p->x = _viewOriginX + 50;
+    });
     back->addTouchListener([](const engine::TouchEvent& e) {
         if (e.phase == "ended") gotoScene("options");
         return true;

@@ -203,6 +203,13 @@ void LibroScene::buildArrows() {
         nextButton->setOnRelease([w](engine::ImageButton&, const engine::TouchEvent&) {
             if (auto* l = w.get()) l->next();
         });
+    // The arrows keep to the edges of the visible area after a resize.
+    onViewChange([w, s] {
+        LibroScene* l = w.get();
+        if (!l) return;
+        if (l->prevButton) l->prevButton->x = _viewOriginX + 25;
+        if (l->nextButton) l->nextButton->x = _viewOriginX + _viewW - 133 * s - 25;
+    });
 }
 
 // ---- spreads --------------------------------------------------------------------------

@@ -164,6 +164,14 @@ void OptionsScene::onCreate(const engine::SceneEvent&) {
     versionLabel->y = _viewOriginY + _viewH - 15;
     place(versionLabel);
 
+    // The label keeps to the bottom-right corner after a resize.
+    onViewChange([weak = std::weak_ptr<engine::Text>(versionLabel)] {
+        if (auto label = weak.lock()) {
+            label->x = _viewOriginX + _viewW - 15;
+            label->y = _viewOriginY + _viewH - 15;
+        }
+    });
+
     languageList = engine::Group::create();
     languageList->name = "languageList";
     languageList->x = _viewOriginX;

@@ -57,8 +57,16 @@ std::shared_ptr<engine::ImageButton> backButton(const std::string& id, std::func
     b->name = id;
     b->anchorX = 0;
     b->anchorY = 0;
-    b->x = _viewOriginX;
-    b->y = _viewOriginY;
+    // At the top-left corner of the visible area, there again after every
+    // window resize (for as long as the screen that made it lasts).
+    auto place = [weak = std::weak_ptr<engine::ImageButton>(b)] {
+        if (auto p = weak.lock()) {
+            p->x = _viewOriginX;
+            p->y = _viewOriginY;
+        }
+    };
+    place();
+    onViewChange(place);
     return b;
 }
 

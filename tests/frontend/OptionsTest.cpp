@@ -315,4 +315,35 @@ TEST_F(OptionsTest, LeavesNothingRunning) {
     EXPECT_EQ(check.visit("options", 1000), "");
 }
 
+
+// The screen's own controls follow the visible area on every window resize,
+// as the HUD does: the back button at its top-left corner, the version label
+// at its bottom-right corner.
+
+class OptionsResize : public OptionsTest, public ::testing::WithParamInterface<std::pair<int, int>> {};
+
+TEST_P(OptionsResize, BackAndVersionStayInTheVisibleArea) {
+    toOptions();
+    const auto [w, h] = GetParam();
+    display->setWindowSize(w, h);
+    stepFor(100);
+    auto inside = [](const engine::Bounds& b) {
+        return b.xMin >= vh::_viewOriginX - 1e-6 && b.yMin >= vh::_viewOriginY - 1e-6 &&
+               b.xMax <= vh::_viewOriginX + vh::_viewW + 1e-6 && b.yMax <= vh::_viewOriginY + vh::_viewH + 1e-6;
+    };
+    auto back = named("optionsBack");
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(inside(back->contentBounds()));
+    EXPECT_DOUBLE_EQ(back->contentBounds().xMin, vh::_viewOriginX);
+    // The label is a right-aligned text box: its right and bottom edges sit
+    // 15 units inside the visible area's corner.
+    const auto label = options()->versionLabel->contentBounds();
+    EXPECT_NEAR(label.xMax, vh::_viewOriginX + vh::_viewW - 15, 1);
+    EXPECT_NEAR(label.yMax, vh::_viewOriginY + vh::_viewH - 15, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, OptionsResize,
+                         ::testing::Values(std::pair{900, 800}, std::pair{1280, 600}, std::pair{1920, 1080}),
+                         [](const auto& i) { return std::to_string(i.param.first) + "x" + std::to_string(i.param.second); });
+
 }  // namespace
