@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "engine/loop/Loop.h"
+#include "minigame/board/SheetButton.h"
 #include "runtime/scene/VHScene.h"
 
 namespace vh {
@@ -32,16 +33,8 @@ void MinigameRuote::init(RoomScene& scene, RuoteParams p) {
     for (int i = 1; i <= n; ++i) {
         engine::ImageButtonOptions o;
         o.id = std::to_string(i);
-        const std::string frameName = params.baseFileName + std::to_string(i);
-        if (scene.sheetInfo && scene.imageSheet)
-            if (auto idx = scene.sheetInfo->getFrameIndex(frameName))
-                o.defaultFace = engine::ButtonFace::sheetFrame(scene.imageSheet, *idx);
-        std::shared_ptr<engine::ImageButton> b;
-        if (!o.defaultFace.empty()) b = engine::ImageButton::create(o);
-        if (!b) {
-            engine::print("minigame_ruote: no picture " + frameName);
-            continue;
-        }
+        auto b = minigame::sheetButton(scene, params.baseFileName + std::to_string(i), o, "minigame_ruote");
+        if (!b) continue;
         b->name = "ruota" + std::to_string(i);
         b->setOnRelease([live = live_.ref()](engine::ImageButton& w, const engine::TouchEvent&) {
             if (auto* self = live.get()) self->ruotaTouch(w);

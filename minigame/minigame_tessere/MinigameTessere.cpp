@@ -1,6 +1,7 @@
 #include "minigame/minigame_tessere/MinigameTessere.h"
 
 #include "engine/loop/Loop.h"
+#include "minigame/board/SheetButton.h"
 #include "runtime/scene/VHScene.h"
 
 namespace vh {
@@ -24,20 +25,12 @@ void MinigameTessere::init(RoomScene& scene, TessereParams p) {
     for (int r = 1; r <= params.rows; ++r)
         for (int c = 1; c <= params.cols; ++c) {
             const int t = (r - 1) * params.cols + c;
-            const std::string frameName = params.baseFileName + std::to_string(t);
             engine::ImageButtonOptions o;
             o.id = std::to_string(t);
             o.width = params.lato;
             o.height = params.lato;
-            if (scene.sheetInfo && scene.imageSheet)
-                if (auto idx = scene.sheetInfo->getFrameIndex(frameName))
-                    o.defaultFace = engine::ButtonFace::sheetFrame(scene.imageSheet, *idx);
-            std::shared_ptr<engine::ImageButton> b;
-            if (!o.defaultFace.empty()) b = engine::ImageButton::create(o);
-            if (!b) {
-                engine::print("minigame_tessere: no picture " + frameName);
-                continue;
-            }
+            auto b = minigame::sheetButton(scene, params.baseFileName + std::to_string(t), o, "minigame_tessere");
+            if (!b) continue;
             b->name = "tessera" + std::to_string(t);
             b->x = (c - 1) * params.lato + params.lato / 2;
             b->y = (r - 1) * params.lato + params.lato / 2;
