@@ -149,7 +149,7 @@ struct Checker {
     }
 
     void sound(const std::string& name, const SrcPos& pos, const std::string& what) {
-        if (!c.sound(name)) add(pos, what + ": sound '" + name + "' is not in content/assets.txt");
+        if (!c.sound(name)) add(pos, what + ": sound '" + name + "' is not in content/assets.txt or content/assets/");
     }
 
     void rules() {
@@ -219,8 +219,8 @@ struct Checker {
                 for (const char* p : kSounds) sound = sound || lit.rfind(p, 0) == 0;
                 sound = sound && lit.back() != '_' &&
                         std::all_of(lit.begin(), lit.end(), [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_'; });
-                if (picture && !pictures.count(lit)) add(pos, "picture '" + lit + "' is not made by the build (content/assets.txt)");
-                if (sound && !c.sound(lit)) add(pos, "sound '" + lit + "' is not in content/assets.txt");
+                if (picture && !pictures.count(lit)) add(pos, "picture '" + lit + "' is not made by the build (content/assets.txt or content/assets/)");
+                if (sound && !c.sound(lit)) add(pos, "sound '" + lit + "' is not in content/assets.txt or content/assets/");
             }
         });
     }

@@ -466,6 +466,9 @@ Content load(const std::string& root) {
     for (auto& f : filesIn(root + "/content/texts", ".txt")) r.texts(f);
     r.items(root + "/content/items.txt");
     r.assets(root + "/content/assets.txt");
+    // Frames and puzzles that name pictures and sounds of their own keep them
+    // in a list of their own beside the main one.
+    for (auto& f : filesIn(root + "/content/assets", ".txt")) r.assets(f);
     for (auto& f : filesIn(root + "/content/sheets", ".txt")) r.sheets(f);
     r.codeFrames(root + "/content/code_frames.txt");
     std::sort(c.texts.begin(), c.texts.end(), [](const Text& a, const Text& b) { return a.id < b.id; });
