@@ -6,8 +6,18 @@
 // to the table-driven file of its family) defining
 //     std::unique_ptr<engine::Scene> vh::rooms::makeRoom_<frame id>();
 // (a subclass of vh::RoomScene that hands its steps to VHScene) and add
-// X(<frame id>) to the list below.
+// X(<frame id>) to the list of its part of the house below.
 #define VH_OWN_ROOMS(X)                                                                                              \
+    VH_ROOMS_1_TO_10(X)                                                                                              \
+    VH_ROOMS_11_TO_20(X)                                                                                             \
+    VH_PUZZLES_11_TO_19(X)                                                                                           \
+    VH_ROOMS_21_TO_27(X)                                                                                             \
+    VH_PUZZLES_21_TO_25(X)                                                                                           \
+    VH_PUZZLES_26_TO_28(X)                                                                                           \
+    VH_RITUAL_AND_ENDING(X)
+
+// Rooms 1 to 10: the grounds, the tunnel, the cellar and the ground floor.
+#define VH_ROOMS_1_TO_10(X)                                                                                          \
     /* room 1 */ X(10000) X(10100) X(10200) X(10300) X(10400) X(10500)                                               \
     /* room 2 */ X(20000) X(20100) X(20200)                                                                          \
     /* room 3 */ X(30000) X(30100) X(30200) X(30300)                                                                 \
@@ -18,3 +28,21 @@
     /* room 8 */ X(80000) X(80100) X(80200) X(80300) X(80400) X(80500)                                               \
     /* room 9 */ X(90000) X(90100) X(90200) X(90300)                                                                 \
     /* room 10 */ X(100000) X(100100) X(100200) X(100300) X(100400)
+
+// Rooms 11 to 20: their exploration frames.
+#define VH_ROOMS_11_TO_20(X)
+
+// The puzzle frames of rooms 11 to 19.
+#define VH_PUZZLES_11_TO_19(X)
+
+// Rooms 21 to 27: their exploration frames.
+#define VH_ROOMS_21_TO_27(X)
+
+// The puzzle frames of rooms 21 to 25.
+#define VH_PUZZLES_21_TO_25(X)
+
+// The puzzle frames of rooms 26 to 28.
+#define VH_PUZZLES_26_TO_28(X)
+
+// The ritual, the ending and the flashback cinematics.
+#define VH_RITUAL_AND_ENDING(X)
