@@ -53,6 +53,13 @@ protected:
         ASSERT_EQ(sceneName(), name);
     }
 
+    // Runs the clock until the cinematic of the host shown has started (its
+    // grain exists); the time from then on counts from its start.
+    void untilPlaying() {
+        for (int i = 0; i < 100 && !engine::particles().hasEmitter("noise"); ++i) step(1000.0 / 60.0);
+        ASSERT_TRUE(engine::particles().hasEmitter("noise"));
+    }
+
     // Lets a change under way run to its end.
     void settle() {
         for (int i = 0; i < 200; ++i) {
@@ -101,6 +108,8 @@ protected:
     // back when it is left) stopped on both sides.
     std::string visitAndLeave(const std::string& scene, engine::Ms stayMs, const std::string& from = "") {
         vhtest::LifetimeCheck check(*loop);
+        // The indoor rain loop is the run's: started once, never stopped.
+        vh::sr().checkPioggia();
         check.rest();
         auto before = vhtest::LifetimeCheck::count();
         if (!from.empty()) {
@@ -112,9 +121,23 @@ protected:
         settle();
         vh::gotoScene(vhtest::LifetimeCheck::kRest);
         settle();
-        step(3000);
         vh::sr().stopSuoniRandom();
-        return vhtest::LifetimeCheck::diff(before, vhtest::LifetimeCheck::count());
+        // A cinematic played to its end leads to a room whose entry may
+        // start room music: the director's, for the run, not the visit's.
+        auto& director = vh::sr();
+        if (director.musicChan && vh::SoundDirector::carries(director.musicChan, director.musicHandler))
+            engine::audio().stop(*director.musicChan);
+        step(3000);
+        std::string out = vhtest::LifetimeCheck::diff(before, vhtest::LifetimeCheck::count());
+        if (!out.empty()) out += " (busy: " + busyChannels() + ")";
+        return out;
+    }
+
+    static std::string busyChannels() {
+        std::string out;
+        for (int ch = 3; ch <= engine::Audio::kChannels; ++ch)
+            if (auto s = engine::audio().soundOn(ch)) out += s->path() + " ";
+        return out;
     }
 
     std::vector<std::string> sounds;   // every sound the HUD started

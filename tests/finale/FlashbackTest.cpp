@@ -55,6 +55,7 @@ protected:
 TEST_F(Flashback, FlashbackFirstPlaysOverItsHostAndEndsIn60000) {
     vh::sr().startSuoniRandom();
     enterAtCreate("300100");
+    untilPlaying();
     step(700);
     EXPECT_LT(hudAlpha(), 0.01);
     EXPECT_FALSE(ambienceRuns());
@@ -76,13 +77,15 @@ TEST_F(Flashback, FlashbackFirstPlaysOverItsHostAndEndsIn60000) {
     EXPECT_EQ(engine::particles().emitterCount(), 0u);
     EXPECT_EQ(sceneName(), "300100");
     EXPECT_TRUE(reaches("60000", 3000));
-    EXPECT_GT(hudAlpha(), 0.5);
+    step(600);
+    EXPECT_GT(hudAlpha(), 0.99);
     EXPECT_EQ(channelOf("sys_flashback_1"), 0);
 }
 
 TEST_F(Flashback, FlashbackSecondFrom100000PlaysItsThreeFadesAndEndsIn110000) {
     enterFrame("100000");
     enterAtCreate("300200");
+    untilPlaying();
     auto bg2 = inRoom("bg2");
     ASSERT_TRUE(bg2);
     step(3200 + 50);
@@ -108,11 +111,13 @@ TEST_F(Flashback, FlashbackSecondFromAnywhereElseGoesOnTo110000) {
     EXPECT_EQ(channelOf("sys_flashback_2"), 0) << "the paused track was released";
     EXPECT_FALSE(vh::gn().earned("atto2"));
     vh::sr().stopSuoniRandom();
+    step(10000);
     EXPECT_EQ(visitAndLeave("300200", 2000), "");
 }
 
 TEST_F(Flashback, FlashbackThirdHasItsGrainInFrontAndASecondAboveEverything) {
     enterAtCreate("300300");
+    untilPlaying();
     step(100);
     auto camera = inRoom("camera");
     ASSERT_TRUE(camera);
@@ -135,6 +140,7 @@ TEST_F(Flashback, FlashbackThirdHasItsGrainInFrontAndASecondAboveEverything) {
 
 TEST_F(Flashback, FlashbackFourthGrainBeforeTheRingAndItsSpinCutByTheEnd) {
     enterAtCreate("300400");
+    untilPlaying();
     step(4300);
     EXPECT_FALSE(engine::particles().isRunning("noise2"));
     step(100);   // 4400
@@ -153,7 +159,7 @@ TEST_F(Flashback, FlashbackFourthGrainBeforeTheRingAndItsSpinCutByTheEnd) {
     EXPECT_TRUE(eye->removed()) << "cut before its turn ended";
     EXPECT_TRUE(reaches("260200", 500));
     EXPECT_TRUE(playing("sys_flashback_4")) << "the track plays on into the next frame";
-    step(11100 - 10590);
+    step(1010);   // 11100 at least
     EXPECT_EQ(channelOf("sys_flashback_4"), 0);
 }
 

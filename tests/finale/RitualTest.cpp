@@ -45,7 +45,9 @@ TEST_P(RitualEntry, ShowsWhatTheStatesSayBeforeAnyTap) {
     EXPECT_EQ(playing("trg_pozione_braciere_loop"), c.smoke);
     EXPECT_EQ(heart() != nullptr, c.beating);
     EXPECT_EQ(playing("trg_cuore_veloce"), c.beating);
-    if (c.beating) EXPECT_EQ(heart()->sequence(), "batteVeloce");
+    if (c.beating) {
+        EXPECT_EQ(heart()->sequence(), "batteVeloce");
+    }
     for (int i = 1; i <= 6; ++i) EXPECT_TRUE(inRoom("luce" + std::to_string(i))) << i;
     EXPECT_FALSE(engine::particles().hasEmitter("fuocoFinale"));
     EXPECT_EQ(sceneName(), "280000");
