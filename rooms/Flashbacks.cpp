@@ -12,7 +12,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/display/Display.h"
 #include "engine/scene/Scene.h"
-#include "rooms/Cinematic.h"
+#include "runtime/cinematic/Cinematic.h"
 #include "runtime/core/SceneChange.h"
 #include "runtime/hud/GameUI.h"
 #include "runtime/scene/VHScene.h"

@@ -84,11 +84,17 @@ TEST_F(Flashback, FlashbackFirstPlaysOverItsHostAndEndsIn60000) {
 
 TEST_F(Flashback, FlashbackSecondFrom100000PlaysItsThreeFadesAndEndsIn110000) {
     enterFrame("100000");
+    step(2000);
+    const auto music = vh::sr().musicChan;   // the room music of 100000
+    ASSERT_TRUE(music);
+    ASSERT_TRUE(engine::audio().isChannelPlaying(*music));
     enterAtCreate("300200");
     untilPlaying();
     auto bg2 = inRoom("bg2");
     ASSERT_TRUE(bg2);
-    step(3200 + 50);
+    step(1200);
+    EXPECT_TRUE(engine::audio().isChannelPaused(*music)) << "the room music fades out and pauses";
+    step(3200 + 50 - 1200);
     EXPECT_DOUBLE_EQ(bg2->alpha, 1);
     EXPECT_EQ(engine::particles().rate("noise", "noiseGfx"), std::optional<double>(2));
     EXPECT_LT(hudAlpha(), 0.01);
@@ -96,6 +102,7 @@ TEST_F(Flashback, FlashbackSecondFrom100000PlaysItsThreeFadesAndEndsIn110000) {
     EXPECT_FALSE(vh::gn().earned("atto2"));
     step(200);
     EXPECT_TRUE(vh::gn().earned("atto2"));
+    EXPECT_TRUE(engine::audio().isChannelPlaying(*music)) << "and comes back as the end begins";
     EXPECT_TRUE(reaches("110000", 3000));
     EXPECT_EQ(channelOf("sys_flashback_2"), 0);
 }

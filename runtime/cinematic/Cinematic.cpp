@@ -1,20 +1,25 @@
-#include "rooms/Cinematic.h"
+#include "runtime/cinematic/Cinematic.h"
 
 #include "Libs/gn.h"
 #include "engine/audio/Audio.h"
 #include "engine/loop/Loop.h"
 #include "engine/scene/Scene.h"
-#include "rooms/RoomParts.h"
+#include "engine/files/Files.h"
 #include "runtime/core/SceneChange.h"
 #include "runtime/effects/ParticleTypes.h"
 #include "runtime/hud/GameUI.h"
 #include "runtime/sound/SoundDirector.h"
 
-namespace vh::rooms {
+namespace vh {
 
 namespace {
 constexpr double kCoverW = 1480, kCoverH = 1000;
 constexpr engine::Ms kClearFade = 2000;
+
+std::shared_ptr<engine::Image> resourcePicture(const std::string& name, double w, double h) {
+    auto path = engine::files().path(engine::Folder::Resource, name);
+    return path ? engine::Image::create(*path, w, h) : nullptr;
+}
 }  // namespace
 
 Cinematic::Cinematic(CinematicSpec spec) : spec_(std::move(spec)) {}
@@ -289,4 +294,4 @@ void Cinematic::abandon() {
     giveSoundBack();
 }
 
-}  // namespace vh::rooms
+}  // namespace vh

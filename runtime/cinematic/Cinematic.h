@@ -36,7 +36,7 @@
 #include "engine/tween/Tween.h"
 #include "runtime/sound/SoundPlayback.h"
 
-namespace vh::rooms {
+namespace vh {
 
 // What tells the four cinematics apart beside their pictures and timelines.
 struct CinematicSpec {
@@ -150,4 +150,4 @@ protected:
     engine::Liveness<Cinematic> live_{this};
 };
 
-}  // namespace vh::rooms
+}  // namespace vh
