@@ -216,7 +216,7 @@ void Mortaio::attachCollisions() {
 bool Mortaio::grinding() const { return pestleBodyOfVisit && pestleBodyOfVisit->hasPostCollisionListener(); }
 
 void Mortaio::onPostCollision(const engine::CollisionEvent& e) {
-    if (!inVisit() || !grinding() || pendingHit_ || e.force <= kGrindForce || !e.other || e.other->tag != kPiece) return;
+    if (!inVisit() || !grinding() || !holdTouch || pendingHit_ || e.force <= kGrindForce || !e.other || e.other->tag != kPiece) return;
     // At most one grinding hit per 100 ms: the handler is off until then.
     if (pestleBodyOfVisit) pestleBodyOfVisit->setPostCollisionListener(nullptr);
     pendingHit_ = true;

@@ -9,8 +9,9 @@
 // (level 0) when the player uses them on the mortar; the pestle goes in the
 // same way. Pieces are dynamic circles (radius 0.4 x their picture's width)
 // inside six invisible static walls; the pestle, a dynamic polygon, follows
-// the finger through a touch joint. A hit of the pestle on a piece with a
-// force above kGrindForce grinds a piece into two of the next level, through
+// the finger through a touch joint. A hit of the pestle, held by the finger,
+// on a piece with a force above kGrindForce grinds a piece into two of the
+// next level, through
 // levels 0 to 3: the hit piece when below level 3, else the earliest piece of
 // the list still below 3. One whole ingredient takes 7 grinds to become 8
 // finest pieces; all three take 21.
@@ -54,15 +55,19 @@ namespace vh::minigame {
 
 class Mortaio : public Minigame {
 public:
-    // The grinding threshold on CollisionEvent::force, the contact's normal
-    // impulse in N s at the engine's 30 px per metre, over one 1/60 s step.
-    // Calibrated on this puzzle's bodies (the tests measure it again):
-    //   the pestle (about 1.4 kg) lying on a whole piece, untouched: ~0.2;
-    //   a whole peyote (about 4.5 kg, gravity x 5) resting on the pestle or
-    //   pressed by it from the side: at most ~2;
-    //   the pestle brought down by the finger at 600 px/s or more: 15 and up,
-    //   and pressed down hard by the joint: 30 and up.
-    // So a resting contact stays under 5 and a deliberate blow is above it.
+    // The grinding threshold on CollisionEvent::force: the normal impulse of
+    // the contact in N s, over one 1/60 s step, at the engine's 30 px per
+    // metre and its 9.8 m/s^2 gravity. Measured on this puzzle's bodies (the
+    // pestle weighs about 2.05 kg, a whole peyote about 4 kg at gravity x 5):
+    //   the pestle lying on a piece, untouched: about 0.3;
+    //   the pestle falling from its place of insertion onto a resting
+    //   piece: 4 to 6, more when it is made over the pile;
+    //   the pestle driven down by the finger (200 to 2400 px/s): 70 to 240.
+    // So 5 lies above every resting or settling contact and far below a
+    // blow. Only hits of the pestle held by the finger grind: the pestle
+    // re-made over the pile at the entry of the frame, or dropped by a
+    // released finger, pushes the pieces apart with impulses of any size
+    // and must not grind by itself.
     static constexpr double kGrindForce = 5;
     static constexpr int kFinest = 3;
     static constexpr engine::Ms kReattachMs = 100;

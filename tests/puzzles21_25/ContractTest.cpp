@@ -70,6 +70,7 @@ void press(P22Test& t, engine::Ms ms) {
 void mortarHit(P22Test& t, size_t i) {
     t.step(520);
     engine::CollisionEvent e;
+    if (!mortaio().holdTouch) mortaio().holdTouch = 0;   // the finger holds the pestle
     e.self = mortaio().pestleBodyOfVisit;
     e.other = mortaio().elementi.at(i).body;
     e.force = 20;
@@ -90,7 +91,8 @@ std::string mortarRecord(int fungo2, int solved = 0) {
         list.push_back({{"x", 540}, {"y", 600}, {"frame", 2}, {"elemento", "fungo"}});
     }
     if (solved) list = nlohmann::json::array();
-    return nlohmann::json{{"actualSolution", list}, {"pestelloAttivo", 1}, {"isSolved", solved}}.dump();
+    // The pestle goes in by hand once the world stands still (see enter()).
+    return nlohmann::json{{"actualSolution", list}, {"pestelloAttivo", solved}, {"isSolved", solved}}.dump();
 }
 std::string sheetsRecord(const std::vector<int>& flags, bool solved) {
     nlohmann::json wait = {{"visibile", 1}, {"esiste", 1}}, hung = {{"visibile", 0}, {"esiste", 1}};
@@ -178,11 +180,15 @@ protected:
         for (auto [o, v] : GetParam().effects) s.emplace_back(o, state(o).value_or(-99));
         return s;
     }
-    void enter() {
+    void enter(bool pestle = true) {
         enterFrame(std::to_string(GetParam().frame));
         ASSERT_EQ(sceneName(), std::to_string(GetParam().frame));
-        // The mortar's hits here are synthetic: its world stands still.
-        if (GetParam().frame == 240400) mortaio().world.lock()->pause();
+        // The mortar's hits here are synthetic: its world stands still, and
+        // the pestle goes in only then.
+        if (GetParam().frame == 240400) {
+            mortaio().world.lock()->pause();
+            if (pestle && mortaio().isSolved == 0) mortaio().inserisciPestello();
+        }
         step(100);
     }
 };
@@ -232,7 +238,7 @@ TEST_P(Contract, FittingTheMissingPieceWhileOpenMakesItPlayableAtOnce) {
     const Case& c = GetParam();
     if (!c.fit) GTEST_SKIP() << "no piece to fit";
     startPuzzles();
-    enter();
+    enter(false);
     c.move(*this);
     if (c.frame == 240400) {
         // The ingredient lies there; the pestle in, a hit grinds it.

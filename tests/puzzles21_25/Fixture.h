@@ -41,7 +41,7 @@ inline constexpr Spot kFragment{20, 380}, kWheel{20, 460}, kKey{190, 380};
 // The tile slot lies under the gear lock's drag area, in its middle.
 inline constexpr Spot kTileSlot{650, 400};
 inline constexpr Spot kFlask{20, 380};
-inline constexpr Spot kPeyote{20, 380}, kMandrake{20, 460}, kMushroom{20, 540}, kPestle{20, 620};
+inline constexpr Spot kPeyote{20, 380}, kMandrake{900, 300}, kMushroom{900, 380}, kPestle{900, 460};
 inline constexpr Spot kSpring{20, 380};
 // The sheets are brought under the window's take-down area.
 inline constexpr Spot kSheetSpots[4] = {{420, 120}, {500, 120}, {580, 120}, {660, 120}};
@@ -101,6 +101,7 @@ public:
         }
         loop->setHeadless(true);
         startGame(frames, puzzleRows());
+        useShippedSheets();
         vh::sr().stopSuoniRandom();
         vh::sr().musicIsPlaying = true;
         for (auto [object, st] : states) set(object, st);
@@ -112,6 +113,18 @@ public:
             ctx.frame();
             return vh::app::CommandResult::pass();
         });
+    }
+
+    // The puzzles' own frames draw from their shipped sheets (the blackboard,
+    // the window's sheets), not from the fixture's three test frames.
+    void useShippedSheets() {
+        for (int64_t id : {210300, 240200, 240400, 250100, 250200, 250400})
+            for (const char* ext : {".json", ".png"}) {
+                const std::string from = shipped + "/TP/" + std::to_string(id) + ext;
+                const std::string to = res + "/TP/" + std::to_string(id) + ext;
+                std::filesystem::remove(to);
+                if (std::filesystem::exists(from)) std::filesystem::create_symlink(from, to);
+            }
     }
 
     void set(int64_t object, int st) { vh::vhdb().setOggettoStato(object, st); }

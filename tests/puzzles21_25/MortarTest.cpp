@@ -14,7 +14,7 @@ namespace {
 using vh::minigame::Mortaio;
 using vh::minigame::mortaio;
 
-std::string piecesRecord(const std::vector<std::pair<std::string, int>>& pieces, int pestle = 1, int solved = 0) {
+std::string piecesRecord(const std::vector<std::pair<std::string, int>>& pieces, int pestle = 0, int solved = 0) {
     nlohmann::json list = nlohmann::json::array();
     double x = 470;
     for (const auto& [el, level] : pieces) {
@@ -36,18 +36,24 @@ class Mortar : public P22Test {
 public:
     // The frame entered; with `still`, its world paused once every piece
     // has its body, so that only the synthetic hits grind.
+    // (The pestle then goes in only after the pause.)
     void enter(const Records& records = {}, const States& states = {}, bool still = false) {
         startPuzzles(states, records);
         enterFrame("240400");
         ASSERT_EQ(sceneName(), "240400");
-        if (still) mortaio().world.lock()->pause();
+        if (still) {
+            mortaio().world.lock()->pause();
+            mortaio().inserisciPestello();
+        }
         step(100);   // every piece has its body
     }
     void enterStill(const Records& records) { enter(records, {}, true); }
     // A synthetic hit of the pestle on piece i (or on another body), then
     // the frame in which the deferred grind runs.
-    void hit(std::shared_ptr<engine::Body> other, double force) {
+    void hit(std::shared_ptr<engine::Body> other, double force, bool held = true) {
         engine::CollisionEvent e;
+        if (held && !mortaio().holdTouch) mortaio().holdTouch = 0;   // the finger holds the pestle
+        if (!held) mortaio().holdTouch.reset();
         e.self = mortaio().pestleBodyOfVisit;
         e.other = std::move(other);
         e.force = force;
@@ -81,6 +87,8 @@ TEST_F(Mortar, TheGrindTableOnSyntheticCollisions) {
     } cases[] = {
         {"a force of exactly 5 grinds nothing", [](Mortar& t) { t.hitPiece(0, 5); }, "peyote_0 fungo_2"},
         {"a wall grinds nothing", [](Mortar& t) { t.hit(t.wall(), 50); }, "peyote_0 fungo_2"},
+        {"the pestle left to itself grinds nothing, however hard",
+         [](Mortar& t) { t.hit(mortaio().elementi.at(0).body, 500, false); }, "peyote_0 fungo_2"},
         {"a hit above 5 grinds the hit piece into two of the next level", [](Mortar& t) { t.hitPiece(0, 5.01); },
          "fungo_2 peyote_1 peyote_1"},
         {"a hit within 100 ms grinds nothing", [](Mortar& t) { t.hitPiece(0); }, "fungo_2 peyote_1 peyote_1"},
@@ -202,7 +210,7 @@ TEST_F(Mortar, LeavingWithBodiesFallingRunsNothingOnTheReleasedWorld) {
 
 // The threshold against the engine's units, on the real bodies.
 TEST_F(Mortar, ARestingPestleStaysUnderTheThresholdAndADeliberateBlowIsAboveIt) {
-    enter({{240400, piecesRecord({{"peyote", 0}})}});
+    enter({{240400, piecesRecord({{"peyote", 0}}, 1)}});
     auto pestle = mortaio().pestleBodyOfVisit;
     ASSERT_TRUE(pestle);
     double maxForce = 0;
@@ -210,8 +218,13 @@ TEST_F(Mortar, ARestingPestleStaysUnderTheThresholdAndADeliberateBlowIsAboveIt) 
         if (e.other && e.other->tag == Mortaio::kPiece) maxForce = std::max(maxForce, e.force);
     });
     step(2000);   // everything falls and comes to rest
+    // The pestle left to itself, falling onto the piece, grinds nothing.
+    EXPECT_EQ(pieces(), "peyote_0");
+    const double falling = maxForce;
+    maxForce = 0;
+    step(1000);
     const double resting = maxForce;
-    EXPECT_LT(resting, Mortaio::kGrindForce);
+    EXPECT_LT(resting, Mortaio::kGrindForce) << "falling " << falling;
     // The finger brings the pestle down hard on the piece.
     maxForce = 0;
     const double px = mortaio().pestello->x, py = mortaio().pestello->y;
@@ -223,6 +236,7 @@ TEST_F(Mortar, ARestingPestleStaysUnderTheThresholdAndADeliberateBlowIsAboveIt) 
     step(300);
     touch("ended", peyoteX, py + 150);
     EXPECT_GT(maxForce, Mortaio::kGrindForce) << "resting " << resting;
+    RecordProperty("fallingForce", std::to_string(falling));
     RecordProperty("restingForce", std::to_string(resting));
     RecordProperty("blowForce", std::to_string(maxForce));
 }

@@ -122,6 +122,7 @@ TEST_F(WindowSheets, PagesComeOnlyAtStrikesOncePerPairAndNeverFromSheetsTwoAndTh
 TEST_F(WindowSheets, ATakeDownSoundsForEverySheetInThePuzzleAndRetiresTheReadOnes) {
     enter({{250400, broughtRecord({1, 0, 0, 1, 0})}});
     hang(1);
+    step(3000);   // the hanging's own sound plays out
     takeDown();
     EXPECT_EQ(channelsWith("trg_03_foglio"), 4) << busySounds();
     // Sheet 2 has given both its pages: retired, though sheet 4 still has one to give with sheet 3.
