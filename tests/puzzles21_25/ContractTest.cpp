@@ -288,6 +288,25 @@ TEST_P(Contract, TheFramePassesTheLifetimeCheckPlayedAndSolved) {
     EXPECT_EQ(check.visit(std::to_string(c.frame), 9000), "") << busySounds();
 }
 
+// Solved, and left at once: the end animation's tweens and timers, the
+// sound pauses and the deferred work of the solve all end with the visit.
+TEST_P(Contract, LeavingRightAfterTheSolveLeavesNothingRunning) {
+    const Case& c = GetParam();
+    States states = c.playable;
+    for (auto [o, v] : c.nearStates) states.emplace_back(o, v);
+    startPuzzles(states, recordFor(c.nearRecord));
+    vhtest::LifetimeCheck check(*loop);
+    check.rest();
+    const auto before = vhtest::LifetimeCheck::count();
+    enter();
+    c.solve(*this);
+    ASSERT_EQ(c.module().isSolved, 1);
+    vh::gotoScene(vhtest::LifetimeCheck::kRest);
+    step(4000);
+    ASSERT_EQ(sceneName(), vhtest::LifetimeCheck::kRest);
+    EXPECT_EQ(vhtest::LifetimeCheck::diff(before, vhtest::LifetimeCheck::count()), "") << busySounds();
+}
+
 INSTANTIATE_TEST_SUITE_P(Frames, Contract, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
 
