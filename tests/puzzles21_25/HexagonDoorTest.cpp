@@ -152,6 +152,18 @@ TEST_F(HexagonDoor, TheDoorOpensOnceAndStandsOpenOnLaterVisits) {
     EXPECT_EQ(boardY(), -100);
 }
 
+TEST_F(HexagonDoor, ANewGameInTheSameRunStartsFromTheStartConfiguration) {
+    enter();
+    raiseBoard();
+    tapTile(1);
+    enterFrame("10500");
+    vh::startNewGameGeneration();
+    vh::vhdb().setFrameParams(240200, nlohmann::json::object());
+    enterFrame("240200");
+    EXPECT_EQ(esagoni().actualSolution, Esagoni::startConfiguration());
+    EXPECT_EQ(boardY(), 360);
+}
+
 // The looped sound of a moving part acts on its own channel only.
 TEST_F(HexagonDoor, APuzzleLoopWithoutItsChannelActsOnNoOtherSound) {
     startPuzzles();
