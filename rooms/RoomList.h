@@ -39,7 +39,7 @@
 #define VH_ROOMS_21_TO_27(X)
 
 // The puzzle frames of rooms 21 to 25.
-#define VH_PUZZLES_21_TO_25(X)
+#define VH_PUZZLES_21_TO_25(X) X(210300) X(240200) X(240400) X(250100) X(250200) X(250400)
 
 // The puzzle frames of rooms 26 to 28.
 #define VH_PUZZLES_26_TO_28(X)
