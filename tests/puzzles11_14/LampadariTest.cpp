@@ -51,14 +51,14 @@ TEST_F(LampadariTest, TheShortestSolutionIsChandelierTwoOnceAndThreeTwice) {
 
 TEST_F(LampadariTest, AChandelierStepsDownToThreeAndBackUp) {
     enterPlayable();
-    // Chandelier 1 (the right button alone), tap after tap.
-    const int expected[] = {2, 3, 2, 1, 2, 3};
-    for (int h : expected) {
+    // Chandelier 1 (the right button alone), tap after tap: height, direction.
+    const std::pair<int, int> expected[] = {{2, 1}, {3, 1}, {2, -1}, {1, -1}, {2, 1}, {3, 1}};
+    for (auto [h, dir] : expected) {
         tap(kDx, kY);
         EXPECT_EQ(lampadari().height(1), h);
+        EXPECT_EQ(lampadari().actualDir[0], dir) << h;
         for (int k = 1; k <= 3; ++k) EXPECT_EQ(lampadari().pictures[0][k - 1]->alpha, k == h ? 1 : 0) << h << " " << k;
     }
-    EXPECT_EQ(lampadari().actualDir[0], -1);
 }
 
 TEST_F(LampadariTest, HoldingTheRightButtonTheLeftMovesChandelierFourAndTheReleaseMovesNothing) {
@@ -155,8 +155,10 @@ TEST_F(LampadariTest, WithoutTheBallTheButtonsTakeNoTouchesUntilItIsFitted) {
 }
 
 TEST_F(LampadariTest, ASolvedFrameShowsItsEndAndTheButtonsTakeNoTouches) {
-    enterPlayable({}, {{110100, R"({"actualSolution":[1,2,3,1],"isSolved":1})"}});
+    startPuzzles({{110106, 1}}, {{110100, R"({"actualSolution":[1,2,3,1],"isSolved":1})"}});
+    enterFrame(110100);
     EXPECT_FALSE(lampadari().listening);
+    tap(kDx, kY);
     EXPECT_EQ(heights(), nlohmann::json({1, 2, 3, 1}));
     EXPECT_EQ(lampadari().pictures[2][2]->alpha, 1);
 }

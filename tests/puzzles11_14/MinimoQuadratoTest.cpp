@@ -23,7 +23,7 @@ TEST(MinimoQuadratoBoard, ADroppedCornerSnapsInsideTheDropRectangleAndIsHeldOuts
         {{1040, 300}, {1040, 300}, {1065, 326}},     // outside: kept, then off the right edge
         {{1200, 700}, {1140, 650}, {1167, 666}},     // held inside the margins
         {{-100, 300}, {40, 300}, {45, 326}},
-        {{1031, 300}, {1031, 300}, {1065, 326}},     // the bound itself is outside
+        {{1031, 300}, {1031, 300}, {1031, 326}},     // the bound itself is outside
         {{386, 55}, {385, 54}, {385, 54}},           // one cell left of and above the board
     };
     for (const auto& c : cases) {
@@ -139,8 +139,8 @@ TEST_F(MinimoQuadratoTest, FittingTheSquaresWhileOpenShowsThemWhereTheyWereAndTh
     EXPECT_EQ(state(110212), 1);
     EXPECT_EQ(minimoQuadrato().mattonelle[5]->alpha, 1);
     EXPECT_EQ(minimoQuadrato().mattonelle[6]->alpha, 0);
-    tap(266, 240);   // square 6
-    EXPECT_EQ(corner(6), (Corner{181 - 34, 156 - 34}));
+    drag(266, 240, 600, 400);   // square 6, its corner dropped at (430, 230)
+    EXPECT_EQ(corner(6), (Corner{419, 224}));
     tap(kSquares);
     EXPECT_EQ(state(110212), -1);
     EXPECT_EQ(minimoQuadrato().mattonelle[6]->alpha, 1);

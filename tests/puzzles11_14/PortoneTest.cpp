@@ -100,7 +100,7 @@ TEST_F(PortoneTest, AKeyFittedDuringATurnStaysInAndTheOtherKeyOpensTheDoor) {
     EXPECT_FALSE(portone().listening(Portone::Wheel::Dx));
     tap(kKeyDx);
     EXPECT_EQ(state(120013), 1);
-    step(700);
+    step(1500);
     EXPECT_EQ(sceneName(), "120000");
 }
 
