@@ -71,6 +71,33 @@ TEST_F(PortoneTest, AWheelWithoutItsLionDoesNothingAndNoWheelAnswersDuringATurn)
     EXPECT_EQ(right(), 330);
 }
 
+TEST_F(PortoneTest, ALionFittedDuringATurnWaitsForItsEndAndEachFitHasItsSound) {
+    startPuzzles({{120112, -1}});
+    enterFrame(120100);
+    tap(kRightX, kWheelY);
+    step(100);
+    ASSERT_TRUE(portone().turning);
+    tap(kLionSx);
+    EXPECT_EQ(state(120111), -1);
+    EXPECT_EQ(portone().leone_sx->alpha, 1);
+    EXPECT_TRUE(soundPlaying("trg_chiave_grande_in"));
+    tap(kLeftX, kWheelY);   // the turn under way keeps both wheels still
+    step(Portone::kTurnTime + 100);
+    EXPECT_EQ(left(), 180);
+    EXPECT_EQ(right(), 330);
+    turn(kLeftX);   // and then the left wheel turns
+    EXPECT_EQ(left(), 210);
+}
+
+TEST_F(PortoneTest, AKeyFitPlaysItsSoundAndShowsTheKey) {
+    enterWithLions({{120113, 1}, {120114, 1}}, {{120100, R"({"actualSolution":[[0,0],[0,0]]})"}});
+    tap(kKeyDx);
+    EXPECT_EQ(state(120114), -1);
+    EXPECT_EQ(portone().chiaveDx->alpha, 1);
+    EXPECT_EQ(portone().chiaveSx->alpha, 0);
+    EXPECT_TRUE(soundPlaying("trg_fusibile_in"));
+}
+
 TEST_F(PortoneTest, ATapWhereTheWheelsOverlapTurnsTheTopOneTheRightWheel) {
     enterWithLions();
     tap(kOverlapX, kWheelY);
