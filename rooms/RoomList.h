@@ -33,7 +33,10 @@
 #define VH_ROOMS_11_TO_20(X)
 
 // The puzzle frames of rooms 11 to 19.
-#define VH_PUZZLES_11_TO_19(X)
+#define VH_PUZZLES_11_TO_19(X)                                                                                       \
+    /* room 17 */ X(170300)                                                                                          \
+    /* room 18 */ X(180400) X(180500)                                                                                \
+    /* room 19 */ X(190100)
 
 // Rooms 21 to 27: their exploration frames.
 #define VH_ROOMS_21_TO_27(X)
