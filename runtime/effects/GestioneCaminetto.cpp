@@ -280,6 +280,20 @@ void GestioneCaminetto::clearScene() {
     if (audioHand) engine::audio().dispose(audioHand);
     audioChan.reset();
     audioHand.reset();
+    // What belongs to the frame is let go with it: its layers, its pictures
+    // and its sheet (the atlas and the descriptor it held).
+    options.mainGrp.reset();
+    options.particleGrp.reset();
+    options.corniceGrp.reset();
+    options.sheetInfo = nullptr;
+    options.imageSheet.reset();
+    effettiCamino.reset();
+    effettiParticelle.reset();
+    internoSpento.reset();
+    effettoLuciFuoco.reset();
+    cornice.reset();
+    tizzoni1.reset();
+    tizzoni2.reset();
 }
 
 GestioneCaminetto& gestioneCaminetto() { return engine::loop().service<GestioneCaminetto>(); }

@@ -1,5 +1,6 @@
 // The triangle tiles of frame 170300.
 #include <cmath>
+#include <optional>
 
 #include "engine/device/Device.h"
 #include "minigame/170300_tessere_triangoli/TessereTriangoli.h"
@@ -96,10 +97,23 @@ TEST_F(TriangoliTest, TheTileLastTurnedLiesOnTopButItsNeighboursCircleStillTakes
     tapTile(1);
     auto& centro = *tessereTriangoli().centro;
     EXPECT_EQ(centro.children().back().get(), tessereTriangoli().tessere[0].get());
-    // Tile 2's centre lies under tile 1's picture.
-    EXPECT_TRUE(tessereTriangoli().tessere[0]->contentBounds().contains(at(2)[0], at(2)[1]));
-    tapTile(2);
-    EXPECT_EQ(board()[1], 0);
+    // A point of a neighbour's circle that tile 1's picture covers.
+    const auto& over = *tessereTriangoli().tessere[0];
+    std::optional<std::array<double, 2>> point;
+    int neighbour = 0;
+    for (int j = 2; j <= 13 && !point; ++j)
+        for (double dy = -45; dy <= 45 && !point; dy += 5)
+            for (double dx = -45; dx <= 45 && !point; dx += 5)
+                if (std::hypot(dx, dy) < 48 && over.hitTest(at(j)[0] + dx, at(j)[1] + dy)) {
+                    point = {at(j)[0] + dx, at(j)[1] + dy};
+                    neighbour = j;
+                }
+    ASSERT_TRUE(point) << "tile 1's picture covers no neighbour's circle";
+    const int before = board()[neighbour - 1];
+    tap((*point)[0], (*point)[1]);
+    step(700);
+    EXPECT_EQ(board()[neighbour - 1], (before + 1) % 3) << neighbour;
+    EXPECT_EQ(board()[0], 1);
 }
 
 TEST_F(TriangoliTest, ThirteenTapsSolveTheStartAndThePopupFollowsASecondLaterOnce) {
