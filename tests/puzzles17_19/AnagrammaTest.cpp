@@ -1,6 +1,7 @@
 // The anagram of frame 180500.
 #include "minigame/180500_anagramma/Anagramma.h"
 #include "runtime/core/Sheets.h"
+#include "runtime/effects/GestioneCaminetto.h"
 #include "tests/puzzles17_19/Fixture.h"
 
 namespace {
@@ -30,6 +31,22 @@ TEST_F(AnagrammaTest, TheLetterSheetHoldsEveryLetterOfThePuzzleAtTheSlotSize) {
         EXPECT_EQ(f->width, 56) << l;
         EXPECT_EQ(f->height, 70) << l;
     }
+}
+
+TEST_F(AnagrammaTest, TheFireplaceKeepsNothingOfTheFrameOnceItIsLeft) {
+    startPuzzles({{180513, -1}});
+    enterFrame(180500);
+    auto& fire = vh::gestioneCaminetto();
+    EXPECT_TRUE(fire.options.imageSheet);
+    EXPECT_NE(fire.options.sheetInfo, nullptr);
+    const size_t atlases = vh::liveAtlasCount();
+    enterFrame(p19test::kElsewhere);
+    EXPECT_FALSE(fire.options.imageSheet);
+    EXPECT_EQ(fire.options.sheetInfo, nullptr);
+    EXPECT_FALSE(fire.options.mainGrp);
+    EXPECT_FALSE(fire.options.corniceGrp);
+    EXPECT_FALSE(fire.effettiCamino);
+    EXPECT_LT(vh::liveAtlasCount(), atlases);
 }
 
 TEST_F(AnagrammaTest, TheSlotsLieOnOneLine) {
