@@ -89,7 +89,10 @@ void TessereTriangoli::drawInit() {
         const auto [cx, cy] = tileCentre(k);
         const double angle = count(k) * 120;
         engine::ObjectPtr tile = sheetImage(frameName(k));
-        if (!tile) tile = engine::Rect::create(0, 0, 150, 170);
+        if (!tile) {   // a tile the sheet lacks: a clear stand-in that still turns
+            tile = engine::Rect::create(0, 0, 150, 170);
+            tile->fill = {1, 1, 1, 0};
+        }
         tile->name = "tessera" + std::to_string(k);
         tile->x = cx - 640;
         tile->y = cy - 400;

@@ -141,7 +141,10 @@ void Planetario::createGroups() {
 
 engine::ObjectPtr Planetario::piece(const std::string& name, double x, double y) {
     engine::ObjectPtr p = sheetImage(name);
-    if (!p) p = engine::Rect::create(0, 0, 10, 10);
+    if (!p) {   // a piece the sheet lacks: a clear stand-in
+        p = engine::Rect::create(0, 0, 10, 10);
+        p->fill = {1, 1, 1, 0};
+    }
     p->name = name;
     p->x = x;
     p->y = y;

@@ -58,7 +58,10 @@ void Anagramma::drawInit() {
         Letter l;
         l.lettera = actualSolution[k - 1].get<std::string>();
         l.picture = sheetImage(l.lettera);
-        if (!l.picture) l.picture = engine::Rect::create(0, 0, kSlotW, kSlotH);
+        if (!l.picture) {   // a letter the sheet lacks: a clear stand-in that still moves
+            l.picture = engine::Rect::create(0, 0, kSlotW, kSlotH);
+            l.picture->fill = {1, 1, 1, 0};
+        }
         l.picture->name = "lettera" + std::to_string(k);
         l.picture->x = slotX(k);
         l.picture->y = kSlotY;

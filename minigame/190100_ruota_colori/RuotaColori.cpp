@@ -21,14 +21,16 @@ constexpr double kCentroX = 9, kCentroY = 8;
 // 1 unit left of it.
 constexpr double kAreaW = 100, kAreaH = 140;
 
-// A picture of the puzzle's folder, or a plain rectangle of its size when
-// the file is missing (the puzzle still plays).
-engine::ObjectPtr picture(const std::string& file, double w, double h) {
-    if (auto img = engine::Image::create(std::string(RuotaColori::kFolder) + file, w, h)) return img;
-    return engine::Rect::create(0, 0, w, h);
-}
-
 }  // namespace
+
+// A picture of the puzzle's folder, or a clear rectangle of its size when
+// the file is missing (the puzzle still plays, and shows nothing there).
+engine::ObjectPtr RuotaColori::picture(const std::string& file, double w, double h) {
+    if (auto img = resourcePicture(std::string(kFolder) + file, w, h)) return img;
+    auto r = engine::Rect::create(0, 0, w, h);
+    r->fill = {1, 1, 1, 0};
+    return r;
+}
 
 RuotaColori& ruotaColori() { return minigameInstance<RuotaColori>(); }
 

@@ -84,6 +84,7 @@ protected:
     void writeRecord(nlohmann::json& record) override;
 
 private:
+    static engine::ObjectPtr picture(const std::string& file, double w, double h);
     static nlohmann::json angles(const nlohmann::json& saved, const nlohmann::json& fallback);
     void finishTurn();
     void showKnobOne(double alpha);
