@@ -74,6 +74,10 @@ public:
     void clearTimer(const std::shared_ptr<engine::Image>& picture);
     void spegni();
     void clearScene();
+    // Lets go of the served frame's pictures, groups and sheet, so that its
+    // atlas goes with the frame. Run when the frame's visit ends, after
+    // clearScene; the next init fills them again.
+    void releaseFrame();
 
     // The fireplace's own particle types of a view ("Fire", "Smoke",
     // "Sparks"), from the view's records "fireplace/<view>/<type>"; nothing

@@ -197,10 +197,10 @@ TEST_F(WeatherTable, TheFireOf180300IsHeardWhileItBurnsAndNeverSeen) {
 
 TEST_F(WeatherTable, TheGhostOf190000ShowsOnceHalfASecondAfterTheEntryAndNeverAgain) {
     startRooms({{190015, 0}});
-    go(190000);
-    // The entry's step has run; the ghost comes 500 ms after it.
+    goUntilEntered(190000);
+    step(450);
     EXPECT_EQ(count("trg_flash"), 0);
-    step(600);
+    step(100);
     EXPECT_EQ(count("trg_flash"), 1);
     EXPECT_EQ(state(190015), -1);
     step(3000);
@@ -212,19 +212,17 @@ TEST_F(WeatherTable, TheGhostOf190000ShowsOnceHalfASecondAfterTheEntryAndNeverAg
 
 TEST_F(WeatherTable, TheGhostTimerOf190000NeverActsOnTheNextScreen) {
     startRooms({{190015, 0}});
-    vh::gotoScene("190000");
-    // Left at once: the frame's timer goes with it.
-    for (int i = 0; i < 100 && sceneName() != "190000"; ++i) step(10, 10);
-    ASSERT_EQ(sceneName(), "190000");
+    goUntilEntered(190000);
     step(100);
-    go(200100);
+    // Left within the 500 ms: the frame's timer goes with it.
+    leaveNow(200100);
     step(2000);
     EXPECT_EQ(count("trg_flash"), 0);
     EXPECT_EQ(state(190015), 0) << "the ghost is still to come";
-    go(190000);
-    step(400);
+    goUntilEntered(190000);
+    step(450);
     EXPECT_EQ(count("trg_flash"), 0) << "no early ghost from the visit before";
-    step(200);
+    step(100);
     EXPECT_EQ(count("trg_flash"), 1);
 }
 

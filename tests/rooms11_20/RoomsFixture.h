@@ -11,6 +11,8 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/input/Input.h"
+#include "engine/loop/Lifetime.h"
+#include "engine/scene/Scene.h"
 #include "engine/particles/Particles.h"
 #include "runtime/core/VHDB.h"
 #include "runtime/scene/VHScene.h"
@@ -69,8 +71,34 @@ protected:
         enterFrame(std::to_string(frame));
         ASSERT_EQ(sceneName(), std::to_string(frame));
     }
-    // A rule of the frame shown reports states ("130017=0").
-    void report(const std::string& setStato) { vh::VHScene::applySetStato(setStato); }
+    // Asks for a frame and steps 5 ms at a time until its enter step has
+    // run (the curtain is still opening then).
+    void goUntilEntered(int64_t frame) {
+        for (int i = 0; i < 100 && vh::gameUI().isChangingScene; ++i) step(10, 10);
+        vh::gotoScene(std::to_string(frame));
+        for (int i = 0; i < 400; ++i) {
+            step(5, 5);
+            if (sceneName() == std::to_string(frame) && !engine::scenes().isChanging()) break;
+        }
+        ASSERT_EQ(sceneName(), std::to_string(frame));
+    }
+    // Changes frame at once through the scene manager (no curtain), as a
+    // frame that leaves by code does, and lets the change end.
+    void leaveNow(int64_t frame) {
+        engine::scenes().gotoScene(std::to_string(frame));
+        for (int i = 0; i < 400 && (sceneName() != std::to_string(frame) || engine::scenes().isChanging()); ++i)
+            step(5, 5);
+        ASSERT_EQ(sceneName(), std::to_string(frame));
+    }
+
+    // A rule of the frame shown reports states ("130017=0"), as from a tap
+    // on one of its hotspots: within the visit.
+    void report(const std::string& setStato) {
+        auto* scene = engine::scenes().currentScene();
+        ASSERT_TRUE(scene && scene->lifetime);
+        engine::Lifetime::Scope visit(scene->lifetime);
+        vh::VHScene::applySetStato(setStato);
+    }
     void set(int64_t id, int st) { vh::vhdb().setOggettoStato(id, st); }
 
     void touch(const char* phase, double x, double y, int id = 0) {

@@ -122,7 +122,9 @@ TEST_F(FacePanel, BothEyesRunTheSequenceOnceAndTheFaceIsDone) {
     EXPECT_EQ(state(130202), -1);
     EXPECT_EQ(state(130111), -1);
     for (const auto& img : {left, right, mouth, picture("base_occhi")}) EXPECT_DOUBLE_EQ(img->alpha, 0);
-    EXPECT_EQ(engine::tweens().count(), 0u);
+    step(3000);
+    EXPECT_NEAR(left->x, 640, 1e-6);
+    EXPECT_NEAR(mouth->y, 410, 1e-6);
     // Done at every later visit.
     go(130200);
     go(130100);
@@ -182,7 +184,8 @@ TEST_F(FacePanel, EnteredDoneItShowsNoneOfItsPictures) {
     for (const char* n : {"occhio_sx", "occhio_dx", "base_occhi"}) EXPECT_DOUBLE_EQ(picture(n)->alpha, 0) << n;
     EXPECT_DOUBLE_EQ(picture("bocca", true)->alpha, 0);
     step(4000);
-    EXPECT_EQ(engine::tweens().count(), 0u);
+    EXPECT_DOUBLE_EQ(picture("occhio_sx")->x, 624) << "no sequence";
+    EXPECT_EQ(state(130011), std::nullopt);
 }
 
 // ---- 140200 ------------------------------------------------------------------------------
@@ -202,11 +205,11 @@ TEST_F(Scripted, TheFlushSendsTheWaterDownBehindTheMask) {
     EXPECT_LT(room()->layer3->indexOf(water[0].get()), room()->layer3->indexOf(mask[0].get()));
     step(1000);
     EXPECT_NEAR(water[0]->y, 119 + (300 - 119) / 2.0, 5);
-    step(1000 + 20);
+    step(1000 - 20);
     EXPECT_NEAR(water[0]->y, 300, 2);
     EXPECT_NEAR(water[0]->xScale, 0.5, 0.01);
     EXPECT_NEAR(water[0]->alpha, 0.8, 0.01);
-    step(1000 + 20);
+    step(1000 + 60);
     EXPECT_NEAR(water[0]->y, 400, 1e-6);
     EXPECT_NEAR(water[0]->yScale, 0.3, 1e-6);
     EXPECT_NEAR(water[0]->alpha, 0, 1e-6);
@@ -234,6 +237,14 @@ TEST_F(Scripted, TheToiletDrawsNothingOnceFlushedAndItsReportsChangeNothing) {
 
 class Bathtub : public Scripted {
 protected:
+    // The pictures of the tub group, back to front (the glints' batches
+    // between them are no pictures).
+    static std::vector<std::shared_ptr<engine::Image>> waters(const std::shared_ptr<engine::Group>& g) {
+        std::vector<std::shared_ptr<engine::Image>> out;
+        for (const auto& c : g->children())
+            if (auto img = std::dynamic_pointer_cast<engine::Image>(c)) out.push_back(img);
+        return out;
+    }
     std::shared_ptr<engine::Group> tub() {
         auto it = room()->customObjOrder.find(3);
         return it == room()->customObjOrder.end() ? nullptr : std::dynamic_pointer_cast<engine::Group>(it->second);
@@ -251,12 +262,20 @@ TEST_F(Bathtub, TheWaterSwaysWithRedGlintsAtThirdPlaceAmongTheSprites) {
     auto g = tub();
     ASSERT_TRUE(g);
     EXPECT_EQ(room()->graficaOggettiContent->indexOf(g.get()), 2);
-    ASSERT_EQ(g->numChildren(), 5);
-    auto lower = std::dynamic_pointer_cast<engine::Image>(g->children()[0]);
-    auto upper = std::dynamic_pointer_cast<engine::Image>(g->children()[4]);
-    ASSERT_TRUE(lower && upper);
+    auto w = waters(g);
+    ASSERT_EQ(w.size(), 2u);
+    auto lower = w[0], upper = w[1];
+    EXPECT_EQ(g->children().front(), lower);
+    auto& parts = engine::particles();
+    for (const char* e : {"E1", "E2", "E3"}) {
+        const int at = g->indexOf(parts.emitterGroup(e).get());
+        EXPECT_GT(at, g->indexOf(lower.get())) << e;
+        EXPECT_LT(at, g->indexOf(upper.get())) << e;
+    }
     EXPECT_DOUBLE_EQ(lower->alpha, 1);
-    EXPECT_NEAR(upper->alpha, 0.6, 1e-6);
+    // From 0.6 on its way up to 0.3 since the create step.
+    EXPECT_LT(upper->alpha, 0.6);
+    EXPECT_GT(upper->alpha, 0.3);
     auto& p = engine::particles();
     for (const char* e : {"E1", "E2", "E3"}) {
         EXPECT_TRUE(p.isRunning(e)) << e;
@@ -282,8 +301,9 @@ TEST_F(Bathtub, PullingThePlugDrainsTheTubIn3700Ms) {
     go(140300);
     auto g = tub();
     ASSERT_TRUE(g);
-    auto lower = std::dynamic_pointer_cast<engine::Image>(g->children()[0]);
-    auto upper = std::dynamic_pointer_cast<engine::Image>(g->children()[4]);
+    auto w = waters(g);
+    ASSERT_EQ(w.size(), 2u);
+    auto lower = w[0], upper = w[1];
     report("140312=1");
     EXPECT_EQ(engine::particles().count(), 0u);
     EXPECT_EQ(engine::particles().emitterCount(), 0u);

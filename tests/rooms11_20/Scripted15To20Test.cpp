@@ -12,7 +12,7 @@
 namespace rooms1120 {
 namespace {
 
-class Scripted : public RoomsTest {
+class Scripted15To20 : public RoomsTest {
 protected:
     std::shared_ptr<engine::Image> picture(const std::shared_ptr<engine::Group>& group, const char* name) {
         auto index = room()->sheetInfo->getFrameIndex(name);
@@ -37,7 +37,7 @@ struct DoorCase {
     bool rainRaised;                // the rain loop at 0.3
 };
 
-TEST_F(Scripted, TheTerraceDoorDecidesDropsRainAndWhichDoorTheLightningShows) {
+TEST_F(Scripted15To20, TheTerraceDoorDecidesDropsRainAndWhichDoorTheLightningShows) {
     const std::vector<DoorCase> cases = {
         {0, std::nullopt, true, false, false},
         {1, std::nullopt, true, false, false},
@@ -86,7 +86,7 @@ TEST_F(Scripted, TheTerraceDoorDecidesDropsRainAndWhichDoorTheLightningShows) {
     }
 }
 
-TEST_F(Scripted, TheTerraceAndItsWeatherLieBehindThePicture) {
+TEST_F(Scripted15To20, TheTerraceAndItsWeatherLieBehindThePicture) {
     startRooms({{150013, 0}});
     go(150000);
     auto& bg = room()->backgroundGroup;
@@ -98,20 +98,19 @@ TEST_F(Scripted, TheTerraceAndItsWeatherLieBehindThePicture) {
     EXPECT_EQ(bg->indexOf(room()->background.get()), 2);
 }
 
-TEST_F(Scripted, TheGirlShowsHalfASecondAfterTheEntryOnceAndNeverOverAnotherScreen) {
+TEST_F(Scripted15To20, TheGirlShowsHalfASecondAfterTheEntryOnceAndNeverOverAnotherScreen) {
     startRooms({{150013, 0}, {150032, 0}});
     // Left before its 500 ms: no ghost here nor later in the next frame.
-    vh::gotoScene("150000");
-    for (int i = 0; i < 200 && sceneName() != "150000"; ++i) step(5, 5);
+    goUntilEntered(150000);
     step(200);
-    go(150200);
+    leaveNow(150200);
     step(2000);
     EXPECT_EQ(count("trg_flash"), 0);
     EXPECT_EQ(state(150032), 0);
-    go(150000);
-    step(400);
+    goUntilEntered(150000);
+    step(450);
     EXPECT_EQ(count("trg_flash"), 0);
-    step(200);
+    step(100);
     EXPECT_EQ(count("trg_flash"), 1);
     EXPECT_EQ(state(150032), -1);
     step(3000);
@@ -123,7 +122,7 @@ TEST_F(Scripted, TheGirlShowsHalfASecondAfterTheEntryOnceAndNeverOverAnotherScre
 
 // ---- 150100 ------------------------------------------------------------------------------
 
-class Mirror : public Scripted {
+class Mirror : public Scripted15To20 {
 protected:
     std::shared_ptr<engine::Image> curtain() { return picture(room()->layer3, "OB_15_D1_tenda"); }
     // A drag on the curtain whose moves' x values add up to `sum`, made of
@@ -225,7 +224,7 @@ TEST_F(Mirror, PastTheThresholdTheClueIsGivenOnceHoweverManyReleasesFollow) {
 
 // ---- 180100 ------------------------------------------------------------------------------
 
-class KeyGlow : public Scripted {
+class KeyGlow : public Scripted15To20 {
 protected:
     std::shared_ptr<engine::Image> glow() { return picture(room()->layer3, "incandescenza_chiave"); }
     double hudAlpha() const { return vh::gameUI().group->alpha; }
@@ -293,7 +292,7 @@ TEST_F(KeyGlow, PuttingTheFireOutQuenchesItAndClosesTheBag) {
 
 // ---- 200200 ------------------------------------------------------------------------------
 
-TEST_F(Scripted, EachCrankPositionPlaysItsThemeAndShowsTheRibbonFor1500Ms) {
+TEST_F(Scripted15To20, EachCrankPositionPlaysItsThemeAndShowsTheRibbonFor1500Ms) {
     const std::vector<std::pair<int, const char*>> cases = {
         {1, "carillon_theme_1"}, {2, "carillon_theme_2"}, {3, "carillon_theme_3"}, {0, "carillon_theme_4"},
         {4, nullptr}, {-1, nullptr}};
@@ -321,13 +320,27 @@ TEST_F(Scripted, EachCrankPositionPlaysItsThemeAndShowsTheRibbonFor1500Ms) {
     }
 }
 
-TEST_F(Scripted, TheRibbonGoesBackTo0AlsoWhenTheMusicBoxIsLeft) {
+TEST_F(Scripted15To20, TheRibbonGoesBackTo0AlsoWhenTheMusicBoxIsLeft) {
     startRooms({{200211, 0}, {200215, 0}});
     go(200200);
     report("200211=2");
     EXPECT_EQ(state(200215), 1);
     go(200100);
     step(1000);
+    EXPECT_EQ(state(200215), 0);
+}
+
+TEST_F(Scripted15To20, ATappedCrankPlaysItsThemeAndTheFrameMayBeLeftAtOnce) {
+    startRooms({{200211, 0}, {200215, 0}},
+               scenetest::objectSql(200201, 0) + scenetest::Rule(200201, 0).area(100, 100, 200, 200).set("200211=3"));
+    go(200200);
+    ASSERT_TRUE(tapObject(200201));
+    EXPECT_EQ(count("carillon_theme_3"), 1);
+    EXPECT_EQ(state(200215), 1);
+    go(200100);
+    step(1000);
+    EXPECT_EQ(state(200215), 0);
+    step(2000);
     EXPECT_EQ(state(200215), 0);
 }
 

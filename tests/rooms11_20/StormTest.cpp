@@ -170,18 +170,21 @@ TEST_F(Storm, Room20OffersTheStoreLinkOnItsFirstVisitOnly) {
 
 TEST_F(Storm, TheStoreLinkNeverComesOverTheNextScreen) {
     startRooms();
-    vh::gotoScene("200000");
-    for (int i = 0; i < 200 && sceneName() != "200000"; ++i) step(5, 5);
-    ASSERT_EQ(sceneName(), "200000");
+    goUntilEntered(200000);
+    step(100);
     // Left within the popup's 200 ms.
-    for (int i = 0; i < 100 && vh::gameUI().isChangingScene; ++i) step(5, 5);
-    vh::gotoScene("200100");
+    leaveNow(200100);
     step(1500);
-    ASSERT_EQ(sceneName(), "200100");
     EXPECT_FALSE(vh::gameUI().popupShown());
-    // The next visit is no first visit any more.
-    go(200000);
-    step(1000);
+    // Nor over the menu.
+    go(200100);
+    set(200011, 0);
+    vh::vhdb().query("UPDATE tab_frame SET last_visit = 0 WHERE id_frame = 200000");
+    goUntilEntered(200000);
+    step(50);
+    leaveNow(200100);
+    engine::scenes().gotoScene("menu");
+    step(1500);
     EXPECT_FALSE(vh::gameUI().popupShown());
 }
 
