@@ -12,7 +12,6 @@
 #include "engine/timer/Timer.h"
 #include "engine/tween/Tween.h"
 #include "rooms/RoomParts.h"
-#include "runtime/effects/ParticleTypes.h"
 
 namespace vh::rooms {
 namespace {
@@ -29,6 +28,32 @@ struct Glint {
     double x, y;
 };
 constexpr Glint kGlints[] = {{"E1", 750, 440}, {"E2", 650, 350}, {"E3", 700, 400}};
+
+// The red glints on the water: slow, add-blended bumps that fade in and out
+// and grow a little for their whole life.
+engine::ParticleType sparkles() {
+    engine::ParticleType t;
+    t.pictures = {"Grafica/water_bump2.png"};
+    t.width = t.height = 128;
+    t.speed = 0;
+    t.speedVariation = 3;
+    t.weight = 0;
+    t.rotation = 0;
+    t.rotationVariation = 360;
+    t.followEmitterRotation = false;
+    t.alpha = 0;
+    t.alphaVariation = 0;
+    t.fadeIn = 0.1;
+    t.fadeOutDelay = 1500;
+    t.fadeOut = -0.1;
+    t.scale = 1.5;
+    t.scaleVariation = 0.02;
+    t.grow = 0.01;
+    t.lifeTime = 4000;
+    t.blendMode = engine::BlendMode::Add;
+    t.color = {1, 0.1, 0};
+    return t;
+}
 
 class Bathtub : public RoomScene {
     void configure() override {
@@ -47,7 +72,7 @@ class Bathtub : public RoomScene {
         if (!lower_ || !upper_) return;
 
         auto& p = engine::particles();
-        if (const auto* sparkles = requireParticleType("rooms11_20/Sparkles")) p.defineType(kSparkles, *sparkles);
+        p.defineType(kSparkles, sparkles());
         auto tub = engine::Group::create();
         tub->insert(lower_);
         for (const auto& e : kGlints) {
