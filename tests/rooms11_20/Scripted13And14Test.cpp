@@ -66,11 +66,19 @@ TEST_F(Scripted, Room13StartsOneFlickerAndOneLadderHoweverOftenTheyAreReported) 
     // Above the darkness overlay.
     auto overlay = vh::VHScene::darkness ? vh::VHScene::darkness->gruppo() : nullptr;
     EXPECT_GT(room()->darkness->indexOf(ladder[0].get()), room()->darkness->indexOf(overlay.get()));
-    // One loop: at most one flicker tween at a time.
-    for (int i = 0; i < 600; ++i) {
+    // One loop: never two flashes within the shortest gap, one crackle each.
+    auto light = named(room()->layer3, "OB_13_sfarfallio")[0];
+    std::vector<engine::Ms> flashes;
+    bool lit = false;
+    sounds.clear();
+    for (int i = 0; i < 60 * 40; ++i) {
         step(1000.0 / 60.0);
-        ASSERT_LE(engine::tweens().count(), 1u + 4u);
+        if (!lit && light->alpha > 0.2) flashes.push_back(loop->now());
+        lit = light->alpha > 0.2;
     }
+    ASSERT_GE(flashes.size(), 4u);
+    for (size_t i = 1; i < flashes.size(); ++i) EXPECT_GE(flashes[i] - flashes[i - 1], 1000 - 20);
+    EXPECT_LE(count("rnd_01_lucicasa3"), static_cast<int>(flashes.size()) + 1);
     // Entered with both at 0: the same, once.
     go(130200);
     go(130000);
