@@ -274,6 +274,18 @@ TEST_F(KeyGlow, LeftDuringTheFadeTheNextFrameHasItsHud) {
     EXPECT_DOUBLE_EQ(glow()->alpha, 0);
 }
 
+TEST_F(KeyGlow, LeftForTheMenuDuringTheFadeTheHudStaysOutOfSight) {
+    startRooms({{180111, 0}, {180112, 0}});
+    go(180100);
+    report("180112=2");
+    step(1000);
+    vh::gameUI().handleMenu();
+    step(2000);
+    ASSERT_EQ(sceneName(), "menu");
+    EXPECT_EQ(state(180112), 1);
+    EXPECT_LT(hudAlpha(), 0.05);
+}
+
 TEST_F(KeyGlow, PuttingTheFireOutQuenchesItAndClosesTheBag) {
     startRooms({{180111, 0}, {180112, 1}});
     go(180100);

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/device/Device.h"
 #include "engine/timer/Timer.h"
+#include "runtime/core/Testi.h"
 #include "runtime/effects/Cielo.h"
 #include "runtime/effects/Tuono.h"
 #include "RoomsFixture.h"
@@ -166,6 +168,24 @@ TEST_F(Storm, Room20OffersTheStoreLinkOnItsFirstVisitOnly) {
     go(200000);
     step(1000);
     EXPECT_FALSE(vh::gameUI().popupShown());
+}
+
+TEST_F(Storm, TheStoreLinksLeftButtonOpensTheStoresAddress) {
+    startRooms();
+    go(200000);
+    step(300);
+    ASSERT_TRUE(vh::gameUI().popupShown());
+    ASSERT_TRUE(vh::gameUI().pressPopupButton(true));
+    step(500);
+    EXPECT_FALSE(vh::gameUI().popupShown());
+    const auto& opened = engine::device().openedURLs();
+    const std::string address = vh::testoLingua(vh::isApple ? 56 : 57);
+    if (engine::Device::isWebAddress(address)) {
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened[0], address);
+    } else {
+        EXPECT_TRUE(opened.empty());
+    }
 }
 
 TEST_F(Storm, TheStoreLinkNeverComesOverTheNextScreen) {
