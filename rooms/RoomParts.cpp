@@ -3,7 +3,9 @@
 #include "engine/files/Files.h"
 #include "engine/loop/Loop.h"
 #include "engine/tween/Tween.h"
+#include "engine/device/Device.h"
 #include "runtime/core/Funzioni.h"
+#include "runtime/core/Testi.h"
 #include "runtime/effects/ParticlePresets.h"
 #include "runtime/effects/Tuono.h"
 
@@ -114,6 +116,18 @@ std::shared_ptr<engine::Image> sheetPicture(RoomScene& scene, std::string_view n
     img->x = 640;
     img->y = 400;
     return img;
+}
+
+void showStoreLink() {
+    if (!hasGameUI()) return;
+    gameUI().showPopup(
+        testoLingua(29), testoLingua(31), testoLingua(30),
+        [] { engine::device().openURL(testoLingua(isApple ? 56 : 57)); },   // the popup hides itself first
+        [] { gameUI().hidePopup(); });
+}
+
+bool isFrameName(std::string_view sceneName) {
+    return !sceneName.empty() && sceneName.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
 }  // namespace vh::rooms

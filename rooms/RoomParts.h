@@ -104,4 +104,16 @@ struct Attachment {
 void addEmitter(const std::string& name, double x, double y, double rotation, const std::vector<Attachment>& types,
                 const std::shared_ptr<engine::Group>& layer);
 
+// ---- the store link ---------------------------------------------------------------------
+
+// The HUD's message popup with text 29, a left button (text 31) that opens
+// the store's address (text 56 on Apple builds, 57 on the others) and a
+// right button (text 30) that closes it; either button hides the popup. A
+// link the device cannot open is not reported.
+void showStoreLink();
+
+// Whether a scene name is a frame id (all digits): where a frame's exit
+// step is leading, read from its event's toScene.
+bool isFrameName(std::string_view sceneName);
+
 }  // namespace vh::rooms
