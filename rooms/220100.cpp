@@ -17,14 +17,39 @@
 #include "engine/timer/Timer.h"
 #include "engine/tween/Tween.h"
 #include "rooms/RoomParts.h"
-#include "rooms/Weather21to27.h"
 #include "runtime/core/GameGeneration.h"
+#include "runtime/effects/ParticlePresets.h"
 
 namespace vh::rooms {
 namespace {
 
-using weather2127::Storm;
-using weather2127::weatherFrame;
+using namespace presets;
+
+// The storm of the garden, as this view shows it.
+void defineTypes() {
+    definePreset(kRain);
+    definePreset(kRainDistance);
+    auto c = preset(kClouds);
+    c.fadeOutDelay = 10000;
+    c.scale = 1;
+    c.scaleVariation = 1;
+    c.maxScale = 2;
+    c.lifeTime = 25000;
+    definePreset(kClouds, c);
+    auto c2 = preset(kClouds);
+    c2.speed = 20;
+    defineVariant("Clouds2", c2);
+}
+
+const StormRow& stormRow() {
+    static const StormRow row = {220100, true, true, false, std::nullopt, std::nullopt, {}, defineTypes,
+         {{"E1", 540, -200, 170, {{kRain, 30, kStormShortRun}, {kRainDistance, 30, kStormShortRun}}, StormLayer::Layer3},
+          {"E2", 1000, 650, -90, {{kClouds, 2, kStormLongRun}}, StormLayer::Layer3},
+          {"E3", 1300, 100, -90, {{"Clouds2", 1, kStormLongRun}}, StormLayer::Back},
+          {"E4", 0, 100, 90, {{kClouds, 1, kStormLongRun}}, StormLayer::Back}},
+         {"E4", "E3", "E2", "E1"}};
+    return row;
+}
 
 constexpr std::array<int64_t, 2> kPlates = {220113, 220112};
 constexpr int64_t kGate = 220011, kGateOpen = 220111;
@@ -143,7 +168,7 @@ class Plates220100 : public RoomScene {
     }
 
 public:
-    Storm storm_{*weatherFrame(220100)};
+    Storm storm_{stormRow()};
     std::array<engine::TimerId, 2> shownReturn_{};
     std::shared_ptr<engine::Group> lights_;
     engine::TweenId lightsTween_ = 0;

@@ -12,14 +12,46 @@
 #include "engine/timer/Timer.h"
 #include "engine/tween/Tween.h"
 #include "rooms/RoomParts.h"
-#include "rooms/Weather21to27.h"
+#include "runtime/effects/ParticlePresets.h"
 #include "runtime/core/GameGeneration.h"
 
 namespace vh::rooms {
 namespace {
 
-using weather2127::Storm;
-using weather2127::weatherFrame;
+using namespace presets;
+using engine::ParticleType;
+
+void clouds(ParticleType& t, double speed, double spread) {
+    t.speed = speed;
+    t.speedVariation = spread;
+}
+
+// The storm of the garden, as this view shows it.
+void defineTypes() {
+    auto rain = preset(kRain);
+    rain.alpha = 1.4;
+    definePreset(kRain, rain);
+    definePreset(kRainDistance);
+    auto c = preset(kClouds);
+    clouds(c, 30, 15);
+    c.fadeIn = 0.03;
+    definePreset(kClouds, c);
+    auto drops = preset(kScreenDrops);
+    drops.maxScale = 0.3;
+    drops.radius = 350;
+    definePreset(kScreenDrops, drops);
+}
+
+const StormRow& stormRow() {
+    static const StormRow row = {220300, true, true, false, std::nullopt, std::nullopt, {}, defineTypes,
+         {{"E1", 540, -200, 170, {{kRain, 30, kStormShortRun}, {kRainDistance, 30, kStormShortRun}}, StormLayer::Layer3},
+          {"E2", 1000, 150, -90, {{kClouds, 1, kStormLongRun}}, StormLayer::Back},
+          {"E3", 0, 450, 90, {{kClouds, 3, kStormLongRun}}, StormLayer::Layer3},
+          {"E4", 1280, 450, -90, {{kClouds, 3, kStormLongRun}}, StormLayer::Layer3},
+          {"E5", 650, 380, 180, {{kScreenDrops, 15, kStormLongRun}}, StormLayer::Layer3}},
+         {"E2", "E3", "E4", "E1", "E5"}};
+    return row;
+}
 
 constexpr int64_t kTrigger = 10411, kPawTurned = 220312;
 constexpr std::array<int64_t, 4> kPawStates = {220309, 220310, 220311, 220312};
@@ -67,7 +99,7 @@ class Bear220300 : public RoomScene {
     }
 
 public:
-    Storm storm_{*weatherFrame(220300)};
+    Storm storm_{stormRow()};
     std::shared_ptr<engine::Image> paw_;
     engine::Liveness<Bear220300> live_{this};
 };

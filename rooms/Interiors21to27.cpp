@@ -10,21 +10,75 @@
 //   270200                          three glows pulsing, a faster darkness pulse
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "engine/device/Device.h"
 #include "engine/loop/Lifetime.h"
 #include "engine/timer/Timer.h"
 #include "engine/tween/Tween.h"
 #include "rooms/RoomParts.h"
-#include "rooms/Weather21to27.h"
+#include "runtime/effects/ParticlePresets.h"
 #include "runtime/core/Testi.h"
 #include "runtime/effects/Tuono.h"
 
 namespace vh::rooms {
 namespace {
 
-using weather2127::Storm;
-using weather2127::weatherFrame;
+using namespace presets;
+using engine::ParticleType;
+
+void clouds(ParticleType& t, double speed, double spread) {
+    t.speed = speed;
+    t.speedVariation = spread;
+}
+
+// ---- the storm behind the windows of rooms 25 and 26 ------------------------------
+
+// The weather seen through the windows of rooms 25 and 26.
+void windowTypes(double dropsRadius) {
+    auto rain = preset(kRain);
+    rain.radius = 100;
+    definePreset(kRain, rain);
+    auto distant = preset(kRainDistance);
+    distant.radius = 100;
+    definePreset(kRainDistance, distant);
+    auto c = preset(kClouds);
+    clouds(c, 20, 15);
+    c.scale = 0.7;
+    c.scaleVariation = 0.3;
+    c.maxScale = 1;
+    c.radius = 200;
+    c.lifeTime = 10000;
+    definePreset(kClouds, c);
+    auto drops = preset(kScreenDrops);
+    drops.radius = dropsRadius;
+    definePreset(kScreenDrops, drops);
+}
+
+void types250000() { windowTypes(preset(kScreenDrops).radius); }
+void types260000() { windowTypes(150); }
+
+const std::vector<StormRow>& windowRows() {
+    static const std::vector<StormRow> t = {
+        {250000, false, false, false, std::nullopt, std::nullopt, {}, types250000,
+         {{"E1", 950, 20, 185, {{kRain, 10, kStormShortRun}, {kRainDistance, 10, kStormShortRun}}, StormLayer::Back},
+          {"E2", 1000, 300, -90, {{kClouds, 2, kStormLongRun}}, StormLayer::Back},
+          {"E3", 900, 230, 183, {{kScreenDrops, 15, kStormLongRun}}, StormLayer::Back}},
+         {"E2", "E1", "E3"}},
+        {260000, false, false, false, std::nullopt, std::nullopt, {}, types260000,
+         {{"E1", 980, 20, 185, {{kRain, 10, kStormShortRun}, {kRainDistance, 10, kStormShortRun}}, StormLayer::Back},
+          {"E2", 1080, 400, -90, {{kClouds, 2, kStormLongRun}}, StormLayer::Back},
+          {"E3", 950, 330, 183, {{kScreenDrops, 15, kStormLongRun}}, StormLayer::Back}},
+         {"E2", "E1", "E3"}},
+    };
+    return t;
+}
+
+const StormRow& windowRow(int64_t frame) {
+    for (const auto& r : windowRows())
+        if (r.frame == frame) return r;
+    return windowRows().front();
+}
 
 // ---- thunder room --------------------------------------------------------------
 
@@ -70,7 +124,7 @@ void openStorePage() {
 
 class WindowRain : public RoomScene {
 public:
-    explicit WindowRain(int64_t frame) : storm_(*weatherFrame(frame)), frame_(frame) {}
+    explicit WindowRain(int64_t frame) : storm_(windowRow(frame)), frame_(frame) {}
 
 private:
     void configure() override { storm_.configure(*this); }

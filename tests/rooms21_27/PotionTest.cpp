@@ -169,6 +169,29 @@ TEST_F(Potion, TheDropsFallForAboutThreeSecondsWhileTheSmokeRises) {
     for (const auto& s : p.particles("E1")) EXPECT_LT(s.vy, 0);
 }
 
+// A scene after the potion that has a particle type "drop" of its own.
+class OwnDrops : public engine::Scene {
+public:
+    void create(const engine::SceneEvent&) override {
+        engine::ParticleType t;
+        t.lifeTime = 5000;
+        engine::particles().defineType("drop", t);
+    }
+};
+
+TEST_F(Potion, TheDropTimersEndWithTheVisitAndSpareTheNextScenesDrops) {
+    startWith(5, 0);
+    ASSERT_TRUE(go("240100"));
+    finish();
+    step(500, 10);
+    engine::scenes().registerScene("ownDrops2127", [] { return std::make_unique<OwnDrops>(); });
+    engine::scenes().gotoScene("ownDrops2127");
+    step(3500, 10);
+    ASSERT_EQ(sceneName(), "ownDrops2127");
+    ASSERT_TRUE(engine::particles().type("drop"));
+    EXPECT_DOUBLE_EQ(engine::particles().type("drop")->lifeTime, 5000);
+}
+
 TEST_F(Potion, ItsOwnSheetIsHeldForTheVisitOnly) {
     startWith(6, 1);
     leave();
