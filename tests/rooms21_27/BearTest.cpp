@@ -100,6 +100,19 @@ TEST_F(Bear, LeftAt500MsTheStatesLandAt1500AndNothingElseRuns) {
     EXPECT_DOUBLE_EQ(paw()->rotation, 15);
 }
 
+TEST_F(Bear, EveryStayWithThePawAboutToTurnLeavesNothingBehind) {
+    startWith(1, 0);
+    vhtest::LifetimeCheck check(*loop);
+    vh::sr().musicIsPlaying = true;
+    for (engine::Ms stay : {0.0, 100.0, 500.0, 1000.0, 5000.0}) {
+        SCOPED_TRACE(stay);
+        for (int64_t id : kPaw) vh::vhdb().setOggettoStato(id, 0);
+        EXPECT_EQ(check.visit("220300", stay), "");
+        EXPECT_EQ(states(), "1 1 1 1 ");
+        EXPECT_EQ(check.visit("220300", 50), "");
+    }
+}
+
 TEST_F(Bear, TheLateWriteDoesNotRedrawTheFrameShownThen) {
     startWith(1, 0);
     ASSERT_TRUE(go("230000"));
@@ -140,6 +153,17 @@ TEST_F(Ghost, ShowsOnceThenNeverAgain) {
     }
     EXPECT_EQ(played("trg_flash"), 1);
     EXPECT_EQ(state(220014), -1);
+}
+
+TEST_F(Ghost, EveryStayLeavesNothingBehind) {
+    vhtest::LifetimeCheck check(*loop);
+    vh::sr().musicIsPlaying = true;
+    for (engine::Ms stay : {0.0, 100.0, 500.0, 1000.0, 5000.0}) {
+        SCOPED_TRACE(stay);
+        vh::vhdb().setOggettoStato(220014, 0);
+        EXPECT_EQ(check.visit("220000", stay), "");
+        EXPECT_EQ(check.visit("220000", 50), "");
+    }
 }
 
 TEST_F(Ghost, LeavingBeforeItShowsKeepsItForTheNextVisit) {
