@@ -10,6 +10,7 @@
 //   270200                          three glows pulsing, a faster darkness pulse
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/device/Device.h"
@@ -17,8 +18,8 @@
 #include "engine/timer/Timer.h"
 #include "engine/tween/Tween.h"
 #include "rooms/RoomParts.h"
-#include "runtime/effects/ParticlePresets.h"
 #include "runtime/core/Testi.h"
+#include "runtime/effects/ParticlePresets.h"
 #include "runtime/effects/Tuono.h"
 
 namespace vh::rooms {
@@ -34,8 +35,8 @@ void clouds(ParticleType& t, double speed, double spread) {
 
 // ---- the storm behind the windows of rooms 25 and 26 ------------------------------
 
-// The weather seen through the windows of rooms 25 and 26.
-void windowTypes(double dropsRadius) {
+// The drops on the glass are the preset's unless the window gives a radius.
+void windowTypes(std::optional<double> dropsRadius) {
     auto rain = preset(kRain);
     rain.radius = 100;
     definePreset(kRain, rain);
@@ -50,12 +51,16 @@ void windowTypes(double dropsRadius) {
     c.radius = 200;
     c.lifeTime = 10000;
     definePreset(kClouds, c);
+    if (!dropsRadius) {
+        definePreset(kScreenDrops);
+        return;
+    }
     auto drops = preset(kScreenDrops);
-    drops.radius = dropsRadius;
+    drops.radius = *dropsRadius;
     definePreset(kScreenDrops, drops);
 }
 
-void types250000() { windowTypes(preset(kScreenDrops).radius); }
+void types250000() { windowTypes(std::nullopt); }
 void types260000() { windowTypes(150); }
 
 const std::vector<StormRow>& windowRows() {
