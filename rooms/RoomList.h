@@ -50,7 +50,14 @@
     /* room 19 */ X(190100)
 
 // Rooms 21 to 27: their exploration frames.
-#define VH_ROOMS_21_TO_27(X)
+#define VH_ROOMS_21_TO_27(X)                                                                                         \
+    /* room 21 */ X(210000) X(210100) X(210200) X(210400)                                                            \
+    /* room 22 */ X(220000) X(220100) X(220200) X(220300)                                                            \
+    /* room 23 */ X(230000) X(230100) X(230200) X(230300)                                                            \
+    /* room 24 */ X(240000) X(240100) X(240300)                                                                      \
+    /* room 25 */ X(250000) X(250300)                                                                                \
+    /* room 26 */ X(260000)                                                                                          \
+    /* room 27 */ X(270200)
 
 // The puzzle frames of rooms 21 to 25.
 #define VH_PUZZLES_21_TO_25(X) X(210300) X(240200) X(240400) X(250100) X(250200) X(250400)
