@@ -42,7 +42,8 @@
 #define VH_PUZZLES_21_TO_25(X)
 
 // The puzzle frames of rooms 26 to 28.
-#define VH_PUZZLES_26_TO_28(X)
+#define VH_PUZZLES_26_TO_28(X)                                                                                       \
+    X(260100) X(260200) X(260300) X(270000) X(270100) X(270300) X(280100)
 
 // The ritual, the ending and the flashback cinematics.
 #define VH_RITUAL_AND_ENDING(X)
