@@ -134,7 +134,7 @@ std::vector<Case> cases() {
          {{270312, 0}, {270211, 1}}},
         {"manhole280100", 280100, []() -> Minigame& { return tombino(); }, {},
          [](Test& t) {
-             t.drag(850, 300, 550, 300);   // 60 - 30 degrees
+             t.drag(800, 300, 500, 300);   // 60 - 30 degrees
              t.step(300);
          },
          [](Test& t, const nlohmann::json& r) {

@@ -19,6 +19,10 @@ using namespace vh::minigame;
 
 // ---- 260100 the balance scale ------------------------------------------------------
 
+// The record once weight 3 was brought (saved at once), nothing on the pan.
+const std::string kWeightBrought =
+    R"({"actualSolution":{"livelloPolvere":1,"pesiSotto":[1,1,1,1,1],"pesiDestra":[0,0,0,0,0]},"pesoInserito":1,"isSolved":0})";
+
 TEST_F(Test, BalanceFirstVisitWeighsTheLevelWithoutDustAndTipsToIt) {
     startPuzzles();
     enterFrame(260100);
@@ -66,7 +70,7 @@ class BalancePan : public Test, public ::testing::WithParamInterface<PanCase> {}
 
 TEST_P(BalancePan, TheBeamTiltsAndOnlyElevenAndFifteenSolve) {
     const PanCase& c = GetParam();
-    startPuzzles({{260114, 1}}, {{260100, R"({"pesoInserito":1})"}});
+    startPuzzles({{260114, 1}}, {{260100, kWeightBrought}});
     enterFrame(260100);
     for (int i = 0; i < 3; ++i) tapNamed("polvereHotArea");
     for (int w : c.weights) {
@@ -104,14 +108,14 @@ TEST_F(Test, BalanceAWeightLetGoAwayFromThePanReturnsToTheShelf) {
 }
 
 TEST_F(Test, BalanceInASecondGameOfTheRunTheKeptLevelNeverSolvesWithoutTheDust) {
-    startPuzzles({{260114, 1}}, {{260100, R"({"pesoInserito":1})"}});
+    startPuzzles({{260114, 1}}, {{260100, kWeightBrought}});
     enterFrame(260100);
     for (int i = 0; i < 3; ++i) tapNamed("polvereHotArea");
     ASSERT_EQ(*Bilancia::run().polvereLvl, 4);
     enterFrame(10000);
     // A new game of the same run: the dust level is kept, the dust is not in.
     vh::startNewGameGeneration();
-    vh::vhdb().setFrameParams(260100, nlohmann::json{{"pesoInserito", 1}});
+    vh::vhdb().setFrameParams(260100, nlohmann::json::parse(kWeightBrought));
     set(260114, 0);
     enterFrame(260100);
     auto& m = bilancia();
@@ -545,7 +549,7 @@ TEST_F(Test, ManholeAReleaseAt356SnapsTo360ThenReadsZeroAndMakesTheSlotReady) {
 TEST_F(Test, ManholeLeavingDuringTheSnapStillRunsTheCheck) {
     startPuzzles();
     enterFrame(280100);
-    drag(860, 300, 260, 300);   // 60 -> 0
+    drag(800, 300, 200, 300);   // 60 -> 0
     engine::scenes().gotoScene("10000");   // within the 200 ms turn
     step(2000);
     ASSERT_EQ(engine::scenes().currentName(), "10000");
