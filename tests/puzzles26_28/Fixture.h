@@ -55,7 +55,7 @@ inline std::string rows() {
     return s;
 }
 
-class Test : public vhtest::DriverTest<scenetest::RoomTest> {
+class Puzzles2628 : public vhtest::DriverTest<scenetest::RoomTest> {
 public:
     using States = std::vector<std::pair<int64_t, int>>;
     using Records = std::vector<std::pair<int64_t, std::string>>;

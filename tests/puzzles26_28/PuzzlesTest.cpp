@@ -23,7 +23,7 @@ using namespace vh::minigame;
 const std::string kWeightBrought =
     R"({"actualSolution":{"livelloPolvere":1,"pesiSotto":[1,1,1,1,1],"pesiDestra":[0,0,0,0,0]},"pesoInserito":1,"isSolved":0})";
 
-TEST_F(Test, BalanceFirstVisitWeighsTheLevelWithoutDustAndTipsToIt) {
+TEST_F(Puzzles2628, BalanceFirstVisitWeighsTheLevelWithoutDustAndTipsToIt) {
     startPuzzles();
     enterFrame(260100);
     auto& m = bilancia();
@@ -34,7 +34,7 @@ TEST_F(Test, BalanceFirstVisitWeighsTheLevelWithoutDustAndTipsToIt) {
     for (int i : {0, 1, 3, 4}) EXPECT_EQ(m.pesi[i]->alpha, 1) << i;
 }
 
-TEST_F(Test, BalanceDustAreaPassesTheTouchToTheHotspotBeneathUntilTheDustIsIn) {
+TEST_F(Puzzles2628, BalanceDustAreaPassesTheTouchToTheHotspotBeneathUntilTheDustIsIn) {
     startPuzzles();
     enterFrame(260100);
     auto& m = bilancia();
@@ -47,7 +47,7 @@ TEST_F(Test, BalanceDustAreaPassesTheTouchToTheHotspotBeneathUntilTheDustIsIn) {
     EXPECT_EQ(*Bilancia::run().polvereLvl, 2);
 }
 
-TEST_F(Test, BalanceDustLevelsCycleOneToSevenAndBack) {
+TEST_F(Puzzles2628, BalanceDustLevelsCycleOneToSevenAndBack) {
     startPuzzles({{260114, 1}});
     enterFrame(260100);
     std::vector<int> seen;
@@ -66,7 +66,7 @@ struct PanCase {
     bool solved;
 };
 
-class BalancePan : public Test, public ::testing::WithParamInterface<PanCase> {};
+class BalancePan : public Puzzles2628, public ::testing::WithParamInterface<PanCase> {};
 
 TEST_P(BalancePan, TheBeamTiltsAndOnlyElevenAndFifteenSolve) {
     const PanCase& c = GetParam();
@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BalancePan,
                                            PanCase{"droppedTwice", {2, 2}, 3, false}),
                          [](const ::testing::TestParamInfo<PanCase>& i) { return std::string(i.param.name); });
 
-TEST_F(Test, BalanceAWeightLetGoAwayFromThePanReturnsToTheShelf) {
+TEST_F(Puzzles2628, BalanceAWeightLetGoAwayFromThePanReturnsToTheShelf) {
     startPuzzles({{260114, 1}});
     enterFrame(260100);
     auto a = centreOf("pesoHotArea2");
@@ -107,7 +107,7 @@ TEST_F(Test, BalanceAWeightLetGoAwayFromThePanReturnsToTheShelf) {
     EXPECT_EQ(m.pesoDragged, 0);
 }
 
-TEST_F(Test, BalanceInASecondGameOfTheRunTheKeptLevelNeverSolvesWithoutTheDust) {
+TEST_F(Puzzles2628, BalanceInASecondGameOfTheRunTheKeptLevelNeverSolvesWithoutTheDust) {
     startPuzzles({{260114, 1}}, {{260100, kWeightBrought}});
     enterFrame(260100);
     for (int i = 0; i < 3; ++i) tapNamed("polvereHotArea");
@@ -134,7 +134,7 @@ TEST_F(Test, BalanceInASecondGameOfTheRunTheKeptLevelNeverSolvesWithoutTheDust) 
     EXPECT_FALSE(achieved("bilancia"));
 }
 
-TEST_F(Test, BalanceDustTakenEmptiesThePanAndTakesNoTouches) {
+TEST_F(Puzzles2628, BalanceDustTakenEmptiesThePanAndTakesNoTouches) {
     startPuzzles({{260114, 1}},
                  {{260100, R"({"actualSolution":{"pesiSotto":[1,0,0,1,1],"pesiDestra":[0,1,1,0,0]},"pesoInserito":1,"isSolved":1})"}});
     set(260115, 0);
@@ -152,7 +152,7 @@ TEST_F(Test, BalanceDustTakenEmptiesThePanAndTakesNoTouches) {
 
 // ---- 260200 the Braille cell ---------------------------------------------------------
 
-TEST_F(Test, BrailleBeforeTheBulbNothingReacts) {
+TEST_F(Puzzles2628, BrailleBeforeTheBulbNothingReacts) {
     startPuzzles();
     enterFrame(260200);
     auto& m = braille();
@@ -174,7 +174,7 @@ struct BulbCase {
     std::array<int, 6> cella, riserva;
 };
 
-class BrailleBulbs : public Test, public ::testing::WithParamInterface<BulbCase> {};
+class BrailleBulbs : public Puzzles2628, public ::testing::WithParamInterface<BulbCase> {};
 
 TEST_P(BrailleBulbs, ABulbMovesOnlyToAFreePlace) {
     const BulbCase& c = GetParam();
@@ -202,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BulbCase{"toAFreeHolder", "socket1", "holder3", {0, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 0, 0}}),
     [](const ::testing::TestParamInfo<BulbCase>& i) { return std::string(i.param.name); });
 
-TEST_F(Test, BrailleAWrongFifthLetterBringsAllCylindersBack) {
+TEST_F(Puzzles2628, BrailleAWrongFifthLetterBringsAllCylindersBack) {
     startPuzzles({{260211, -1}}, {{260200, R"({"actualSolution":[1,0,0,0,0,0],"actualSolution2":[1,1,0,1,0,0],"stage":5,"isSolved":0})"}});
     enterFrame(260200);
     auto& m = braille();
@@ -214,7 +214,7 @@ TEST_F(Test, BrailleAWrongFifthLetterBringsAllCylindersBack) {
     EXPECT_EQ(record(260200)["stage"], 1);
 }
 
-TEST_F(Test, BrailleCleanTwiceIsHarmlessAndTheHeartLeadsToTheFlashback) {
+TEST_F(Puzzles2628, BrailleCleanTwiceIsHarmlessAndTheHeartLeadsToTheFlashback) {
     startPuzzles({{260211, -1}, {260212, 0}}, {{260200, R"({"actualSolution":[0,1,1,1,0,0],"actualSolution2":[1,0,0,0,0,0],"stage":5,"isSolved":1})"}});
     enterFrame(260200);
     braille().clean();
@@ -227,7 +227,7 @@ TEST_F(Test, BrailleCleanTwiceIsHarmlessAndTheHeartLeadsToTheFlashback) {
     EXPECT_EQ(engine::scenes().currentName(), "300400");
 }
 
-TEST_F(Test, BrailleTheFlashbackComesOnlyWhileTheCellIsStillShown) {
+TEST_F(Puzzles2628, BrailleTheFlashbackComesOnlyWhileTheCellIsStillShown) {
     startPuzzles({{260211, -1}, {260212, 0}}, {{260200, R"({"stage":5,"isSolved":1})"}});
     enterFrame(260200);
     tap(1230, 450);   // the heart taken
@@ -237,7 +237,7 @@ TEST_F(Test, BrailleTheFlashbackComesOnlyWhileTheCellIsStillShown) {
     EXPECT_EQ(engine::scenes().currentName(), "10000");
 }
 
-TEST_F(Test, BrailleTheFlashbackWaitsNotForAChangeUnderWay) {
+TEST_F(Puzzles2628, BrailleTheFlashbackWaitsNotForAChangeUnderWay) {
     startPuzzles({{260211, -1}, {260212, 0}}, {{260200, R"({"stage":5,"isSolved":1})"}});
     enterFrame(260200);
     tap(1230, 450);
@@ -254,7 +254,7 @@ struct BandCase {
     int line;
 };
 
-TEST(InkBands, TheBandsAndTheirEdges) {
+TEST(Puzzles2628Ink, TheBandsAndTheirEdges) {
     const BandCase cases[] = {
         {135, -114, 0}, {135, -113, 1}, {135, -90, 0}, {135, -89.5, 0}, {135, -89, 0}, {135, -88, 2},
         {135, -59, 0},  {135, -58, 0},  {135, -57, 3}, {135, -10, 0},   {135, -9, 0},  {135, 0, 4},
@@ -265,7 +265,7 @@ TEST(InkBands, TheBandsAndTheirEdges) {
         EXPECT_EQ(FoglioSimpatico::bandAt(c.x, c.y), c.line) << c.x << ", " << c.y;
 }
 
-TEST_F(Test, InkElevenRaisesStopAtFullAndTheRecordIsWrittenOnlyOnChange) {
+TEST_F(Puzzles2628, InkElevenRaisesStopAtFullAndTheRecordIsWrittenOnlyOnChange) {
     startPuzzles({{260312, -1}});
     enterFrame(260300);
     auto& m = foglioSimpatico();
@@ -286,7 +286,7 @@ TEST_F(Test, InkElevenRaisesStopAtFullAndTheRecordIsWrittenOnlyOnChange) {
     EXPECT_EQ(record(260300)["actualSolution"][0], 1.0);
 }
 
-TEST_F(Test, InkAVisitBeforeTheSheetWritesNoRecordUntilItEnds) {
+TEST_F(Puzzles2628, InkAVisitBeforeTheSheetWritesNoRecordUntilItEnds) {
     startPuzzles();
     enterFrame(260300);
     step(1000);
@@ -296,7 +296,7 @@ TEST_F(Test, InkAVisitBeforeTheSheetWritesNoRecordUntilItEnds) {
     EXPECT_EQ(record(260300), (nlohmann::json{{"actualSolution", {0, 0, 0, 0, 0}}, {"isSolved", 0}}));
 }
 
-TEST_F(Test, InkTheFifthLineSolvesOnTheNextTickAndTheRecordHoldsItUnsolvedBetween) {
+TEST_F(Puzzles2628, InkTheFifthLineSolvesOnTheNextTickAndTheRecordHoldsItUnsolvedBetween) {
     startPuzzles({{260312, -1}}, {{260300, R"({"actualSolution":[0.5,0.5,0.5,0.5,0.4],"isSolved":0})"}});
     enterFrame(260300);
     auto& m = foglioSimpatico();
@@ -315,7 +315,7 @@ TEST_F(Test, InkTheFifthLineSolvesOnTheNextTickAndTheRecordHoldsItUnsolvedBetwee
 
 // ---- 270000 the crypt lamps --------------------------------------------------------------
 
-TEST_F(Test, LampsTurnInStepsAndTheLowerRowNeverTurns) {
+TEST_F(Puzzles2628, LampsTurnInStepsAndTheLowerRowNeverTurns) {
     startPuzzles({}, {{270000, R"({"actualSolution":[7,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],"isSolved":0})"}});
     enterFrame(270000);
     auto& m = lucerneCripta();
@@ -335,7 +335,7 @@ TEST_F(Test, LampsTurnInStepsAndTheLowerRowNeverTurns) {
     EXPECT_EQ(m.actualSolution[1], 0);
 }
 
-TEST_F(Test, LampsTakeNoTouchDuringATurn) {
+TEST_F(Puzzles2628, LampsTakeNoTouchDuringATurn) {
     startPuzzles();
     enterFrame(270000);
     tapNamed("lucerna3");
@@ -347,13 +347,13 @@ TEST_F(Test, LampsTakeNoTouchDuringATurn) {
 
 // ---- 270100 the music box ---------------------------------------------------------------
 
-TEST(MusicBoxRest, TheStripRestsOnWholeColumnsWithinItsLimits) {
+TEST(Puzzles2628MusicBox, TheStripRestsOnWholeColumnsWithinItsLimits) {
     const std::pair<double, double> cases[] = {{-2825, -2880}, {-2831, -2830}, {-800, -840}, {-700, -780},
                                                {-1980, -1980}, {-3000, -2830}};
     for (auto [x, rest] : cases) EXPECT_EQ(Carillon::restX(x), rest) << x;
 }
 
-TEST_F(Test, MusicBoxTheStartBoardHasNineteenPinsAndTheMissingOneHidden) {
+TEST_F(Puzzles2628, MusicBoxTheStartBoardHasNineteenPinsAndTheMissingOneHidden) {
     startPuzzles();
     enterFrame(270100);
     auto& m = carillon();
@@ -366,7 +366,7 @@ TEST_F(Test, MusicBoxTheStartBoardHasNineteenPinsAndTheMissingOneHidden) {
     EXPECT_TRUE(m.listening);
 }
 
-TEST_F(Test, MusicBoxAReleaseOnAnEmptySlotWithoutAPinSetsNone) {
+TEST_F(Puzzles2628, MusicBoxAReleaseOnAnEmptySlotWithoutAPinSetsNone) {
     // A solved drum: the strip takes no drag, so a touch on an empty slot
     // begins and ends on the slot itself.
     startPuzzles({{270111, -1}}, {{270100, nlohmann::json{{"actualSolution", Carillon::goal()}, {"isSolved", 1}}.dump()}});
@@ -390,7 +390,7 @@ TEST_F(Test, MusicBoxAReleaseOnAnEmptySlotWithoutAPinSetsNone) {
     EXPECT_EQ(m.pinCount(), 19);
 }
 
-TEST_F(Test, MusicBoxAPinDroppedOnAPinOrOffTheStripGoesBack) {
+TEST_F(Puzzles2628, MusicBoxAPinDroppedOnAPinOrOffTheStripGoesBack) {
     startPuzzles({{270111, -1}});
     enterFrame(270100);
     auto& m = carillon();
@@ -406,7 +406,7 @@ TEST_F(Test, MusicBoxAPinDroppedOnAPinOrOffTheStripGoesBack) {
     EXPECT_FALSE(m.isDragging);
 }
 
-TEST_F(Test, MusicBoxAWrongTuneLeavesTheStripAtItsEndAndPlayable) {
+TEST_F(Puzzles2628, MusicBoxAWrongTuneLeavesTheStripAtItsEndAndPlayable) {
     startPuzzles({{270111, -1}});
     enterFrame(270100);
     tapNamed("leva");
@@ -418,7 +418,7 @@ TEST_F(Test, MusicBoxAWrongTuneLeavesTheStripAtItsEndAndPlayable) {
     EXPECT_EQ(record(270100)["isSolved"], 0);
 }
 
-TEST_F(Test, MusicBoxAKillDuringThe1500msKeepsTheSolveAndNothingRunsAfter) {
+TEST_F(Puzzles2628, MusicBoxAKillDuringThe1500msKeepsTheSolveAndNothingRunsAfter) {
     startPuzzles({{270111, -1}}, {{270100, nlohmann::json{{"actualSolution", Carillon::goal()}, {"isSolved", 0}}.dump()}});
     enterFrame(270100);
     tapNamed("leva");
@@ -445,7 +445,7 @@ TEST_F(Test, MusicBoxAKillDuringThe1500msKeepsTheSolveAndNothingRunsAfter) {
     sqlite3_close(db);
 }
 
-TEST_F(Test, MusicBoxLeavingBeforeThe1500msCancelsTheReturnToTheCrypt) {
+TEST_F(Puzzles2628, MusicBoxLeavingBeforeThe1500msCancelsTheReturnToTheCrypt) {
     startPuzzles({{270111, -1}}, {{270100, nlohmann::json{{"actualSolution", Carillon::goal()}, {"isSolved", 0}}.dump()}});
     enterFrame(270100);
     tapNamed("leva");
@@ -456,7 +456,7 @@ TEST_F(Test, MusicBoxLeavingBeforeThe1500msCancelsTheReturnToTheCrypt) {
     EXPECT_EQ(engine::scenes().currentName(), "10000");
 }
 
-TEST(MusicBoxLoops, ALoopWithoutAChannelTouchesNoOtherChannel) {
+TEST(Puzzles2628MusicBox, ALoopWithoutAChannelTouchesNoOtherChannel) {
     LoopSound none;   // never had a channel, as when none was free
     EXPECT_FALSE(none.held());
     EXPECT_EQ(none.channel(), 0);
@@ -468,13 +468,13 @@ TEST(MusicBoxLoops, ALoopWithoutAChannelTouchesNoOtherChannel) {
 
 // ---- 270300 the rows and columns ---------------------------------------------------------
 
-TEST(RowsColumns, ATapTurnsItsRowAndColumn) {
+TEST(Puzzles2628RowsColumns, ATapTurnsItsRowAndColumn) {
     EXPECT_EQ(RigaColonna::rowAndColumn(1), (std::vector<int>{1, 2, 3, 4, 7}));
     EXPECT_EQ(RigaColonna::rowAndColumn(5), (std::vector<int>{2, 4, 5, 6, 8}));
     EXPECT_EQ(RigaColonna::rowAndColumn(9), (std::vector<int>{3, 6, 7, 8, 9}));
 }
 
-TEST_F(Test, RowsColumnsStartRedTilesAndTheThreeTapSolve) {
+TEST_F(Puzzles2628, RowsColumnsStartRedTilesAndTheThreeTapSolve) {
     startPuzzles({{270311, -1}});
     enterFrame(270300);
     auto& m = rigaColonna();
@@ -494,7 +494,7 @@ TEST_F(Test, RowsColumnsStartRedTilesAndTheThreeTapSolve) {
     EXPECT_FALSE(m.listening);
 }
 
-TEST_F(Test, RowsColumnsTheSameTileTwiceKeepsEveryColourAndALeaveCancelsTheSettle) {
+TEST_F(Puzzles2628, RowsColumnsTheSameTileTwiceKeepsEveryColourAndALeaveCancelsTheSettle) {
     startPuzzles({{270311, -1}});
     enterFrame(270300);
     auto& m = rigaColonna();
@@ -509,7 +509,7 @@ TEST_F(Test, RowsColumnsTheSameTileTwiceKeepsEveryColourAndALeaveCancelsTheSettl
     EXPECT_EQ(record(270300)["actualSolution"], nlohmann::json({2, 3, 2, 2, 2, 1, 1, 0, 2}));
 }
 
-TEST_F(Test, RowsColumnsWithoutTheCentreTileNothingTurns) {
+TEST_F(Puzzles2628, RowsColumnsWithoutTheCentreTileNothingTurns) {
     startPuzzles();
     enterFrame(270300);
     auto& m = rigaColonna();
@@ -524,12 +524,12 @@ TEST_F(Test, RowsColumnsWithoutTheCentreTileNothingTurns) {
 
 // ---- 280100 the manhole ------------------------------------------------------------------
 
-TEST(ManholeSnap, ReleasesSnapToMultiplesOfTen) {
+TEST(Puzzles2628Manhole, ReleasesSnapToMultiplesOfTen) {
     const std::pair<double, double> cases[] = {{65, 60}, {66, 70}, {356, 360}, {-4, 360}, {360, 0}, {4, 0}, {365.5, 10}};
     for (auto [a, t] : cases) EXPECT_EQ(Tombino::snapTarget(a), t) << a;
 }
 
-TEST_F(Test, ManholeAReleaseAt356SnapsTo360ThenReadsZeroAndMakesTheSlotReady) {
+TEST_F(Puzzles2628, ManholeAReleaseAt356SnapsTo360ThenReadsZeroAndMakesTheSlotReady) {
     startPuzzles({}, {{280100, R"({"actualSolution":10,"isSolved":0})"}});
     enterFrame(280100);
     drag(850, 300, 910, 300);   // +6 degrees above the centre: 16
@@ -546,7 +546,7 @@ TEST_F(Test, ManholeAReleaseAt356SnapsTo360ThenReadsZeroAndMakesTheSlotReady) {
     EXPECT_EQ(state(280110), 0);
 }
 
-TEST_F(Test, ManholeLeavingDuringTheSnapStillRunsTheCheck) {
+TEST_F(Puzzles2628, ManholeLeavingDuringTheSnapStillRunsTheCheck) {
     startPuzzles();
     enterFrame(280100);
     drag(800, 300, 200, 300);   // 60 -> 0
@@ -559,7 +559,7 @@ TEST_F(Test, ManholeLeavingDuringTheSnapStillRunsTheCheck) {
     EXPECT_EQ(tombino().ruota_segni->rotation, 0);
 }
 
-TEST_F(Test, ManholeTheBroochPlaysTheClosingSequenceAndGoesToTheRitual) {
+TEST_F(Puzzles2628, ManholeTheBroochPlaysTheClosingSequenceAndGoesToTheRitual) {
     startPuzzles({{280110, 1}}, {{280100, R"({"actualSolution":0,"isSolved":0})"}});
     enterFrame(280100);
     useItem(kBrooch, kFitX, kFitY);
@@ -573,7 +573,7 @@ TEST_F(Test, ManholeTheBroochPlaysTheClosingSequenceAndGoesToTheRitual) {
     EXPECT_EQ(engine::scenes().currentName(), "280000");
 }
 
-TEST_F(Test, ManholeLeavingDuringTheSequenceMakesNoLaterChange) {
+TEST_F(Puzzles2628, ManholeLeavingDuringTheSequenceMakesNoLaterChange) {
     startPuzzles({{280110, 1}}, {{280100, R"({"actualSolution":0,"isSolved":0})"}});
     enterFrame(280100);
     useItem(kBrooch, kFitX, kFitY);
@@ -581,6 +581,27 @@ TEST_F(Test, ManholeLeavingDuringTheSequenceMakesNoLaterChange) {
     engine::scenes().gotoScene("10000");
     step(16000);
     EXPECT_EQ(engine::scenes().currentName(), "10000");
+}
+
+}  // namespace
+}  // namespace p2628
+
+namespace p2628 {
+namespace {
+
+// The crypt and the rows-and-columns frames draw their lightning and lamp
+// pictures from the frame sheet the room scene base has loaded: while they
+// are shown, only the module's own sheet is held beside it.
+TEST_F(Puzzles2628, LampsAndTilesHoldTheirFrameSheetOnce) {
+    startPuzzles();
+    enterFrame(10000);
+    const size_t plain = vh::liveAtlasCount();
+    for (int64_t frame : {270000, 270300}) {
+        enterFrame(frame);
+        EXPECT_EQ(vh::liveAtlasCount(), plain + 1) << frame;
+        enterFrame(10000);
+        EXPECT_EQ(vh::liveAtlasCount(), plain) << frame;
+    }
 }
 
 }  // namespace

@@ -8,13 +8,13 @@ namespace {
 
 struct Walk {
     std::string frame;
-    Test::States fitted;     // the pieces fitted before the frame is entered
+    Puzzles2628::States fitted;     // the pieces fitted before the frame is entered
     std::string before;      // driver lines run once the frame is shown
 };
 
-class Walks : public Test, public ::testing::WithParamInterface<Walk> {};
+class Puzzles2628Walks : public Puzzles2628, public ::testing::WithParamInterface<Walk> {};
 
-TEST_P(Walks, TheDriverSolvesThePuzzleFromItsEntry) {
+TEST_P(Puzzles2628Walks, TheDriverSolvesThePuzzleFromItsEntry) {
     const Walk& w = GetParam();
     const std::string script = walk(w.frame);
     ASSERT_FALSE(script.empty());
@@ -25,7 +25,7 @@ TEST_P(Walks, TheDriverSolvesThePuzzleFromItsEntry) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Puzzles, Walks,
+    Puzzles, Puzzles2628Walks,
     ::testing::Values(Walk{"260100", {{260114, 1}}, "tap 50 410\nwait 600\n"},   // the weight brought
                       Walk{"260200", {{260211, -1}}, ""}, Walk{"260300", {{260312, -1}}, ""},
                       Walk{"270000", {}, ""}, Walk{"270100", {{270111, -1}}, ""}, Walk{"270300", {{270311, -1}}, ""},
