@@ -456,14 +456,23 @@ TEST_F(Puzzles2628, MusicBoxLeavingBeforeThe1500msCancelsTheReturnToTheCrypt) {
     EXPECT_EQ(engine::scenes().currentName(), "10000");
 }
 
-TEST(Puzzles2628MusicBox, ALoopWithoutAChannelTouchesNoOtherChannel) {
+TEST_F(Puzzles2628, MusicBoxALoopWithoutAChannelTouchesNoOtherChannel) {
+    startPuzzles();
+    auto other = vh::Minigame::takeLoop("trg_meccanismo_gira_loop_02", 0.3);
+    ASSERT_TRUE(other);
+    engine::audio().resume(other->channel);
+    step(20);
+    ASSERT_TRUE(engine::audio().isChannelPlaying(other->channel));
     LoopSound none;   // never had a channel, as when none was free
     EXPECT_FALSE(none.held());
-    EXPECT_EQ(none.channel(), 0);
     none.resume();
     none.pause();
+    step(20);
+    EXPECT_TRUE(engine::audio().isChannelPlaying(other->channel));
     none.stop();
-    EXPECT_FALSE(none.held());
+    step(20);
+    EXPECT_TRUE(engine::audio().isChannelPlaying(other->channel));
+    engine::audio().stop(other->channel);
 }
 
 // ---- 270300 the rows and columns ---------------------------------------------------------
