@@ -46,4 +46,4 @@
     X(260100) X(260200) X(260300) X(270000) X(270100) X(270300) X(280100)
 
 // The ritual, the ending and the flashback cinematics.
-#define VH_RITUAL_AND_ENDING(X)
+#define VH_RITUAL_AND_ENDING(X) X(280000) X(290000) X(300100) X(300200) X(300300) X(300400)
