@@ -57,8 +57,6 @@ void Tombino::resetVisit() {
     direction_ = 1;
 }
 
-void Tombino::writeRecord(nlohmann::json& record) { Minigame::writeRecord(record); }
-
 double Tombino::angle() const { return ruota_segni ? ruota_segni->rotation : actualSolution.get<double>(); }
 
 void Tombino::createGroups() {

@@ -69,7 +69,6 @@ public:
 
 protected:
     void resetVisit() override;
-    void writeRecord(nlohmann::json& record) override;
 
 private:
     void finishSnap(bool fromExit);
