@@ -109,6 +109,9 @@ struct MinigameParams {
 
 class Minigame {
 public:
+    // A plain picture of the resource folder at w x h; null (and a console
+    // line) when it cannot be loaded.
+    static std::shared_ptr<engine::Image> resourcePicture(const std::string& name, double w, double h);
     Minigame() = default;
     virtual ~Minigame() = default;
     Minigame(const Minigame&) = delete;
@@ -196,9 +199,6 @@ protected:
     // it is trimmed (its painted place when the parent is at the canvas
     // centre); null (and a console line) when there is none.
     std::shared_ptr<engine::Image> sheetImage(const std::string& frameName) const;
-    // A plain picture of the resource folder at w x h; null (and a console
-    // line) when it cannot be loaded.
-    static std::shared_ptr<engine::Image> resourcePicture(const std::string& name, double w, double h);
     // A flag, or `missing` when the host passed none.
     int flag(const std::string& name, int missing = 0) const;
 

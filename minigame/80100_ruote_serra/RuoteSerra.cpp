@@ -11,10 +11,11 @@ const std::vector<int> kSolution = {6, 5, 7, 0};
 constexpr double kWheelX[] = {-325, -109, 109, 325};
 constexpr double kDoorUp = 90, kDoorDown = 210;
 
-// A picture of the puzzle's folder, or a plain rectangle of its size when
-// the file is missing (the puzzle still plays).
+// A picture of the puzzle's folder in the resource folder (wherever the game
+// is started from), or a plain rectangle of its size when the file is
+// missing (the puzzle still plays).
 engine::ObjectPtr picture(const std::string& file, double w, double h) {
-    if (auto img = engine::Image::create(std::string(RuoteSerra::kFolder) + file, w, h)) return img;
+    if (auto img = Minigame::resourcePicture(std::string(RuoteSerra::kFolder) + file, w, h)) return img;
     return engine::Rect::create(0, 0, w, h);
 }
 }  // namespace

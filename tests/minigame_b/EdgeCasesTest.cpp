@@ -1,6 +1,11 @@
 // The edge cases of each puzzle of rooms 5, 7, 8 and 9: touches with their
 // phases in, the board, the record and the world after them, on the
 // hand-driven clock.
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
 #include "PuzzleFixture.h"
 #include "engine/device/Device.h"
 #include "minigame/50100_sette_ruote/SetteRuote.h"
@@ -237,6 +242,24 @@ TEST_F(Edges, GreenhouseWheels_BeforeWheel2IsFittedNoWheelTurnsAndWheel2IsHidden
     fit("ruota_serra", 80101);
     EXPECT_DOUBLE_EQ(named("ruotaSerra2")->parent()->alpha, 1);
     EXPECT_EQ(vh::gameUI().inventoryItemSelected, "");
+}
+
+// The wheels are pictures of the resource folder, wherever the game was
+// started from: not plain rectangles when the working folder is elsewhere.
+TEST_F(Edges, GreenhouseWheels_ThePicturesLoadFromAnyWorkingFolder) {
+    namespace fs = std::filesystem;
+    const fs::path before = fs::current_path();
+    const fs::path elsewhere = fs::temp_directory_path() / ("vh-elsewhere-" + std::to_string(::getpid()));
+    fs::create_directories(elsewhere);
+    fs::current_path(elsewhere);
+    vh::vhdb().setOggettoStato(80101, 1);
+    enter(80100);
+    fs::current_path(before);
+    fs::remove_all(elsewhere);
+    for (const char* wheel : {"ruotaSerra1", "ruotaSerra4"}) {
+        ASSERT_NE(named(wheel), nullptr) << wheel;
+        EXPECT_NE(dynamic_cast<engine::Image*>(named(wheel)), nullptr) << wheel << " is no picture";
+    }
 }
 
 TEST_F(Edges, GreenhouseWheels_Wheel4StartsAt45AndNeedsSevenEighthsToReachZero) {
