@@ -22,6 +22,10 @@ protected:
     void SetUp() override {
         DriverTest::SetUp();
         scriptName = "puzzle.vhs";
+        // Sound on the game clock, as in a headless run of the game: a sound
+        // lasts its length in game time, so a busy machine cannot end one
+        // during a counted visit.
+        loop->setHeadless(true);
         runtime = vh::startup(vhtest::desktopStartup(shipped, docs, tmp), vhtest::gameBehindStandIn());
         ASSERT_TRUE(runtime);
         loop->setConsoleEcho(false);
