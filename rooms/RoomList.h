@@ -45,4 +45,4 @@
 #define VH_PUZZLES_26_TO_28(X)
 
 // The ritual, the ending and the flashback cinematics.
-#define VH_RITUAL_AND_ENDING(X)
+#define VH_RITUAL_AND_ENDING(X) X(280000) X(290000) X(300100) X(300200) X(300300) X(300400)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/particles/Particles.h"
+#include "runtime_effects/FinaleParticleValues.h"
 
 namespace particlevalues {
 
@@ -266,6 +267,7 @@ inline std::vector<std::pair<std::string, ParticleType>> all() {
         out.emplace_back(base + "Smoke", fireSmoke(v));
         out.emplace_back(base + "Sparks", sparks(v));
     }
+    for (auto& r : finale()) out.push_back(std::move(r));
     return out;
 }
 
