@@ -33,13 +33,14 @@
 #define VH_ROOMS_11_TO_20(X)
 
 // The puzzle frames of rooms 11 to 19.
-#define VH_PUZZLES_11_TO_19(X)
+#define VH_PUZZLES_11_TO_19(X)                                                                                       \
+    /* rooms 11, 12, 14 */ X(110100) X(110200) X(120100) X(140100)
 
 // Rooms 21 to 27: their exploration frames.
 #define VH_ROOMS_21_TO_27(X)
 
 // The puzzle frames of rooms 21 to 25.
-#define VH_PUZZLES_21_TO_25(X)
+#define VH_PUZZLES_21_TO_25(X) X(210300) X(240200) X(240400) X(250100) X(250200) X(250400)
 
 // The puzzle frames of rooms 26 to 28.
 #define VH_PUZZLES_26_TO_28(X)

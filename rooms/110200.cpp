@@ -1,0 +1,45 @@
+// Frame 110200: the square packing board in room 11. The board lies below
+// the frame's hotspots, so the hotspot where the two missing squares are
+// fitted keeps its taps.
+#include <charconv>
+
+#include "minigame/110200_minimo_quadrato/MinimoQuadrato.h"
+#include "rooms/PuzzleHost.h"
+#include "runtime/sound/SoundDirector.h"
+
+namespace vh::rooms {
+
+namespace {
+
+class SquarePacking : public PuzzleHost {
+public:
+    Minigame& module() override { return minigame::minimoQuadrato(); }
+
+protected:
+    nlohmann::json startConfiguration() override { return minigame::MinimoQuadrato::startConfiguration(); }
+    std::string boardKey() const override { return "actualPosition"; }
+    std::shared_ptr<engine::Group> puzzleLayer() override { return layer0; }
+    std::map<std::string, int> itemFlags() override {
+        return {{"tessere", vhdb().getOggettoStato(110212).value_or(0)}};
+    }
+    void atmosphere() override {
+        sr().checkPioggia(0.02);
+        if (vhdb().getOggettoStato(120013).value_or(0) == 1) sr().checkPioggia(0.05);
+    }
+    void onItemHook(const std::string& objectId, const std::string& state) override {
+        if (objectId != "110212") return;
+        int v = 0;
+        const auto r = std::from_chars(state.data(), state.data() + state.size(), v);
+        minigame::minimoQuadrato().checkTessere(r.ec == std::errc() ? v : 0);
+    }
+    void worldEffects(GameStateWriter& w, nlohmann::json&) override {
+        w.setOggettoStato(110014, 2);
+        for (int64_t o : {110214, 110215, 110216, 110213}) w.setOggettoStato(o, 0);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<engine::Scene> makeRoom_110200() { return std::make_unique<SquarePacking>(); }
+
+}  // namespace vh::rooms

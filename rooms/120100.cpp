@@ -1,0 +1,115 @@
+// Frame 120100: the main door wheels. The puzzle lies below the frame's
+// hotspots (the lion sockets and the key holes are database hotspots). With
+// both keys in, the door opens: the achievement, nine object states of rooms
+// 1, 11 and 12, and 500 ms later the door sound and frame 120000.
+#include "engine/timer/Timer.h"
+#include "Libs/gn.h"
+#include "minigame/120100_portone/Portone.h"
+#include "rooms/PuzzleHost.h"
+#include "runtime/core/SceneChange.h"
+#include "runtime/sound/SoundDirector.h"
+
+namespace vh::rooms {
+
+namespace {
+
+using minigame::Portone;
+
+constexpr engine::Ms kDoorDelay = 500;
+constexpr engine::Ms kChangeBusyRetry = 50;
+constexpr int64_t kDoorOpen = 120013;
+
+class MainDoor : public PuzzleHost {
+public:
+    Minigame& module() override { return minigame::portone(); }
+
+protected:
+    nlohmann::json startConfiguration() override { return Portone::startConfiguration(); }
+    std::shared_ptr<engine::Group> puzzleLayer() override { return layer0; }
+    std::map<std::string, int> itemFlags() override {
+        auto st = [](int64_t o) { return vhdb().getOggettoStato(o).value_or(0); };
+        return {{"canRotatateDx", st(120112)}, {"canRotatateSx", st(120111)}, {"keyDx", st(120114)}, {"keySx", st(120113)}};
+    }
+    void atmosphere() override {
+        sr().checkPioggia(0.05);
+        if (vhdb().getOggettoStato(kDoorOpen).value_or(0) == 1) sr().checkPioggia(0.1);
+    }
+    void adjustParams(MinigameParams&) override {
+        auto ref = live_.ref();
+        minigame::portone().setHost({[ref](int state) {
+                                         if (MainDoor* self = ref.get()) self->canBeSolved(state);
+                                     },
+                                     [ref] {
+                                         if (MainDoor* self = ref.get()) self->goTo();
+                                     }});
+    }
+    void onItemHook(const std::string& objectId, const std::string& state) override {
+        if (state != "-1") return;
+        auto& m = minigame::portone();
+        if (objectId == "120113" || objectId == "120114") {
+            Minigame::playSound("trg_fusibile_in", 0.5);
+            (objectId == "120113" ? m.keySx : m.keyDx) = -1;
+        } else if (objectId == "120111" || objectId == "120112") {
+            Minigame::playSound("trg_chiave_grande_in", 0.25);
+            (objectId == "120111" ? m.canRotatateSx : m.canRotatateDx) = -1;
+        } else {
+            return;
+        }
+        m.start();
+    }
+
+private:
+    // Writes an object state and redraws this frame's objects when it is
+    // the frame shown (the door may open in the create step).
+    void write(int64_t object, int state) {
+        vhdb().setOggettoStato(object, state);
+        if (VHScene::current() == this) VHScene::reloadObjects(*this);
+    }
+
+    void canBeSolved(int state) {
+        write(120113, state);
+        write(120114, state);
+    }
+
+    void goTo() {
+        unlockAchievement("portone");
+        // Once the door is open, the gate tiles of room 1 have gone on by
+        // themselves: a later opening never puts them back.
+        const bool firstOpening = vhdb().getOggettoStato(kDoorOpen).value_or(0) != 1;
+        write(10002, 1);
+        write(10201, 1);
+        write(10204, -1);
+        write(10205, -1);
+        write(110111, 1);
+        if (firstOpening) {
+            write(10303, 0);
+            write(10410, -1);
+            write(10412, 0);
+        }
+        write(kDoorOpen, 1);
+        doorTimer(kDoorDelay, true);
+    }
+
+    // The door sound, then frame 120000; a scene change still under way
+    // (the door opened as the frame was entered) is waited for.
+    void doorTimer(engine::Ms delay, bool sound) {
+        engine::timers().performWithDelay(delay, [ref = live_.ref(), sound] {
+            MainDoor* self = ref.get();
+            if (!self) return;
+            if (sound) Minigame::playSound("trg_portone", 0.6);
+            if (hasGameUI() && gameUI().isChangingScene) {
+                self->doorTimer(kChangeBusyRetry, false);
+                return;
+            }
+            gotoScene("120000");
+        });
+    }
+
+    engine::Liveness<MainDoor> live_{this};
+};
+
+}  // namespace
+
+std::unique_ptr<engine::Scene> makeRoom_120100() { return std::make_unique<MainDoor>(); }
+
+}  // namespace vh::rooms
