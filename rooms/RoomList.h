@@ -34,7 +34,10 @@
 
 // The puzzle frames of rooms 11 to 19.
 #define VH_PUZZLES_11_TO_19(X)                                                                                       \
-    /* rooms 11, 12, 14 */ X(110100) X(110200) X(120100) X(140100)
+    /* rooms 11, 12, 14 */ X(110100) X(110200) X(120100) X(140100)                                                  \
+    /* room 17 */ X(170300)                                                                                          \
+    /* room 18 */ X(180400) X(180500)                                                                                \
+    /* room 19 */ X(190100)
 
 // Rooms 21 to 27: their exploration frames.
 #define VH_ROOMS_21_TO_27(X)

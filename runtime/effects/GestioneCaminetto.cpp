@@ -109,7 +109,10 @@ engine::TimerId GestioneCaminetto::flickerTimer(const engine::DisplayObject* pic
 void GestioneCaminetto::init(CaminettoOptions opts) {
     // The frame that lights the fire clears it at its exit.
     cleanOnExit_.tie([ref = token_.ref()] {
-        if (GestioneCaminetto* g = ref.get()) g->clearScene();
+        if (GestioneCaminetto* g = ref.get()) {
+            g->clearScene();
+            g->releaseFrame();
+        }
     });
     statoCamino = vhdb().getOggettoStato(kFireObject);
     spento = false;
@@ -280,6 +283,23 @@ void GestioneCaminetto::clearScene() {
     if (audioHand) engine::audio().dispose(audioHand);
     audioChan.reset();
     audioHand.reset();
+}
+
+void GestioneCaminetto::releaseFrame() {
+    // What belongs to the frame is let go with it: its layers, its pictures
+    // and its sheet (the atlas and the descriptor, which lives in the scene).
+    options.mainGrp.reset();
+    options.particleGrp.reset();
+    options.corniceGrp.reset();
+    options.sheetInfo = nullptr;
+    options.imageSheet.reset();
+    effettiCamino.reset();
+    effettiParticelle.reset();
+    internoSpento.reset();
+    effettoLuciFuoco.reset();
+    cornice.reset();
+    tizzoni1.reset();
+    tizzoni2.reset();
 }
 
 GestioneCaminetto& gestioneCaminetto() { return engine::loop().service<GestioneCaminetto>(); }

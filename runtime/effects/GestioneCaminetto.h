@@ -74,6 +74,11 @@ public:
     void clearTimer(const std::shared_ptr<engine::Image>& picture);
     void spegni();
     void clearScene();
+    // Run at the end of the visit that started the fire (right after the
+    // frame's exit step, after clearScene): the frame's layers, pictures and
+    // sheet are let go, so that nothing of the frame outlives it in this
+    // run-long module.
+    void releaseFrame();
 
     // The fireplace's own particle types of a view ("Fire", "Smoke",
     // "Sparks"), from the view's records "fireplace/<view>/<type>"; nothing

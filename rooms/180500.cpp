@@ -1,0 +1,53 @@
+// Frame 180500: the anagram, by the burning fireplace of room 18. The letter
+// of slot 4 is fitted by a rule of the frame that sets object 180513 to -1;
+// the solve writes seven objects of frames 180000, 180100 and 180500.
+#include "minigame/180500_anagramma/Anagramma.h"
+#include "rooms/PuzzleHost.h"
+#include "runtime/effects/GestioneCaminetto.h"
+#include "runtime/sound/SoundDirector.h"
+
+namespace vh::rooms {
+
+namespace {
+
+using minigame::Anagramma;
+using minigame::anagramma;
+
+class AnagramFrame : public PuzzleHost {
+public:
+    Minigame& module() override { return anagramma(); }
+
+protected:
+    nlohmann::json startConfiguration() override { return Anagramma::startConfiguration(); }
+    std::map<std::string, int> itemFlags() override {
+        return {{"letteraInserita", vhdb().getOggettoStato(180513).value_or(0)}};
+    }
+    void atmosphere() override {
+        sr().checkPioggia();
+        auto& fire = gestioneCaminetto();
+        fire.init(CaminettoOptions::forView(*this));
+        fire.start();
+    }
+    void leaving() override { gestioneCaminetto().clearScene(); }
+    void onItemHook(const std::string& objectId, const std::string& state) override {
+        if (objectId != "180513" || state != "-1") return;
+        Minigame::playSound("trg_fusibile_in", 0.6);
+        gameUI().closeInventory(500);
+        anagramma().inserisciLettera();
+    }
+    void worldEffects(GameStateWriter& w, nlohmann::json&) override {
+        w.setOggettoStato(180019, 1);
+        w.setOggettoStato(180114, 1);
+        w.setOggettoStato(180116, -1);
+        w.setOggettoStato(180510, 0);
+        w.setOggettoStato(180511, 1);
+        w.setOggettoStato(180018, 1);
+        w.setOggettoStato(180113, 1);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<engine::Scene> makeRoom_180500() { return std::make_unique<AnagramFrame>(); }
+
+}  // namespace vh::rooms

@@ -1,0 +1,145 @@
+#pragma once
+// The puzzle frames 170300, 180400, 180500 and 190100 in the real game,
+// headless, on a small fixture database: the frames, the objects their hosts
+// read and write, one rule per missing piece that fits it with a tap on a
+// hotspot in the bottom-left corner (away from every puzzle piece), the
+// knob of the planetarium, and one rule per frame that changes an object
+// unrelated to the puzzle.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Libs/gn.h"
+#include "engine/audio/Audio.h"
+#include "engine/input/Input.h"
+#include "runtime/sound/SoundDirector.h"
+#include "runtime_scene/RoomFixture.h"
+#include "support/DriverFixture.h"
+#include "support/LifetimeCheck.h"
+
+namespace p19test {
+
+using scenetest::Frame;
+using scenetest::objectSql;
+using scenetest::Rule;
+
+// The hotspots that fit the missing pieces, the knob, an unrelated rule.
+constexpr double kFitX = 50, kFitY = 410, kFit2X = 130, kKnobX = 1230, kKnobY = 50, kOtherX = 1230, kOtherY = 450;
+// A frame away from the puzzles.
+constexpr int64_t kElsewhere = 170000;
+
+inline std::string puzzleRows() {
+    std::string s;
+    // 170300: the missing tile; the solve's objects; an unrelated object.
+    s += objectSql(170311, 0) + Rule(170311, 0).area(20, 380, 60, 60).set("170311=-1");
+    s += objectSql(170115, 1) + objectSql(170312, 0) + objectSql(170313, 0);
+    s += objectSql(170399, 0) + Rule(170399, 0).area(1200, 420, 60, 60).set("170399=1");
+    // 180400: the sun and the Earth; the knob behind the eclipse.
+    s += objectSql(180411, 0) + Rule(180411, 0).area(20, 380, 60, 60).set("180411=-1");
+    s += objectSql(180412, 0) + Rule(180412, 0).area(100, 380, 60, 60).set("180412=-1");
+    s += objectSql(180413, 2) + Rule(180413, 0).area(1200, 20, 60, 60).set("180413=1");
+    s += objectSql(180499, 0) + Rule(180499, 0).area(1200, 420, 60, 60).set("180499=1");
+    // 180500: the letter of slot 4; the seven objects of the solve.
+    s += objectSql(180513, 0) + Rule(180513, 0).area(20, 380, 60, 60).set("180513=-1");
+    for (int64_t o : {180019, 180114, 180116, 180510, 180511, 180018, 180113}) s += objectSql(o, 0);
+    s += objectSql(180599, 0) + Rule(180599, 0).area(1200, 420, 60, 60).set("180599=1");
+    // 190100: the top piece of knob 1; the wardrobe.
+    s += objectSql(190115, 0) + Rule(190115, 0).area(20, 380, 60, 60).set("190115=1");
+    for (int64_t o : {190014, 190315, 190112}) s += objectSql(o, 1);
+    s += objectSql(190199, 0) + Rule(190199, 0).area(1200, 420, 60, 60).set("190199=1");
+    return s;
+}
+
+template <class Base>
+class PuzzleFixture : public Base {
+public:
+    using Base::step;
+    using States = std::vector<std::pair<int64_t, int>>;
+    using Records = std::vector<std::pair<int64_t, std::string>>;
+
+    // Starts the game with the fixture frames, then writes the object
+    // states; `params` gives a frame its progress record at the start.
+    void startPuzzles(const States& states = {}, const Records& params = {}) {
+        std::vector<Frame> frames;
+        for (int64_t id : {170000, 170100, 170300, 180000, 180100, 180400, 180500, 190000, 190100}) {
+            Frame f(id);
+            for (const auto& [pid, p] : params)
+                if (pid == id) f.params(p);
+            frames.push_back(f);
+        }
+        this->loop->setHeadless(true);
+        this->startGame(frames, puzzleRows());
+        vh::sr().stopSuoniRandom();
+        // The room music and the interior rain belong to the run, not to a
+        // frame: started before, so that the counts compare visits.
+        vh::sr().musicIsPlaying = true;
+        vh::sr().checkPioggia(0.5);
+        for (auto [object, st] : states) set(object, st);
+    }
+
+    void set(int64_t object, int st) { vh::vhdb().setOggettoStato(object, st); }
+
+    // One touch event, then one frame.
+    void touch(const char* phase, double x, double y, int id = 0) {
+        engine::input().injectTouch(phase, x, y, id);
+        step(1000.0 / 60.0);
+    }
+    void tap(double x, double y) {
+        touch("began", x, y);
+        touch("ended", x, y);
+    }
+    // A finger from (x1, y1) to (x2, y2) in `n` moves, then lifted (or cancelled).
+    void drag(double x1, double y1, double x2, double y2, int n = 10, const char* end = "ended") {
+        touch("began", x1, y1);
+        for (int i = 1; i <= n; ++i) touch("moved", x1 + (x2 - x1) * i / n, y1 + (y2 - y1) * i / n);
+        touch(end, x2, y2);
+    }
+
+    // The progress record of a frame as stored (null when none).
+    nlohmann::json record(int64_t frameId) {
+        auto f = vh::vhdb().getFrame(frameId);
+        if (!f || !f->params) return nullptr;
+        return nlohmann::json::parse(*f->params, nullptr, false);
+    }
+
+    // The object named `name` in the stage (depth first), or null.
+    engine::DisplayObject* named(const std::string& name) { return find(this->display->stage(), name); }
+    static engine::DisplayObject* find(engine::DisplayObject& o, const std::string& name) {
+        if (o.name == name && !o.removed()) return &o;
+        if (auto* g = dynamic_cast<engine::Group*>(&o))
+            for (auto& c : g->children())
+                if (auto* f = find(*c, name)) return f;
+        return nullptr;
+    }
+
+    // The sounds on the busy effect channels (for messages).
+    static std::string busySounds() {
+        std::string out;
+        auto& a = engine::audio();
+        for (int ch = vh::GameUI::kSoundtrackChannels + 1; ch <= engine::Audio::kChannels; ++ch)
+            if (a.isChannelActive(ch)) {
+                auto s = a.soundOn(ch);
+                out += std::to_string(ch) + ":" + (s ? s->path() : std::string("?")) + (a.isChannelPaused(ch) ? " paused " : " ");
+            }
+        return out;
+    }
+    // Whether a channel plays (or, with `paused`, holds) the sound of that name now.
+    static bool soundOn(const std::string& name, bool paused = false) {
+        auto& a = engine::audio();
+        for (int ch = vh::GameUI::kSoundtrackChannels + 1; ch <= engine::Audio::kChannels; ++ch) {
+            auto s = a.soundOn(ch);
+            const bool busy = paused ? a.isChannelActive(ch) : a.isChannelPlaying(ch);
+            if (busy && s && s->path().find("/" + name + ".") != std::string::npos) return true;
+        }
+        return false;
+    }
+    static bool achieved(const std::string& key) { return vh::gn().earnedAch.count(key) > 0; }
+    // Forgets an achievement, so that a later unlock shows.
+    static void forget(const std::string& key) { vh::gn().earnedAch.erase(key); }
+};
+
+using PuzzleTest = PuzzleFixture<scenetest::RoomTest>;
+
+}  // namespace p19test
