@@ -30,7 +30,17 @@
     /* room 10 */ X(100000) X(100100) X(100200) X(100300) X(100400)
 
 // Rooms 11 to 20: their exploration frames.
-#define VH_ROOMS_11_TO_20(X)
+#define VH_ROOMS_11_TO_20(X)                                                                                         \
+    /* room 11 */ X(110000)                                                                                          \
+    /* room 12 */ X(120000) X(120200) X(120300)                                                                      \
+    /* room 13 */ X(130000) X(130100) X(130200)                                                                      \
+    /* room 14 */ X(140000) X(140200) X(140300) X(140400)                                                            \
+    /* room 15 */ X(150000) X(150100) X(150200)                                                                      \
+    /* room 16 */ X(160000) X(160100) X(160200)                                                                      \
+    /* room 17 */ X(170000) X(170100) X(170200)                                                                      \
+    /* room 18 */ X(180000) X(180100) X(180200) X(180300)                                                            \
+    /* room 19 */ X(190000) X(190200) X(190300)                                                                      \
+    /* room 20 */ X(200000) X(200100) X(200200)
 
 // The puzzle frames of rooms 11 to 19.
 #define VH_PUZZLES_11_TO_19(X)                                                                                       \
@@ -40,7 +50,14 @@
     /* room 19 */ X(190100)
 
 // Rooms 21 to 27: their exploration frames.
-#define VH_ROOMS_21_TO_27(X)
+#define VH_ROOMS_21_TO_27(X)                                                                                         \
+    /* room 21 */ X(210000) X(210100) X(210200) X(210400)                                                            \
+    /* room 22 */ X(220000) X(220100) X(220200) X(220300)                                                            \
+    /* room 23 */ X(230000) X(230100) X(230200) X(230300)                                                            \
+    /* room 24 */ X(240000) X(240100) X(240300)                                                                      \
+    /* room 25 */ X(250000) X(250300)                                                                                \
+    /* room 26 */ X(260000)                                                                                          \
+    /* room 27 */ X(270200)
 
 // The puzzle frames of rooms 21 to 25.
 #define VH_PUZZLES_21_TO_25(X) X(210300) X(240200) X(240400) X(250100) X(250200) X(250400)

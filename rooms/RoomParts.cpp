@@ -3,7 +3,10 @@
 #include "engine/files/Files.h"
 #include "engine/loop/Loop.h"
 #include "engine/tween/Tween.h"
+#include "engine/device/Device.h"
 #include "runtime/core/Funzioni.h"
+#include "runtime/core/Testi.h"
+#include "runtime/effects/Cielo.h"
 #include "runtime/effects/ParticlePresets.h"
 #include "runtime/effects/Tuono.h"
 
@@ -98,6 +101,58 @@ void StormBolts::clear() {
     pair_.clear();
 }
 
+void defineVariant(const char* name, const engine::ParticleType& type) { engine::particles().defineType(name, type); }
+
+std::shared_ptr<engine::Group> Storm::layerOf(RoomScene& scene, StormLayer layer) {
+    switch (layer) {
+        case StormLayer::Back: return scene.backGroup;
+        case StormLayer::Layer0: return scene.layer0;
+        case StormLayer::Layer3: return scene.layer3;
+    }
+    return scene.layer3;
+}
+
+void Storm::configure(RoomScene& scene) {
+    if (!row_.darknessGroup) return;
+    darknessGroup_ = engine::Group::create();
+    darknessGroup_->name = "darkness";
+    scene.customDarknessLevel = darknessGroup_;
+}
+
+void Storm::begin(RoomScene& scene) {
+    // The darkness first, so that everything the frame puts into layer3
+    // later draws over it.
+    if (darknessGroup_) scene.layer3->insert(darknessGroup_);
+    auto sky = [&] {
+        if (row_.sky) cielo().init(scene.backGroup, std::nullopt, row_.moonX, row_.moonY);
+    };
+    if (row_.skyBeforeThunder) sky();
+    ThunderSpec thunder;
+    thunder.sounds = row_.thunderSounds;
+    startThunder(scene, scene.layer3, thunder);
+    if (!row_.skyBeforeThunder) sky();
+}
+
+void Storm::weather(RoomScene& scene) {
+    auto& p = engine::particles();
+    if (row_.defineTypes) row_.defineTypes();
+    for (const auto& e : row_.emitters) {
+        p.createEmitter(e.name, e.x, e.y, e.direction, true);
+        for (const auto& a : e.types) p.attach(e.name, a.type, a.rate, a.runFor);
+    }
+    for (const auto& e : row_.emitters) p.start(e.name);
+    for (const char* name : row_.stacking)
+        for (const auto& e : row_.emitters)
+            if (std::string_view(e.name) == name)
+                if (auto g = p.emitterGroup(e.name)) layerOf(scene, e.layer)->insert(g);
+    p.startUpdates();
+}
+
+void Storm::end() {
+    tuono().clean();
+    if (row_.sky) cielo().clear();
+}
+
 std::string resourceFile(const std::string& name) {
     return engine::files().path(engine::Folder::Resource, name).value_or(name);
 }
@@ -114,6 +169,18 @@ std::shared_ptr<engine::Image> sheetPicture(RoomScene& scene, std::string_view n
     img->x = 640;
     img->y = 400;
     return img;
+}
+
+void showStoreLink() {
+    if (!hasGameUI()) return;
+    gameUI().showPopup(
+        testoLingua(29), testoLingua(31), testoLingua(30),
+        [] { engine::device().openURL(testoLingua(isApple ? 56 : 57)); },   // the popup hides itself first
+        [] { gameUI().hidePopup(); });
+}
+
+bool isFrameName(std::string_view sceneName) {
+    return !sceneName.empty() && sceneName.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
 }  // namespace vh::rooms

@@ -1,11 +1,13 @@
 #pragma once
 // Ingredients that several room scenes of the house share: the dust motes,
 // the thunder strikes set up from a frame's settings, the pair of lightning
-// bolts of the storm views, and sheet pictures drawn on their painted place.
+// bolts of the storm views, a frame's storm weather from its row, and sheet
+// pictures drawn on their painted place.
 //
 // Everything here is started inside a frame's steps, so it belongs to that
 // visit and ends with it (engine/loop/Lifetime.h); the helpers never stop
 // anything themselves at exit beyond what a frame's exit shows.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -85,6 +87,80 @@ private:
     std::vector<std::shared_ptr<engine::Image>> pair_;
 };
 
+// ---- storm weather ---------------------------------------------------------------------
+
+// The storm of a frame that shows it, in one row: whether the darkness
+// overlay is drawn in a group at the bottom of layer3 (so that the rain put
+// into layer3 later stays bright while the darkness pulses), the thunder's
+// sounds, the night sky and its moon, the particle types, the emitters in
+// the order they are made and the order they go into their layers.
+//
+// A frame with a storm row calls, in its steps:
+//   configure()  Storm::configure   the darkness group handed to the base
+//   onCreate     Storm::begin       the darkness group into layer3, then the
+//                                   thunder strikes (their flash group goes
+//                                   into layer3) and the sky
+//                ... the frame's own pictures (they stack over the flash)
+//                Storm::weather     the types, the emitters, the update on
+//   onExit       Storm::end         the thunder and the sky cleaned
+// Everything it starts belongs to the visit; the base's exit clears the
+// particles and stops their update.
+enum class StormLayer { Back, Layer0, Layer3 };
+
+// How long an attachment runs before its looping emitter starts it over;
+// both mean for as long as the frame is shown.
+inline constexpr engine::Ms kStormShortRun = 99999;   // rain, splashes, drops, jets
+inline constexpr engine::Ms kStormLongRun = 999999;   // clouds
+
+struct StormAttach {
+    const char* type;
+    double rate;         // particles per second
+    engine::Ms runFor;   // kStormShortRun or kStormLongRun
+};
+
+struct StormEmitter {
+    const char* name;
+    double x, y;          // in the layer that holds it
+    double direction;     // degrees, 0 up, clockwise
+    std::vector<StormAttach> types;
+    StormLayer layer;
+};
+
+struct StormRow {
+    int64_t frame;
+    bool darknessGroup;
+    bool sky;
+    bool skyBeforeThunder;   // the night sky started before the strikes
+    std::optional<double> moonX, moonY;   // from the canvas centre; default (300, -200)
+    std::vector<std::string> thunderSounds;   // empty: the default pair
+    void (*defineTypes)();
+    std::vector<StormEmitter> emitters;   // in the order they are made
+    std::vector<const char*> stacking;    // the emitters in the order they go into their layers
+};
+
+// The storm of one visit of a frame.
+class Storm {
+public:
+    explicit Storm(const StormRow& row) : row_(row) {}
+
+    const StormRow& row() const { return row_; }
+    const std::shared_ptr<engine::Group>& darknessGroup() const { return darknessGroup_; }
+
+    void configure(RoomScene& scene);
+    void begin(RoomScene& scene);
+    void weather(RoomScene& scene);
+    void end();
+
+    static std::shared_ptr<engine::Group> layerOf(RoomScene& scene, StormLayer layer);
+
+private:
+    const StormRow& row_;
+    std::shared_ptr<engine::Group> darknessGroup_;
+};
+
+// A particle type of its own name made from a preset's values (Clouds2).
+void defineVariant(const char* name, const engine::ParticleType& type);
+
 // ---- pictures -------------------------------------------------------------------------------
 
 // A sheet frame of the scene's own descriptor at (640, 400), so that it lands
@@ -103,5 +179,17 @@ struct Attachment {
 };
 void addEmitter(const std::string& name, double x, double y, double rotation, const std::vector<Attachment>& types,
                 const std::shared_ptr<engine::Group>& layer);
+
+// ---- the store link ---------------------------------------------------------------------
+
+// The HUD's message popup with text 29, a left button (text 31) that opens
+// the store's address (text 56 on Apple builds, 57 on the others) and a
+// right button (text 30) that closes it; either button hides the popup. A
+// link the device cannot open is not reported.
+void showStoreLink();
+
+// Whether a scene name is a frame id (all digits): where a frame's exit
+// step is leading, read from its event's toScene.
+bool isFrameName(std::string_view sceneName);
 
 }  // namespace vh::rooms

@@ -1,0 +1,87 @@
+// The fireplace close-up of room 18 (view 1): the fire with its embers and
+// mantel glow, and the key glowing in the hearth. Putting the fire out
+// (180111 := 1) quenches it; when the key cools (180112 := 2) the HUD goes
+// out of sight while the glow fades over 2500 ms, then 180112 := 1 and the
+// HUD comes back.
+//
+// The fade is the visit's. Leaving while it runs writes its end state at
+// once, and when the way leads to another frame the HUD is shown again
+// there, so that frame has its bag, back and menu buttons (the menu keeps
+// the HUD hidden by itself).
+#include <memory>
+
+#include "engine/tween/Tween.h"
+#include "rooms/RoomParts.h"
+#include "runtime/effects/GestioneCaminetto.h"
+#include "runtime/sound/SoundDirector.h"
+
+namespace vh::rooms {
+namespace {
+
+constexpr int64_t kFire = 180111, kKey = 180112;
+constexpr engine::Ms kGlowFade = 2500;
+
+class Fireplace180100 : public RoomScene {
+    void configure() override {
+        setOggettoStatoCallback = [this](const std::string& id, const std::string& state) {
+            const auto obj = toInteger(id);
+            const auto st = toInteger(state);
+            if (obj == kFire && st == 1) {
+                gestioneCaminetto().spegni();
+                if (hasGameUI()) gameUI().closeInventory();
+            } else if (obj == kKey && st == 2) {
+                if (hasGameUI()) gameUI().hide();
+                fadeGlow();
+            }
+        };
+    }
+
+    void onCreate(const engine::SceneEvent&) override {
+        sr().checkPioggia();
+        glow_ = sheetPicture(*this, "incandescenza_chiave");
+        const auto key = vhdb().getOggettoStato(kKey);
+        if (glow_) {
+            glow_->blendMode = engine::BlendMode::Add;
+            if (key == 1 || key == -1) glow_->alpha = 0;
+            layer3->insert(glow_);
+        }
+        if (key == 2) fadeGlow();
+        // The fire's own group in layer3, above the glow.
+        auto& fire = gestioneCaminetto();
+        fire.init(CaminettoOptions::forView(*this));
+        fire.start();
+    }
+
+    void onExit(const engine::SceneEvent& e) override {
+        if (fade_) {
+            engine::tweens().cancel(fade_);
+            fade_ = 0;
+            vhdb().setOggettoStato(kKey, 1);
+            if (hasGameUI() && isFrameName(e.toScene)) gameUI().show();
+        }
+        gestioneCaminetto().clearScene();
+    }
+
+    void fadeGlow() {
+        if (fade_) return;
+        if (!glow_) return cooled();
+        fade_ = engine::tweens().to(glow_, {{"alpha", 0}}, {.time = kGlowFade, .onComplete = [this] {
+                                                               fade_ = 0;
+                                                               cooled();
+                                                           }});
+    }
+
+    void cooled() {
+        VHScene::setOggettoStato(kKey, 1);
+        if (hasGameUI()) gameUI().show();
+    }
+
+    std::shared_ptr<engine::Image> glow_;
+    engine::TweenId fade_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<engine::Scene> makeRoom_180100() { return std::make_unique<Fireplace180100>(); }
+
+}  // namespace vh::rooms

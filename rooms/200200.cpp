@@ -1,0 +1,74 @@
+// The music box of room 20 (view 2). Each crank position a rule reports
+// (200211 at 1, 2, 3 or 0) plays its theme, and the box's ribbon shows
+// for 1500 ms (200215 at 1, its pictures from the database rows).
+//
+// The ribbon's return to 0 is a state write that lands whether the player
+// stays or not; when it lands in this frame, the frame is redrawn.
+#include <algorithm>
+#include <memory>
+
+#include "engine/timer/Timer.h"
+#include "rooms/RoomParts.h"
+#include "runtime/core/GameGeneration.h"
+#include "runtime/effects/Tuono.h"
+
+namespace vh::rooms {
+namespace {
+
+constexpr int64_t kCrank = 200211, kRibbon = 200215;
+constexpr engine::Ms kRibbonTime = 1500;
+constexpr double kThemeVolume = 0.7;
+
+// The theme of a crank position; nothing for the others.
+const char* themeOf(int64_t position) {
+    switch (position) {
+        case 1: return "carillon_theme_1";
+        case 2: return "carillon_theme_2";
+        case 3: return "carillon_theme_3";
+        case 0: return "carillon_theme_4";
+        default: return nullptr;
+    }
+}
+
+class MusicBox : public RoomScene {
+    void configure() override {
+        setOggettoStatoCallback = [this](const std::string& id, const std::string& state) {
+            if (toInteger(id) != kCrank) return;
+            const auto position = toInteger(state);
+            const char* theme = position ? themeOf(*position) : nullptr;
+            if (!theme) return;
+            if (hasGameUI()) gameUI().playAudio(theme, kThemeVolume);
+            VHScene::setOggettoStato(kRibbon, 1);
+            // The visit's timer redraws this frame; if the frame is gone by
+            // then, the write still lands.
+            if (ribbonTimer_) engine::timers().cancel(ribbonTimer_);
+            ribbonTimer_ = engine::timers().performWithDelay(kRibbonTime, [this] {
+                ribbonTimer_ = 0;
+                VHScene::setOggettoStato(kRibbon, 0);
+            });
+            ribbonDue_ = engine::loop().now() + kRibbonTime;
+        };
+    }
+
+    void onCreate(const engine::SceneEvent&) override {
+        startThunder(*this, layer3, {{"rnd_tuono_interno_1", "rnd_tuono_interno_2"}, 50, 100, std::nullopt, std::nullopt});
+    }
+
+    void onExit(const engine::SceneEvent&) override {
+        tuono().clean();
+        if (ribbonTimer_) {
+            const engine::Ms left = std::max<engine::Ms>(0, ribbonDue_ - engine::loop().now());
+            afterFrame(left, [](GameStateWriter& w) { w.setOggettoStato(kRibbon, 0); });
+            ribbonTimer_ = 0;
+        }
+    }
+
+    engine::TimerId ribbonTimer_ = 0;
+    engine::Ms ribbonDue_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<engine::Scene> makeRoom_200200() { return std::make_unique<MusicBox>(); }
+
+}  // namespace vh::rooms

@@ -1,0 +1,111 @@
+// The stone bear of the garden (room 22, view 3), in the storm. Once object
+// 10411 of room 1 has reached 1, the bear's paw turns: 1500 ms after the
+// view is built, 220309 to 220312 become 1 and the paw turns to 15 degrees
+// over a second. Afterwards 220312 is 1 and every visit shows the paw turned.
+//
+// The four states land at 1500 ms even when the player has left sooner
+// (afterFrame); the redraw and the paw's turn belong to the visit.
+#include <array>
+#include <memory>
+
+#include "engine/loop/Lifetime.h"
+#include "engine/timer/Timer.h"
+#include "engine/tween/Tween.h"
+#include "rooms/RoomParts.h"
+#include "runtime/effects/ParticlePresets.h"
+#include "runtime/core/GameGeneration.h"
+
+namespace vh::rooms {
+namespace {
+
+using namespace presets;
+using engine::ParticleType;
+
+void clouds(ParticleType& t, double speed, double spread) {
+    t.speed = speed;
+    t.speedVariation = spread;
+}
+
+// The storm of the garden, as this view shows it.
+void defineTypes() {
+    auto rain = preset(kRain);
+    rain.alpha = 1.4;
+    definePreset(kRain, rain);
+    definePreset(kRainDistance);
+    auto c = preset(kClouds);
+    clouds(c, 30, 15);
+    c.fadeIn = 0.03;
+    definePreset(kClouds, c);
+    auto drops = preset(kScreenDrops);
+    drops.maxScale = 0.3;
+    drops.radius = 350;
+    definePreset(kScreenDrops, drops);
+}
+
+const StormRow& stormRow() {
+    static const StormRow row = {220300, true, true, false, std::nullopt, std::nullopt, {}, defineTypes,
+         {{"E1", 540, -200, 170, {{kRain, 30, kStormShortRun}, {kRainDistance, 30, kStormShortRun}}, StormLayer::Layer3},
+          {"E2", 1000, 150, -90, {{kClouds, 1, kStormLongRun}}, StormLayer::Back},
+          {"E3", 0, 450, 90, {{kClouds, 3, kStormLongRun}}, StormLayer::Layer3},
+          {"E4", 1280, 450, -90, {{kClouds, 3, kStormLongRun}}, StormLayer::Layer3},
+          {"E5", 650, 380, 180, {{kScreenDrops, 15, kStormLongRun}}, StormLayer::Layer3}},
+         {"E2", "E3", "E4", "E1", "E5"}};
+    return row;
+}
+
+constexpr int64_t kTrigger = 10411, kPawTurned = 220312;
+constexpr std::array<int64_t, 4> kPawStates = {220309, 220310, 220311, 220312};
+constexpr engine::Ms kPawDelay = 1500, kPawTurn = 1000;
+constexpr double kPawX = 649, kPawY = 382, kTurned = 15;
+
+class Bear220300 : public RoomScene {
+    void configure() override { storm_.configure(*this); }
+
+    void onCreate(const engine::SceneEvent&) override {
+        storm_.begin(*this);
+        // The paw turns about the centre of its own 200 x 200 canvas.
+        paw_ = sheetPicture(*this, "OB_22_D3_zampa_orso");
+        if (paw_) {
+            paw_->name = "OB_22_D3_zampa_orso";
+            paw_->x = kPawX;
+            paw_->y = kPawY;
+            layer3->insert(paw_);
+        }
+        if (auto bear = sheetPicture(*this, "OB_22_D3_orso")) {
+            bear->name = "OB_22_D3_orso";
+            layer3->insert(bear);
+        }
+        pawLogic();
+        storm_.weather(*this);
+    }
+
+    void onExit(const engine::SceneEvent&) override { storm_.end(); }
+
+    void pawLogic() {
+        auto& db = vhdb();
+        const auto trigger = db.getOggettoStato(kTrigger);
+        const auto turned = db.getOggettoStato(kPawTurned);
+        if (turned == 1 && paw_) paw_->rotation = kTurned;
+        if (trigger != 1 || turned != 0) return;
+        afterFrame(kPawDelay, [](GameStateWriter& w) {
+            for (int64_t id : kPawStates) w.setOggettoStato(id, 1);
+        });
+        engine::timers().performWithDelay(kPawDelay, [ref = live_.ref()] {
+            auto* self = ref.get();
+            if (!self) return;
+            for (int64_t id : kPawStates) VHScene::setOggettoStato(id, 1, true);
+            if (self->paw_) engine::tweens().to(self->paw_, {{"rotation", kTurned}}, {.time = kPawTurn});
+        });
+    }
+
+public:
+    Storm storm_{stormRow()};
+    std::shared_ptr<engine::Image> paw_;
+    engine::Liveness<Bear220300> live_{this};
+};
+
+}  // namespace
+
+std::unique_ptr<engine::Scene> makeRoom_220300() { return std::make_unique<Bear220300>(); }
+
+}  // namespace vh::rooms
