@@ -63,7 +63,8 @@
 #define VH_PUZZLES_21_TO_25(X) X(210300) X(240200) X(240400) X(250100) X(250200) X(250400)
 
 // The puzzle frames of rooms 26 to 28.
-#define VH_PUZZLES_26_TO_28(X)
+#define VH_PUZZLES_26_TO_28(X)                                                                                       \
+    X(260100) X(260200) X(260300) X(270000) X(270100) X(270300) X(280100)
 
 // The ritual, the ending and the flashback cinematics.
 #define VH_RITUAL_AND_ENDING(X) X(280000) X(290000) X(300100) X(300200) X(300300) X(300400)

@@ -21,6 +21,20 @@ void addEmitter(const std::string& name, double x, double y, double rotation, co
     if (auto g = p.emitterGroup(name); g && layer) layer->insert(g);
 }
 
+void addCandles(const std::vector<Candle>& candles, double flameRate, double smokeRate,
+                const std::shared_ptr<engine::Group>& layer) {
+    auto& p = engine::particles();
+    definePreset(presets::kFlame);
+    definePreset(presets::kSmoke);
+    for (const Candle& c : candles) {
+        std::vector<Attachment> types{{presets::kFlame, flameRate}};
+        if (c.smoke) types.push_back({presets::kSmoke, smokeRate});
+        addEmitter(c.name, c.x, c.y, 0, types, layer);
+        p.setEmitterScale(c.name, c.scale);
+    }
+    p.startUpdates();
+}
+
 void addDustMotes(RoomScene& scene, const DustSpec& row) {
     auto& p = engine::particles();
     definePreset(presets::kDustClose);

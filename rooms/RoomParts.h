@@ -192,4 +192,19 @@ void showStoreLink();
 // step is leading, read from its event's toScene.
 bool isFrameName(std::string_view sceneName);
 
+// ---- candle flames ---------------------------------------------------------------------------
+
+// A candle of a puzzle frame: an emitter with the flame room's Flame (and
+// Smoke when `smoke`), its scale set once it is started.
+struct Candle {
+    const char* name;
+    double x, y, scale;
+    bool smoke;
+};
+// The types Flame and Smoke as the presets give them, one looping emitter per
+// candle (direction up) in `layer`, Flame at flameRate and Smoke at
+// smokeRate per second, then the particle update on.
+void addCandles(const std::vector<Candle>& candles, double flameRate, double smokeRate,
+                const std::shared_ptr<engine::Group>& layer);
+
 }  // namespace vh::rooms

@@ -174,7 +174,11 @@ public:
     double effectiveAlpha() const;
 
     // -- touch --
-    // A touch listener returns true to consume the touch.
+    // A touch listener returns true to consume the touch; false lets the
+    // object's next listener, then the objects below, have it. Listeners run
+    // in the order added. A listener added during a dispatch waits for the
+    // next event; listeners cleared during one (by a listener of the same
+    // object, say) do not run for the rest of it.
     using TouchListener = std::function<bool(const TouchEvent&)>;
     void addTouchListener(TouchListener fn);
     void clearTouchListeners();
@@ -194,6 +198,7 @@ protected:
     Group* parent_ = nullptr;
     bool removed_ = false;
     std::vector<TouchListener> touchListeners_;
+    uint64_t listenerClears_ = 0;   // clearTouchListeners calls so far
     // Offset of the anchor point in local units, from anchorBox().
     void anchorOffset(double& ox, double& oy) const;
     // The box that anchorX/anchorY refer to; localBounds() unless the object

@@ -177,7 +177,10 @@ void DisplayObject::addTouchListener(TouchListener fn) {
     if (fn) touchListeners_.push_back(bindToCurrent(std::move(fn)));
 }
 
-void DisplayObject::clearTouchListeners() { touchListeners_.clear(); }
+void DisplayObject::clearTouchListeners() {
+    touchListeners_.clear();
+    ++listenerClears_;
+}
 
 bool DisplayObject::dispatchTouch(const TouchEvent& e) {
     if (removed_ || touchListeners_.empty()) return false;
@@ -185,7 +188,9 @@ bool DisplayObject::dispatchTouch(const TouchEvent& e) {
     // may remove the object or replace the listeners.
     auto keep = weak_from_this().lock();
     std::vector<TouchListener> fns = touchListeners_;
+    const uint64_t clears = listenerClears_;
     for (auto& fn : fns) {
+        if (listenerClears_ != clears) break;   // detached by an earlier listener
         bool consumed = false;
         if (Loop::exists())
             Loop::current().guard([&] { consumed = fn(e); });

@@ -15,7 +15,11 @@
 // - A listener returning true consumes the event; false lets it go on to the
 //   objects below, and at last to the global touch listeners.
 // - The list of objects is fixed when a dispatch starts: objects inserted by
-//   a listener wait for the next event, objects removed by one are skipped.
+//   a listener wait for the next event, objects removed by one are skipped,
+//   and an object moved away by a listener does not change who else hears
+//   the event (a dragged piece parked in its own "ended" still lets the
+//   "ended" reach the drop place beneath it). Listeners detached by an
+//   earlier listener of the same event do not run.
 // - A focus never outlives its touch: it is released after the touch's
 //   "ended" or "cancelled" has been delivered. Handing the focus to another
 //   object sends nothing to the object that had it.

@@ -247,6 +247,48 @@ std::vector<Case> cases() {
          {{"began", C, 1}, {"began", A, 2}, {"moved", A, 1}, {"moved", A, 2}},
          {"top:began", "bottom:began", "top:moved", "bottom:moved"}},
         {"EventsOfATouchThatNeverBeganAreIgnored", [](Scene&) {}, {{"moved", B}, {"ended", B}}, {}},
+        {"PieceMovedAwayInItsOwnEndedStillLetsTheEndedReachBelow",
+         [](Scene& s) {
+             s.topHook = [&s](const TouchEvent& e) {
+                 if (e.phase == "ended") s.top->x = -1000;   // parked off the canvas
+             };
+             s.topConsumes = false;
+         },
+         {{"began", B}, {"ended", B}, {"began", B}},
+         {"top:began", "bottom:began", "top:ended", "bottom:ended", "bottom:began"}},
+        {"ListenersDetachedByAnEarlierOneOfTheSameObjectDoNotRun",
+         [](Scene& s) {
+             s.topConsumes = false;
+             s.topHook = [&s](const TouchEvent&) { s.top->clearTouchListeners(); };
+             s.listenAlways(s.top, true);   // a second listener of top
+         },
+         {{"began", C}, {"began", C}},
+         {"top:began", "global:began", "global:began"}},
+        {"NonConsumingListenerLetsTheNextListenerOfTheSameObjectRun",
+         [](Scene& s) {
+             s.topConsumes = false;
+             s.listenAlways(s.top, true);
+         },
+         {{"began", B}},
+         {"top:began", "top:hit"}},
+        {"GroupHearsAfterEveryChildThatPassesTheTouchOn",
+         [](Scene& s) {
+             s.topConsumes = s.bottomConsumes = false;
+             s.layer->name = "layer";
+             s.listenAlways(s.layer, true);
+         },
+         {{"began", B}},
+         {"top:began", "bottom:began", "layer:hit"}},
+        {"FocusHandedOverWithinAChildsHandlerReachesTheGroup",
+         [](Scene& s) {
+             s.layer->name = "layer";
+             s.listenAlways(s.layer, true);
+             s.topHook = [&s](const TouchEvent& e) {
+                 if (e.phase == "began") s.in->setFocus(s.layer.get());
+             };
+         },
+         {{"began", C}, {"moved", D}, {"ended", D}},
+         {"top:began", "layer:hit", "layer:hit"}},
         {"GroupHearsTouchesOnItsChildrenAfterThem",
          [](Scene& s) {
              s.topConsumes = false;

@@ -1,0 +1,39 @@
+// Frame 280100: the manhole sign wheel, the last puzzle; its solve starts the
+// final ritual (the objects of frame 280000).
+#include "minigame/280100_tombino/Tombino.h"
+#include "rooms/PuzzleHost.h"
+
+namespace vh::rooms {
+
+namespace {
+
+class ManholeWheel : public PuzzleHost {
+public:
+    Minigame& module() override { return minigame::tombino(); }
+
+protected:
+    std::shared_ptr<engine::Group> puzzleLayer() override { return layer0; }
+    nlohmann::json startConfiguration() override { return minigame::Tombino::kStartAngle; }
+    void adjustParams(MinigameParams& p) override {
+        // The board is one number, the wheel's angle.
+        const auto saved = p.frameparams.find("actualSolution");
+        p.actualSolution = saved != p.frameparams.end() && saved->is_number() ? *saved : startConfiguration();
+        auto& m = minigame::tombino();
+        m.backGroup = backGroup;
+        m.setStato = [](int st) { VHScene::setOggettoStato(280110, st, true); };
+    }
+    void onItemHook(const std::string& objectId, const std::string& state) override {
+        if (objectId == "280110" && state == "2") minigame::tombino().inserisciSpilla();
+    }
+    void worldEffects(GameStateWriter& w, nlohmann::json&) override {
+        w.setOggettoStato(280010, 0);
+        w.setOggettoStato(280012, 0);
+        w.setOggettoStato(280011, -1);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<engine::Scene> makeRoom_280100() { return std::make_unique<ManholeWheel>(); }
+
+}  // namespace vh::rooms
