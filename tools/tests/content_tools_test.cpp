@@ -357,20 +357,21 @@ TEST(ShippedContent, TheRoomsOneToTenHoldTogether) {
         if (f.back) ways[f.id].insert(f.back);
     for (const auto& r : c.rules)
         if (!r.vaiFrame.empty()) ways[r.objectId - r.objectId % 100].insert(std::stoi(r.vaiFrame));
-    ways[10100].insert(20000);  // the trapdoor fall, a scene change of the frame's code
+    ways[10100].insert(20000);   // the trapdoor fall, a scene change of the frame's code
+    ways[300100].insert(60000);  // the first flashback ends in the pantry
     std::set<int> reached{10000};
     std::vector<int> todo{10000};
     while (!todo.empty()) {
         int f = todo.back();
         todo.pop_back();
         for (int next : ways[f])
-            if (inRooms1To10(f) && reached.insert(next).second) todo.push_back(next);
+            if ((inRooms1To10(f) || f == 300100) && reached.insert(next).second) todo.push_back(next);
     }
     for (const auto& f : c.frames) {
         if (!inRooms1To10(f.id)) continue;
         EXPECT_TRUE(reached.count(f.id)) << "frame " << f.id << " cannot be reached";
     }
-    EXPECT_TRUE(reached.count(110000)) << "no way into room 11";
+    EXPECT_TRUE(reached.count(110000) || reached.count(300200)) << "no way into room 11";
 
     const std::set<std::string> givenByCode{"sbarra_cancello"};     // torn off the gate by a drag (10300)
     const std::set<std::string> keptForLater{"ingranaggio_tomba"};  // used beyond room 10
@@ -389,4 +390,59 @@ TEST(ShippedContent, TheRoomsOneToTenHoldTogether) {
         EXPECT_TRUE(given.count(key) || givenByCode.count(key)) << "item " << key << " is asked for and found nowhere";
     for (const auto& key : given)
         EXPECT_TRUE(asked.count(key) || keptForLater.count(key)) << "item " << key << " is found and used nowhere";
+}
+
+// The whole adventure holds together (content/PROGRESSION.md): from the first
+// frame of a new game every frame of rooms 11 to 30 can be reached by the rows'
+// frame changes, the back buttons and the scene changes that frames and
+// puzzles make in their code; every item a rule of any room asks for is handed
+// out by a rule (or by the code that gives it), and every item handed out is
+// asked for.
+TEST(ShippedContent, TheWholeHouseHoldsTogether) {
+    Content c = load(VH_SOURCE_DIR);
+    ASSERT_TRUE(c.problems.empty());
+    std::map<int, std::set<int>> ways;
+    for (const auto& f : c.frames)
+        if (f.back) ways[f.id].insert(f.back);
+    for (const auto& r : c.rules)
+        if (!r.vaiFrame.empty()) ways[r.objectId - r.objectId % 100].insert(std::stoi(r.vaiFrame));
+    // Scene changes made by code: the trapdoor fall, the front door opening, the
+    // Braille cell's heart, the music box and the manhole going back to their
+    // rooms, the final sequence, and the ends of the four flashbacks.
+    const std::vector<std::pair<int, int>> byCode{{10100, 20000},  {120100, 120000}, {260200, 300400},
+                                                  {270100, 270000}, {280100, 280000}, {280000, 290000},
+                                                  {300100, 60000},  {300200, 110000}, {300300, 230000},
+                                                  {300400, 260200}};
+    for (const auto& [from, to] : byCode) ways[from].insert(to);
+    std::set<int> reached{10000};
+    std::vector<int> todo{10000};
+    while (!todo.empty()) {
+        int f = todo.back();
+        todo.pop_back();
+        for (int next : ways[f])
+            if (reached.insert(next).second) todo.push_back(next);
+    }
+    for (const auto& f : c.frames) {
+        if (f.id < 110000) continue;
+        EXPECT_TRUE(reached.count(f.id)) << "frame " << f.id << " cannot be reached";
+    }
+    EXPECT_TRUE(reached.count(290000)) << "no way to the ending";
+
+    // Given by code: the gate bar (a drag of 10300) and the mortar's compound.
+    const std::set<std::string> givenByCode{"sbarra_cancello", "composto"};
+    std::set<std::string> asked, given;
+    for (const auto& r : c.rules) {
+        if (!r.richiedeItem.empty() && r.richiedeItem != "any") asked.insert(r.richiedeItem);
+        for (const auto& pair : splitKeep(r.setItem, ';')) {
+            auto eq = pair.find('=');
+            if (eq == std::string::npos) continue;
+            const std::string code = pair.substr(eq + 1);
+            if (code == "1" || code == "2" || code == "3") given.insert(pair.substr(0, eq));
+        }
+    }
+    for (const auto& key : asked)
+        EXPECT_TRUE(given.count(key) || givenByCode.count(key)) << "item " << key << " is asked for and found nowhere";
+    for (const auto& key : given) EXPECT_TRUE(asked.count(key)) << "item " << key << " is found and used nowhere";
+    for (const auto& it : c.items)
+        EXPECT_TRUE(given.count(it.key) || givenByCode.count(it.key)) << "item " << it.key << " is never handed out";
 }
