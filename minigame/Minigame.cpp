@@ -39,6 +39,18 @@ void Minigame::createGroups() {
     if (mainGrp) mainGrp->insert(mainContainer);
 }
 
+Minigame::CentredLayers Minigame::makeCentredContainer() {
+    mainContainer = engine::Group::create();
+    mainContainer->x = 640;
+    mainContainer->y = 400;
+    CentredLayers layers;
+    layers.dietro = engine::Group::create(mainContainer.get());
+    layers.centro = engine::Group::create(mainContainer.get());
+    layers.davanti = engine::Group::create(mainContainer.get());
+    if (mainGrp) mainGrp->insert(mainContainer);
+    return layers;
+}
+
 void Minigame::writeRecord(nlohmann::json& record) {
     record["actualSolution"] = actualSolution;
     record["isSolved"] = isSolved;

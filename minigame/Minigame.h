@@ -180,6 +180,16 @@ public:
 
 protected:
     void initCommon(const MinigameParams& params);
+    // The three sub-groups of a centred container, back to front.
+    struct CentredLayers {
+        std::shared_ptr<engine::Group> dietro, centro, davanti;
+    };
+    // A module's createGroups() for the common layout: makes mainContainer
+    // at the canvas centre (640, 400) holding three new empty groups
+    // (dietro, centro, davanti, drawn in that order) and inserts it into
+    // mainGrp when there is one. Returns the three groups; the module keeps
+    // them in its own fields.
+    CentredLayers makeCentredContainer();
     // Per-visit fields of the module back to their values at load: run by
     // init (after the params are copied) and by endVisit (after clean), so
     // no picture, sound or handle of a visit outlives it.

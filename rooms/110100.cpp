@@ -110,11 +110,7 @@ private:
         distant.radius = 50;
         distant.lifeTime = 300;
         definePreset(kRainDistance, distant);
-        auto clouds = preset(kClouds);
-        clouds.speed = 30;
-        clouds.speedVariation = 35;
-        clouds.radius = 200;
-        definePreset(kClouds, clouds);
+        defineDoorClouds();
         p.attach("P1", kRain, 15, kShortRun);
         p.attach("P1", kRainDistance, 15, kShortRun);
         p.attach("P2", kClouds, 0.5, kLongRun);

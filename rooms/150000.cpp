@@ -79,15 +79,7 @@ class Room15 : public RoomScene {
         splats.radius = 60;
         definePreset(kSplats, splats);
         definePreset(kScreenDrops);
-        auto rain = preset(kRain);
-        rain.scale = 0.5;
-        rain.scaleVariation = 0.2;
-        rain.grow = 0.2;
-        rain.maxScale = 0.5;
-        rain.radius = 100;
-        rain.killOutside = true;
-        rain.lifeTime = 500;
-        definePreset(kRain, rain);
+        defineNearRain();
 
         auto weather = engine::Group::create();
         auto& p = engine::particles();

@@ -19,12 +19,6 @@ namespace vh::rooms {
 namespace {
 
 using namespace presets;
-using engine::ParticleType;
-
-void clouds(ParticleType& t, double speed, double spread) {
-    t.speed = speed;
-    t.speedVariation = spread;
-}
 
 // The storm of the garden, as this view shows it.
 void defineTypes() {
@@ -33,7 +27,7 @@ void defineTypes() {
     definePreset(kRain, rain);
     definePreset(kRainDistance);
     auto c = preset(kClouds);
-    clouds(c, 30, 15);
+    setSpeed(c, 30, 15);
     c.fadeIn = 0.03;
     definePreset(kClouds, c);
     auto drops = preset(kScreenDrops);

@@ -26,31 +26,13 @@ namespace vh::rooms {
 namespace {
 
 using namespace presets;
-using engine::ParticleType;
-
-void clouds(ParticleType& t, double speed, double spread) {
-    t.speed = speed;
-    t.speedVariation = spread;
-}
 
 // ---- the storm behind the windows of rooms 25 and 26 ------------------------------
 
 // The drops on the glass are the preset's unless the window gives a radius.
 void windowTypes(std::optional<double> dropsRadius) {
-    auto rain = preset(kRain);
-    rain.radius = 100;
-    definePreset(kRain, rain);
-    auto distant = preset(kRainDistance);
-    distant.radius = 100;
-    definePreset(kRainDistance, distant);
-    auto c = preset(kClouds);
-    clouds(c, 20, 15);
-    c.scale = 0.7;
-    c.scaleVariation = 0.3;
-    c.maxScale = 1;
-    c.radius = 200;
-    c.lifeTime = 10000;
-    definePreset(kClouds, c);
+    defineWindowRain(100);
+    defineWindowClouds();
     if (!dropsRadius) {
         definePreset(kScreenDrops);
         return;

@@ -197,4 +197,50 @@ bool isFrameName(std::string_view sceneName) {
     return !sceneName.empty() && sceneName.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
+// ---- window weather -------------------------------------------------------------------------
+
+void setSpeed(engine::ParticleType& t, double speed, double variation) {
+    t.speed = speed;
+    t.speedVariation = variation;
+}
+
+void defineWindowRain(double radius) {
+    auto rain = preset(presets::kRain);
+    rain.radius = radius;
+    definePreset(presets::kRain, rain);
+    auto distant = preset(presets::kRainDistance);
+    distant.radius = radius;
+    definePreset(presets::kRainDistance, distant);
+}
+
+void defineNearRain() {
+    auto rain = preset(presets::kRain);
+    rain.scale = 0.5;
+    rain.scaleVariation = 0.2;
+    rain.grow = 0.2;
+    rain.maxScale = 0.5;
+    rain.radius = 100;
+    rain.killOutside = true;
+    rain.lifeTime = 500;
+    definePreset(presets::kRain, rain);
+}
+
+void defineWindowClouds() {
+    auto clouds = preset(presets::kClouds);
+    setSpeed(clouds, 20, 15);
+    clouds.scale = 0.7;
+    clouds.scaleVariation = 0.3;
+    clouds.maxScale = 1;
+    clouds.radius = 200;
+    clouds.lifeTime = 10000;
+    definePreset(presets::kClouds, clouds);
+}
+
+void defineDoorClouds() {
+    auto clouds = preset(presets::kClouds);
+    setSpeed(clouds, 30, 35);
+    clouds.radius = 200;
+    definePreset(presets::kClouds, clouds);
+}
+
 }  // namespace vh::rooms

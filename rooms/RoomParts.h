@@ -161,6 +161,29 @@ private:
 // A particle type of its own name made from a preset's values (Clouds2).
 void defineVariant(const char* name, const engine::ParticleType& type);
 
+// ---- window weather -------------------------------------------------------------------------
+
+// A particle type's speed and its variation, in one call (the cloud drifts).
+void setSpeed(engine::ParticleType& t, double speed, double variation);
+
+// The presets Rain and RainDistance defined with their emission radius set
+// to `radius`, every other value the preset's.
+void defineWindowRain(double radius);
+
+// The rain close behind a frame picture (a window's glass): the Rain preset
+// at scale 0.5 (variation 0.2, growing 0.2 up to 0.5), radius 100, killed
+// outside the screen, living 500 ms; defined as Rain.
+void defineNearRain();
+
+// The clouds seen through a window: the Clouds preset at speed 20
+// (variation 15), scale 0.7 (variation 0.3, at most 1), radius 200, living
+// 10000 ms; defined as Clouds.
+void defineWindowClouds();
+
+// The clouds seen through the open front door: the Clouds preset at speed 30
+// (variation 35), radius 200; defined as Clouds.
+void defineDoorClouds();
+
 // ---- pictures -------------------------------------------------------------------------------
 
 // A sheet frame of the scene's own descriptor at (640, 400), so that it lands

@@ -132,14 +132,23 @@ class Balcony160000 : public RoomScene {
     }
 };
 
-class BalconyDetail1 : public RoomScene {
-    void onCreate(const engine::SceneEvent&) override {
+// The two details of the balcony open alike: the thunder strikes, the night
+// sky, the rain at the presets' values and the slower clouds.
+class BalconyDetail : public RoomScene {
+protected:
+    void beginDetail() {
         startThunder(*this, layer0, {kT01, 50, 100, std::nullopt, std::nullopt});
         cielo().init(backGroup);
 
         definePreset(kRain);
         definePreset(kRainDistance);
         defineSlowClouds();
+    }
+};
+
+class BalconyDetail1 : public BalconyDetail {
+    void onCreate(const engine::SceneEvent&) override {
+        beginDetail();
         defineFog(kDetail1Fog);
 
         makeEmitter("E1", 540, -200, 170, {{kRain, 40}, {kRainDistance, 40}}, layer3);
@@ -158,14 +167,9 @@ class BalconyDetail1 : public RoomScene {
     }
 };
 
-class BalconyDetail2 : public RoomScene {
+class BalconyDetail2 : public BalconyDetail {
     void onCreate(const engine::SceneEvent&) override {
-        startThunder(*this, layer0, {kT01, 50, 100, std::nullopt, std::nullopt});
-        cielo().init(backGroup);
-
-        definePreset(kRain);
-        definePreset(kRainDistance);
-        defineSlowClouds();
+        beginDetail();
         defineFog(kDetail2Fog);
         defineSplats(0.4, 150);
         auto drops = preset(kScreenDrops);
@@ -207,17 +211,8 @@ class FrontDoor120000 : public RoomScene {
         }
         if (auto outside = sheetPicture(*this, "OB_12_fuori_porta")) backGroup->insert(outside);
 
-        auto rain = preset(kRain);
-        rain.radius = 100;
-        definePreset(kRain, rain);
-        auto distant = preset(kRainDistance);
-        distant.radius = 100;
-        definePreset(kRainDistance, distant);
-        auto clouds = preset(kClouds);
-        clouds.speed = 30;
-        clouds.speedVariation = 35;
-        clouds.radius = 200;
-        definePreset(kClouds, clouds);
+        defineWindowRain(100);
+        defineDoorClouds();
         // The clouds behind the rain, both over the outside view.
         addEmitter("E2", 1000, 700, -90, {{kClouds, 0.5}}, backGroup);
         addEmitter("E1", 600, 400, 170, {{kRain, 25}, {kRainDistance, 25}}, backGroup);
@@ -243,15 +238,7 @@ class Window190200 : public RoomScene {
         auto distant = preset(kRainDistance);
         distant.radius = 100;
         definePreset(kRainDistance, distant);
-        auto clouds = preset(kClouds);
-        clouds.speed = 20;
-        clouds.speedVariation = 15;
-        clouds.scale = 0.7;
-        clouds.scaleVariation = 0.3;
-        clouds.maxScale = 1;
-        clouds.radius = 200;
-        clouds.lifeTime = 10000;
-        definePreset(kClouds, clouds);
+        defineWindowClouds();
         auto drops = preset(kScreenDrops);
         drops.scale = 0.1;
         drops.scaleVariation = 0.1;
@@ -275,15 +262,7 @@ class Room20000 : public RoomScene {
         auto drops = preset(kScreenDrops);
         drops.radius = 150;
         definePreset(kScreenDrops, drops);
-        auto rain = preset(kRain);
-        rain.scale = 0.5;
-        rain.scaleVariation = 0.2;
-        rain.grow = 0.2;
-        rain.maxScale = 0.5;
-        rain.radius = 100;
-        rain.killOutside = true;
-        rain.lifeTime = 500;
-        definePreset(kRain, rain);
+        defineNearRain();
 
         // The weather acts 450 px left of its emitters' places, behind the
         // frame picture.

@@ -22,11 +22,6 @@ namespace {
 using namespace presets;
 using engine::ParticleType;
 
-void clouds(ParticleType& t, double speed, double spread) {
-    t.speed = speed;
-    t.speedVariation = spread;
-}
-
 // ---- the particle types of each view -------------------------------------------
 
 void types210000() {
@@ -37,7 +32,7 @@ void types210000() {
     definePreset(kSplats, splats);
     // These clouds drift against their emitter's direction.
     auto c = preset(kClouds);
-    clouds(c, -10, -5);
+    setSpeed(c, -10, -5);
     c.lifeTime = 10000;
     definePreset(kClouds, c);
     auto c2 = preset(kClouds);
@@ -88,7 +83,7 @@ void types210200() {
     definePreset(kRain, rain);
     definePreset(kRainDistance);
     auto c = preset(kClouds);
-    clouds(c, 40, 15);
+    setSpeed(c, 40, 15);
     c.alphaVariation = 0.1;
     c.fadeOut = -0.02;
     c.scale = 2.5;
@@ -114,7 +109,7 @@ void types210400() {
     definePreset(kRainDistance, distant);
     definePreset(kClouds);
     auto c2 = preset(kClouds);
-    clouds(c2, 50, 5);
+    setSpeed(c2, 50, 5);
     c2.alphaVariation = 0.1;
     c2.fadeIn = 0.02;
     c2.fadeOutDelay = 10000;
@@ -136,18 +131,18 @@ void types220000() {
     definePreset(kRain);
     definePreset(kRainDistance);
     auto c = preset(kClouds);
-    clouds(c, 5, 3);
+    setSpeed(c, 5, 3);
     c.scale = 1;
     c.scaleVariation = 1;
     definePreset(kClouds, c);
     // These clouds drift against their emitter's direction.
     auto c2 = preset(kClouds);
-    clouds(c2, -10, -5);
+    setSpeed(c2, -10, -5);
     c2.scale = 1;
     c2.scaleVariation = 1;
     defineVariant("Clouds2", c2);
     auto c3 = preset(kClouds);
-    clouds(c3, 41, 15);
+    setSpeed(c3, 41, 15);
     c3.fadeIn = 0.02;
     c3.fadeOutDelay = 8000;
     c3.fadeOut = -0.05;

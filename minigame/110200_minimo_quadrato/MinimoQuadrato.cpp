@@ -107,16 +107,10 @@ void MinimoQuadrato::writeRecord(nlohmann::json& record) {
 }
 
 void MinimoQuadrato::createGroups() {
-    mainContainer = engine::Group::create();
-    mainContainer->x = kCentreX;
-    mainContainer->y = kCentreY;
-    dietro = engine::Group::create();
-    centro = engine::Group::create();
-    davanti = engine::Group::create();
-    mainContainer->insert(dietro);
-    mainContainer->insert(centro);
-    mainContainer->insert(davanti);
-    if (mainGrp) mainGrp->insert(mainContainer);
+    const CentredLayers layers = makeCentredContainer();
+    dietro = layers.dietro;
+    centro = layers.centro;
+    davanti = layers.davanti;
 }
 
 MinimoQuadrato::Corner MinimoQuadrato::corner(int square) const {

@@ -72,15 +72,10 @@ void TessereTriangoli::resetVisit() {
 int TessereTriangoli::count(int tile) const { return actualSolution[tile - 1].get<int>(); }
 
 void TessereTriangoli::createGroups() {
-    Minigame::createGroups();
-    mainContainer->x = 640;
-    mainContainer->y = 400;
-    dietro = engine::Group::create();
-    centro = engine::Group::create();
-    davanti = engine::Group::create();
-    mainContainer->insert(dietro);
-    mainContainer->insert(centro);
-    mainContainer->insert(davanti);
+    const CentredLayers layers = makeCentredContainer();
+    dietro = layers.dietro;
+    centro = layers.centro;
+    davanti = layers.davanti;
 }
 
 void TessereTriangoli::drawInit() {

@@ -34,15 +34,10 @@ void Anagramma::resetVisit() {
 }
 
 void Anagramma::createGroups() {
-    Minigame::createGroups();
-    mainContainer->x = 640;
-    mainContainer->y = 400;
-    dietro = engine::Group::create();
-    centro = engine::Group::create();
-    davanti = engine::Group::create();
-    mainContainer->insert(dietro);
-    mainContainer->insert(centro);
-    mainContainer->insert(davanti);
+    const CentredLayers layers = makeCentredContainer();
+    dietro = layers.dietro;
+    centro = layers.centro;
+    davanti = layers.davanti;
 }
 
 void Anagramma::drawInit() {

@@ -34,16 +34,10 @@ void Telegrafo::init(const MinigameParams& params) {
 }
 
 void Telegrafo::createGroups() {
-    mainContainer = engine::Group::create();
-    mainContainer->x = 640;
-    mainContainer->y = 400;
-    dietro = engine::Group::create();
-    centro = engine::Group::create();
-    davanti = engine::Group::create();
-    mainContainer->insert(dietro);
-    mainContainer->insert(centro);
-    mainContainer->insert(davanti);
-    if (mainGrp) mainGrp->insert(mainContainer);
+    const CentredLayers layers = makeCentredContainer();
+    dietro = layers.dietro;
+    centro = layers.centro;
+    davanti = layers.davanti;
 }
 
 void Telegrafo::drawInit() {

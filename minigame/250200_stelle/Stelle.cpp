@@ -43,16 +43,10 @@ void Stelle::resetVisit() {
 }
 
 void Stelle::createGroups() {
-    mainContainer = engine::Group::create();
-    mainContainer->x = 640;
-    mainContainer->y = 400;
-    dietro = engine::Group::create();
-    centro = engine::Group::create();
-    davanti = engine::Group::create();
-    mainContainer->insert(dietro);
-    mainContainer->insert(centro);
-    mainContainer->insert(davanti);
-    if (mainGrp) mainGrp->insert(mainContainer);
+    const CentredLayers layers = makeCentredContainer();
+    dietro = layers.dietro;
+    centro = layers.centro;
+    davanti = layers.davanti;
 }
 
 void Stelle::drawInit() {

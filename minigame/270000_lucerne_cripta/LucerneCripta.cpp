@@ -48,13 +48,10 @@ void LucerneCripta::resetVisit() {
 int LucerneCripta::entry(int lamp) const { return actualSolution[static_cast<size_t>(lamp - 1)].get<int>(); }
 
 void LucerneCripta::createGroups() {
-    mainContainer = engine::Group::create();
-    mainContainer->x = 640;
-    mainContainer->y = 400;
-    dietro = engine::Group::create(mainContainer.get());
-    centro = engine::Group::create(mainContainer.get());
-    davanti = engine::Group::create(mainContainer.get());
-    if (mainGrp) mainGrp->insert(mainContainer);
+    const CentredLayers layers = makeCentredContainer();
+    dietro = layers.dietro;
+    centro = layers.centro;
+    davanti = layers.davanti;
 }
 
 void LucerneCripta::drawInit() {

@@ -94,13 +94,10 @@ int Carillon::pinCount() const {
 }
 
 void Carillon::createGroups() {
-    mainContainer = engine::Group::create();
-    mainContainer->x = 640;
-    mainContainer->y = 400;
-    dietro = engine::Group::create(mainContainer.get());
-    centro = engine::Group::create(mainContainer.get());
-    davanti = engine::Group::create(mainContainer.get());
-    if (mainGrp) mainGrp->insert(mainContainer);
+    const CentredLayers layers = makeCentredContainer();
+    dietro = layers.dietro;
+    centro = layers.centro;
+    davanti = layers.davanti;
 }
 
 void Carillon::drawInit() {

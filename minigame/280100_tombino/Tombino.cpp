@@ -60,13 +60,10 @@ void Tombino::resetVisit() {
 double Tombino::angle() const { return ruota_segni ? ruota_segni->rotation : actualSolution.get<double>(); }
 
 void Tombino::createGroups() {
-    mainContainer = engine::Group::create();
-    mainContainer->x = 640;
-    mainContainer->y = 400;
-    dietro = engine::Group::create(mainContainer.get());
-    centro = engine::Group::create(mainContainer.get());
-    davanti = engine::Group::create(mainContainer.get());
-    if (mainGrp) mainGrp->insert(mainContainer);
+    const CentredLayers layers = makeCentredContainer();
+    dietro = layers.dietro;
+    centro = layers.centro;
+    davanti = layers.davanti;
     backGrp = engine::Group::create();
     backGrp->x = 640;
     backGrp->y = 400;

@@ -13,6 +13,7 @@
 #include "Libs/gn.h"
 #include "runtime_scene/RoomFixture.h"
 #include "support/LifetimeCheck.h"
+#include "support/PuzzleDriving.h"
 
 namespace puzzletest {
 
@@ -39,7 +40,7 @@ inline std::string puzzleRows() {
            scenetest::itemSql("chiave_orologio", "1", "1");
 }
 
-class PuzzleTest : public scenetest::RoomTest {
+class PuzzleTest : public vhtest::PuzzleDriving<scenetest::RoomTest> {
 public:
     // The helpers are public: the contract table's moves call them.
     using scenetest::RoomTest::step;
@@ -67,55 +68,6 @@ public:
         for (auto [object, st] : states) set(object, st);
     }
 
-    void set(int64_t object, int st) { vh::vhdb().setOggettoStato(object, st); }
-
-    // One touch event, then one frame.
-    void touch(const char* phase, double x, double y, int id = 0) {
-        engine::input().injectTouch(phase, x, y, id);
-        step(1000.0 / 60.0);
-    }
-    void tap(double x, double y) {
-        touch("began", x, y);
-        touch("ended", x, y);
-    }
-    // A finger from (x1, y1) to (x2, y2) in `n` moves, then lifted (or
-    // cancelled).
-    void drag(double x1, double y1, double x2, double y2, int n = 10, const char* end = "ended") {
-        touch("began", x1, y1);
-        for (int i = 1; i <= n; ++i) touch("moved", x1 + (x2 - x1) * i / n, y1 + (y2 - y1) * i / n);
-        touch(end, x2, y2);
-    }
-
-    // The progress record of a frame as stored (null when none).
-    nlohmann::json record(int64_t frameId) {
-        auto f = vh::vhdb().getFrame(frameId);
-        if (!f || !f->params) return nullptr;
-        return nlohmann::json::parse(*f->params, nullptr, false);
-    }
-
-    // The sounds on the busy effect channels (for messages).
-    static std::string busySounds() {
-        std::string out;
-        auto& a = engine::audio();
-        for (int ch = vh::GameUI::kSoundtrackChannels + 1; ch <= engine::Audio::kChannels; ++ch)
-            if (a.isChannelActive(ch)) {
-                auto s = a.soundOn(ch);
-                out += std::to_string(ch) + ":" + (s ? s->path() : std::string("?")) + (a.isChannelPaused(ch) ? " paused " : " ");
-            }
-        return out;
-    }
-
-    static bool achieved(const std::string& key) { return vh::gn().earnedAch.count(key) > 0; }
-
-    // Whether a channel plays the sound of that name now.
-    static bool soundPlaying(const std::string& name) {
-        auto& a = engine::audio();
-        for (int ch = vh::GameUI::kSoundtrackChannels + 1; ch <= engine::Audio::kChannels; ++ch) {
-            auto s = a.soundOn(ch);
-            if (a.isChannelPlaying(ch) && s && s->path().find("/" + name + ".") != std::string::npos) return true;
-        }
-        return false;
-    }
 };
 
 }  // namespace puzzletest

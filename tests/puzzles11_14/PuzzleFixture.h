@@ -18,6 +18,7 @@
 #include "runtime_scene/RoomFixture.h"
 #include "support/DriverFixture.h"
 #include "support/LifetimeCheck.h"
+#include "support/PuzzleDriving.h"
 
 namespace puzzles1114 {
 
@@ -67,9 +68,10 @@ inline std::string puzzleRows() {
     return r;
 }
 
-class PuzzleTest : public vhtest::DriverTest<scenetest::RoomTest> {
+class PuzzleTest : public vhtest::PuzzleDriving<vhtest::DriverTest<scenetest::RoomTest>> {
 public:
     using scenetest::RoomTest::step;
+    using PuzzleDriving::tap;
     using States = std::vector<std::pair<int64_t, int>>;
     using Records = std::vector<std::pair<int64_t, std::string>>;
 
@@ -106,62 +108,7 @@ public:
         }
     }
 
-    void set(int64_t object, int st) { vh::vhdb().setOggettoStato(object, st); }
-
-    // One touch event, then one frame.
-    void touch(const char* phase, double x, double y, int id = 0) {
-        engine::input().injectTouch(phase, x, y, id);
-        step(1000.0 / 60.0);
-    }
-    void tap(double x, double y, int id = 0) {
-        touch("began", x, y, id);
-        touch("ended", x, y, id);
-    }
     void tap(Spot s) { tap(s.x, s.y); }
-    // A finger from (x1, y1) to (x2, y2) in `n` moves, then lifted (or cancelled).
-    void drag(double x1, double y1, double x2, double y2, int n = 10, const char* end = "ended") {
-        touch("began", x1, y1);
-        for (int i = 1; i <= n; ++i) touch("moved", x1 + (x2 - x1) * i / n, y1 + (y2 - y1) * i / n);
-        touch(end, x2, y2);
-    }
-
-    // The progress record of a frame as stored (null when none).
-    nlohmann::json record(int64_t frameId) {
-        auto f = vh::vhdb().getFrame(frameId);
-        if (!f || !f->params) return nullptr;
-        return nlohmann::json::parse(*f->params, nullptr, false);
-    }
-
-    // The sounds on the busy effect channels (for messages).
-    static std::string busySounds() {
-        std::string out;
-        auto& a = engine::audio();
-        for (int ch = vh::GameUI::kSoundtrackChannels + 1; ch <= engine::Audio::kChannels; ++ch)
-            if (a.isChannelActive(ch)) {
-                auto s = a.soundOn(ch);
-                out += std::to_string(ch) + ":" + (s ? s->path() : std::string("?")) + " ";
-            }
-        return out;
-    }
-    static bool achieved(const std::string& key) { return vh::gn().earnedAch.count(key) > 0; }
-    static bool soundPlaying(const std::string& name) {
-        auto& a = engine::audio();
-        for (int ch = vh::GameUI::kSoundtrackChannels + 1; ch <= engine::Audio::kChannels; ++ch) {
-            auto s = a.soundOn(ch);
-            if (a.isChannelPlaying(ch) && s && s->path().find("/" + name + ".") != std::string::npos) return true;
-        }
-        return false;
-    }
-
-    // The object named `name` in the stage (depth first), or null.
-    engine::DisplayObject* named(const std::string& name) { return find(display->stage(), name); }
-    static engine::DisplayObject* find(engine::DisplayObject& o, const std::string& name) {
-        if (o.name == name && !o.removed()) return &o;
-        if (auto* g = dynamic_cast<engine::Group*>(&o))
-            for (auto& c : g->children())
-                if (auto* f = find(*c, name)) return f;
-        return nullptr;
-    }
     // The centre of a named object on the canvas.
     std::pair<double, double> centreOf(const std::string& name) {
         auto* o = named(name);

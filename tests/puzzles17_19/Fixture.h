@@ -18,6 +18,7 @@
 #include "runtime_scene/RoomFixture.h"
 #include "support/DriverFixture.h"
 #include "support/LifetimeCheck.h"
+#include "support/PuzzleDriving.h"
 
 namespace p19test {
 
@@ -53,9 +54,10 @@ inline std::string puzzleRows() {
 }
 
 template <class Base>
-class PuzzleFixture : public Base {
+class PuzzleFixture : public vhtest::PuzzleDriving<Base> {
 public:
     using Base::step;
+    using vhtest::PuzzleDriving<Base>::set;
     using States = std::vector<std::pair<int64_t, int>>;
     using Records = std::vector<std::pair<int64_t, std::string>>;
 
@@ -79,52 +81,6 @@ public:
         for (auto [object, st] : states) set(object, st);
     }
 
-    void set(int64_t object, int st) { vh::vhdb().setOggettoStato(object, st); }
-
-    // One touch event, then one frame.
-    void touch(const char* phase, double x, double y, int id = 0) {
-        engine::input().injectTouch(phase, x, y, id);
-        step(1000.0 / 60.0);
-    }
-    void tap(double x, double y) {
-        touch("began", x, y);
-        touch("ended", x, y);
-    }
-    // A finger from (x1, y1) to (x2, y2) in `n` moves, then lifted (or cancelled).
-    void drag(double x1, double y1, double x2, double y2, int n = 10, const char* end = "ended") {
-        touch("began", x1, y1);
-        for (int i = 1; i <= n; ++i) touch("moved", x1 + (x2 - x1) * i / n, y1 + (y2 - y1) * i / n);
-        touch(end, x2, y2);
-    }
-
-    // The progress record of a frame as stored (null when none).
-    nlohmann::json record(int64_t frameId) {
-        auto f = vh::vhdb().getFrame(frameId);
-        if (!f || !f->params) return nullptr;
-        return nlohmann::json::parse(*f->params, nullptr, false);
-    }
-
-    // The object named `name` in the stage (depth first), or null.
-    engine::DisplayObject* named(const std::string& name) { return find(this->display->stage(), name); }
-    static engine::DisplayObject* find(engine::DisplayObject& o, const std::string& name) {
-        if (o.name == name && !o.removed()) return &o;
-        if (auto* g = dynamic_cast<engine::Group*>(&o))
-            for (auto& c : g->children())
-                if (auto* f = find(*c, name)) return f;
-        return nullptr;
-    }
-
-    // The sounds on the busy effect channels (for messages).
-    static std::string busySounds() {
-        std::string out;
-        auto& a = engine::audio();
-        for (int ch = vh::GameUI::kSoundtrackChannels + 1; ch <= engine::Audio::kChannels; ++ch)
-            if (a.isChannelActive(ch)) {
-                auto s = a.soundOn(ch);
-                out += std::to_string(ch) + ":" + (s ? s->path() : std::string("?")) + (a.isChannelPaused(ch) ? " paused " : " ");
-            }
-        return out;
-    }
     // Whether a channel plays (or, with `paused`, holds) the sound of that name now.
     static bool soundOn(const std::string& name, bool paused = false) {
         auto& a = engine::audio();
@@ -135,7 +91,6 @@ public:
         }
         return false;
     }
-    static bool achieved(const std::string& key) { return vh::gn().earnedAch.count(key) > 0; }
     // Forgets an achievement, so that a later unlock shows.
     static void forget(const std::string& key) { vh::gn().earnedAch.erase(key); }
 };

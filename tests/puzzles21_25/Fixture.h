@@ -23,6 +23,7 @@
 #include "runtime_scene/RoomFixture.h"
 #include "support/DriverFixture.h"
 #include "support/LifetimeCheck.h"
+#include "support/PuzzleDriving.h"
 
 namespace p22test {
 
@@ -81,7 +82,7 @@ inline std::string puzzleRows() {
     return s;
 }
 
-class P22Test : public vhtest::DriverTest<scenetest::RoomTest> {
+class P22Test : public vhtest::PuzzleDriving<vhtest::DriverTest<scenetest::RoomTest>> {
 public:
     using States = std::vector<std::pair<int64_t, int>>;
     using Records = std::vector<std::pair<int64_t, std::string>>;
@@ -127,21 +128,6 @@ public:
             }
     }
 
-    void set(int64_t object, int st) { vh::vhdb().setOggettoStato(object, st); }
-
-    void touch(const char* phase, double x, double y, int id = 0) {
-        engine::input().injectTouch(phase, x, y, id);
-        step(1000.0 / 60.0);
-    }
-    void tap(double x, double y) {
-        touch("began", x, y);
-        touch("ended", x, y);
-    }
-    void drag(double x1, double y1, double x2, double y2, int n = 10, const char* end = "ended") {
-        touch("began", x1, y1);
-        for (int i = 1; i <= n; ++i) touch("moved", x1 + (x2 - x1) * i / n, y1 + (y2 - y1) * i / n);
-        touch(end, x2, y2);
-    }
     // The item into the bag, selected, and the hotspot tapped.
     void useItem(const std::string& item, const Spot& spot) {
         vh::gameUI().addInventoryItem(item, false);
@@ -152,23 +138,9 @@ public:
         step(100);
     }
 
-    nlohmann::json record(int64_t frameId) {
-        auto f = vh::vhdb().getFrame(frameId);
-        if (!f || !f->params) return nullptr;
-        return nlohmann::json::parse(*f->params, nullptr, false);
-    }
     std::string rawRecord(int64_t frameId) {
         auto f = vh::vhdb().getFrame(frameId);
         return f && f->params ? *f->params : std::string("NULL");
-    }
-    static bool achieved(const std::string& key) { return vh::gn().earnedAch.count(key) > 0; }
-    static bool soundPlaying(const std::string& name) {
-        auto& a = engine::audio();
-        for (int ch = vh::GameUI::kSoundtrackChannels + 1; ch <= engine::Audio::kChannels; ++ch) {
-            auto s = a.soundOn(ch);
-            if (a.isChannelPlaying(ch) && s && s->path().find("/" + name + ".") != std::string::npos) return true;
-        }
-        return false;
     }
     // The channel carrying a sound (playing or paused), or 0.
     static int channelOf(const std::string& name) {
@@ -178,26 +150,6 @@ public:
             if (a.isChannelActive(ch) && s && s->path().find("/" + name + ".") != std::string::npos) return ch;
         }
         return 0;
-    }
-    static std::string busySounds() {
-        std::string out;
-        auto& a = engine::audio();
-        for (int ch = vh::GameUI::kSoundtrackChannels + 1; ch <= engine::Audio::kChannels; ++ch)
-            if (a.isChannelActive(ch)) {
-                auto s = a.soundOn(ch);
-                out += std::to_string(ch) + ":" + (s ? s->path() : std::string("?")) + (a.isChannelPaused(ch) ? " paused " : " ");
-            }
-        return out;
-    }
-
-    // The object named `name` in the stage, or null.
-    engine::DisplayObject* named(const std::string& name) { return find(display->stage(), name); }
-    static engine::DisplayObject* find(engine::DisplayObject& o, const std::string& name) {
-        if (o.name == name && !o.removed()) return &o;
-        if (auto* g = dynamic_cast<engine::Group*>(&o))
-            for (auto& c : g->children())
-                if (auto* f = find(*c, name)) return f;
-        return nullptr;
     }
 
     // A solve script of walks/.

@@ -18,6 +18,7 @@
 #include "runtime_scene/RoomFixture.h"
 #include "support/DriverFixture.h"
 #include "support/LifetimeCheck.h"
+#include "support/PuzzleDriving.h"
 
 namespace p2628 {
 
@@ -55,7 +56,7 @@ inline std::string rows() {
     return s;
 }
 
-class Puzzles2628 : public vhtest::DriverTest<scenetest::RoomTest> {
+class Puzzles2628 : public vhtest::PuzzleDriving<vhtest::DriverTest<scenetest::RoomTest>> {
 public:
     using States = std::vector<std::pair<int64_t, int>>;
     using Records = std::vector<std::pair<int64_t, std::string>>;
@@ -94,21 +95,6 @@ public:
         }
         DriverTest::TearDown();
     }
-
-    void set(int64_t object, int st) { vh::vhdb().setOggettoStato(object, st); }
-    void touch(const char* phase, double x, double y) {
-        engine::input().injectTouch(phase, x, y, 0);
-        step(1000.0 / 60.0);
-    }
-    void tap(double x, double y) {
-        touch("began", x, y);
-        touch("ended", x, y);
-    }
-    void drag(double x1, double y1, double x2, double y2, int n = 10) {
-        touch("began", x1, y1);
-        for (int i = 1; i <= n; ++i) touch("moved", x1 + (x2 - x1) * i / n, y1 + (y2 - y1) * i / n);
-        touch("ended", x2, y2);
-    }
     // The centre of a named display object on the stage (nothing when none).
     std::optional<std::pair<double, double>> centreOf(const std::string& name) {
         auto* o = find(display->stage(), name);
@@ -122,13 +108,6 @@ public:
         tap(c->first, c->second);
         return true;
     }
-    static engine::DisplayObject* find(engine::DisplayObject& o, const std::string& name) {
-        if (o.name == name && !o.removed()) return &o;
-        if (auto* g = dynamic_cast<engine::Group*>(&o))
-            for (auto& c : g->children())
-                if (auto* f = find(*c, name)) return f;
-        return nullptr;
-    }
     // The item in the bag, selected, then a tap on the fitting hotspot.
     void useItem(const std::string& item, double x, double y) {
         vh::gameUI().addInventoryItem(item, false);
@@ -137,22 +116,6 @@ public:
         step(100);
         tap(x, y);
         step(100);
-    }
-    nlohmann::json record(int64_t frameId) {
-        auto f = vh::vhdb().getFrame(frameId);
-        if (!f || !f->params) return nullptr;
-        return nlohmann::json::parse(*f->params, nullptr, false);
-    }
-    static bool achieved(const std::string& key) { return vh::gn().earnedAch.count(key) > 0; }
-    static std::string busySounds() {
-        std::string out;
-        auto& a = engine::audio();
-        for (int ch = vh::GameUI::kSoundtrackChannels + 1; ch <= engine::Audio::kChannels; ++ch)
-            if (a.isChannelActive(ch)) {
-                auto s = a.soundOn(ch);
-                out += std::to_string(ch) + ":" + (s ? s->path() : std::string("?")) + " ";
-            }
-        return out;
     }
     // A walk script of tests/puzzles26_28/walks.
     static std::string walk(const std::string& frame) {
