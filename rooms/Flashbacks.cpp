@@ -100,7 +100,7 @@ protected:
                 o.time = 2500;
                 o.iterations = 0;
                 o.easing = continuousLoop;
-                o.tag = spec_.tag;
+                o.tag = setup_.tag;
                 engine::tweens().to(f, {{"y", 0}}, o);
             }
         });
@@ -282,7 +282,7 @@ protected:
         emitter("occhiodx", 90, -160, davanti, 0.5, {{"Smoke2", 10}});
         emitter("occhiosx", -20, -160, davanti, 0.5, {{"Smoke2", 10}});
         emitter("fiaccola", 10, 270, crowd, 0.6, {{"Flame", 4}, {"Smoke", 5}});
-        emitter("noise", 0, 0, davanti, spec_.grainScale, {{"noiseGfx", spec_.grainRate}});
+        emitter("noise", 0, 0, davanti, setup_.grainScale, {{"noiseGfx", setup_.grainRate}});
         emitter("noise2", 640, 400, displayRoot(), 5, {{"noiseGfx", 0.2}});
         auto& p = engine::particles();
         p.start("noise");

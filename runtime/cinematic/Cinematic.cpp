@@ -22,14 +22,14 @@ std::shared_ptr<engine::Image> resourcePicture(const std::string& name, double w
 }
 }  // namespace
 
-Cinematic::Cinematic(CinematicSpec spec) : spec_(std::move(spec)) {}
+Cinematic::Cinematic(CinematicSetup setup) : setup_(std::move(setup)) {}
 Cinematic::~Cinematic() = default;
 
 // ---- set-up --------------------------------------------------------------------------
 
 bool Cinematic::init(std::shared_ptr<engine::Group> group) {
     if (!group) {
-        engine::print(spec_.tag + ": init without a group");
+        engine::print(setup_.tag + ": init without a group");
         return false;
     }
     gruppo = std::move(group);
@@ -42,7 +42,7 @@ bool Cinematic::init(std::shared_ptr<engine::Group> group) {
 
 void Cinematic::loadTrack() {
     if (!hasGameUI()) return;
-    auto played = spec_.loopTrack ? gameUI().loopAudio(spec_.track, 1) : gameUI().playAudio(spec_.track, 1);
+    auto played = setup_.loopTrack ? gameUI().loopAudio(setup_.track, 1) : gameUI().playAudio(setup_.track, 1);
     if (!played) return;
     audioChan = played->channel;
     autoHand = played->sound;
@@ -129,7 +129,7 @@ void Cinematic::emitter(const std::string& name, double x, double y, const std::
 
 void Cinematic::particles() {
     defineType("flashback/noiseGfx", "noiseGfx");
-    emitter("noise", 0, 0, particelle, spec_.grainScale, {{"noiseGfx", spec_.grainRate}});
+    emitter("noise", 0, 0, particelle, setup_.grainScale, {{"noiseGfx", setup_.grainRate}});
     ownParticles();
     auto& p = engine::particles();
     p.start("noise");
@@ -153,7 +153,7 @@ engine::TweenId Cinematic::tween(const engine::ObjectPtr& target, std::vector<en
     o.time = time;
     o.delay = delay;
     o.easing = easing;
-    if (tagged) o.tag = spec_.tag;
+    if (tagged) o.tag = setup_.tag;
     if (onComplete) {
         auto ref = live_.ref();
         o.onComplete = [ref, onComplete] {
@@ -173,7 +173,7 @@ void Cinematic::pulse(const engine::ObjectPtr& object, engine::Ms time, bool up)
 
 void Cinematic::rotate(const engine::ObjectPtr& object, engine::Ms time, std::optional<double> angle) {
     if (!angle) {
-        engine::print(spec_.tag + ": rotate without an angle");
+        engine::print(setup_.tag + ": rotate without an angle");
         return;
     }
     if (!object) return;
@@ -188,7 +188,7 @@ void Cinematic::flashPulse() {
     if (!flash) return;
     const double was = flash->alpha;
     flash->alpha = 1;
-    tween(flash, {{"alpha", was}}, spec_.flashTime);
+    tween(flash, {{"alpha", was}}, setup_.flashTime);
 }
 
 bool Cinematic::trackOnChannel() const { return SoundDirector::carries(audioChan, autoHand); }
@@ -210,7 +210,7 @@ void Cinematic::play() {
     if (trackOnChannel()) engine::audio().resume(*audioChan);
 
     auto bg = element("bg"), camera = element("camera"), black = element("blackBg");
-    if (spec_.backdropFades) {
+    if (setup_.backdropFades) {
         tween(black, {{"alpha", 1}}, 1000);
         tween(bg, {{"alpha", 1}}, 2000);
         tween(camera, {{"alpha", 1}}, 2000);
@@ -218,10 +218,10 @@ void Cinematic::play() {
         for (auto& o : {black, bg, camera})
             if (o) o->alpha = 1;
     }
-    rotate(camera, spec_.swayHalf, 4);
+    rotate(camera, setup_.swayHalf, 4);
     flash = coverRect(davanti, {1, 1, 1, 1});
     flash->alpha = 0;
-    flash->blendMode = spec_.flashBlend;
+    flash->blendMode = setup_.flashBlend;
     elements["flash"] = flash;
     particles();
     timeline();
@@ -251,24 +251,24 @@ void Cinematic::giveSoundBack() {
 
 void Cinematic::goNext() {
     finished_ = true;
-    if (spec_.directChange) engine::scenes().gotoScene(spec_.nextFrame);
-    else gotoScene(spec_.nextFrame);
+    if (setup_.directChange) engine::scenes().gotoScene(setup_.nextFrame);
+    else gotoScene(setup_.nextFrame);
 }
 
 void Cinematic::clear() {
     if (cleared_) return;
     cleared_ = true;
-    unlockAchievement(spec_.achievement);
+    unlockAchievement(setup_.achievement);
     for (auto& [name, e] : elements)
         if (e) e->removeSelf();
     elements.clear();
     flash.reset();
-    if (spec_.ownGroupFade) {
+    if (setup_.ownGroupFade) {
         tween(mainGrp, {{"alpha", 0}}, kClearFade, 0, {}, true, [this] {
             if (hasGameUI()) gameUI().show();
             if (endRect) endRect->removeSelf();
             endRect.reset();
-            engine::tweens().cancelTag(spec_.tag);
+            engine::tweens().cancelTag(setup_.tag);
             releaseTrack();
             goNext();
         });
@@ -278,7 +278,7 @@ void Cinematic::clear() {
         p.clear();
         return;
     }
-    engine::tweens().cancelTag(spec_.tag);
+    engine::tweens().cancelTag(setup_.tag);
     auto& p = engine::particles();
     p.stopUpdates();
     p.clear();

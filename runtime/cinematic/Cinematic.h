@@ -39,7 +39,7 @@
 namespace vh {
 
 // What tells the four cinematics apart beside their pictures and timelines.
-struct CinematicSpec {
+struct CinematicSetup {
     std::string tag;            // "flash1".. : the tag of its tweens
     std::string track;          // its music track
     bool loopTrack = true;      // false: played once
@@ -57,12 +57,12 @@ struct CinematicSpec {
 
 class Cinematic {
 public:
-    explicit Cinematic(CinematicSpec spec);
+    explicit Cinematic(CinematicSetup setup);
     virtual ~Cinematic();
     Cinematic(const Cinematic&) = delete;
     Cinematic& operator=(const Cinematic&) = delete;
 
-    const CinematicSpec& spec() const { return spec_; }
+    const CinematicSetup& setup() const { return setup_; }
 
     // Keeps the group, loads the track paused and builds the pictures. With
     // no group: a console line, nothing more; false.
@@ -145,7 +145,7 @@ protected:
     std::shared_ptr<engine::Group> torchParent() const;
     bool torchInFront = false;
 
-    CinematicSpec spec_;
+    CinematicSetup setup_;
     bool played_ = false, soundTaken_ = false, cleared_ = false, finished_ = false;
     engine::Liveness<Cinematic> live_{this};
 };
