@@ -237,13 +237,17 @@ void Driver::runFrame(engine::Ms dt) {
     ctx_.collectConsole();
 }
 
+std::string Driver::where(const ScriptLine& line) const {
+    return (line.file.empty() ? ctx_.scriptPath_ : line.file) + ":" + std::to_string(line.number);
+}
+
 int Driver::report(const ScriptLine& line, const CommandResult& r) {
     auto& out = *out_;
     const bool isExpectation = !line.words.empty() && line.words[0] == "expect";
     const char* what = r.kind == CommandResult::Kind::Malformed ? "malformed line"
                        : isExpectation                          ? "expectation failed"
                                                                 : "command failed";
-    out << ctx_.scriptPath_ << ":" << line.number << ": " << what << ": " << line.text << "\n";
+    out << where(line) << ": " << what << ": " << line.text << "\n";
     if (!r.message.empty()) out << "  " << r.message << "\n";
     out.flush();
     return r.kind == CommandResult::Kind::Failed ? kExitFailed : kExitMalformed;
@@ -253,7 +257,7 @@ int Driver::gameStopped(const Script& script, size_t index) {
     auto& out = *out_;
     const ScriptLine& line = script.lines[index];
     if (loop_.exitStatus() != 0) {
-        out << ctx_.scriptPath_ << ":" << line.number << ": the game stopped with status " << loop_.exitStatus()
+        out << where(line) << ": the game stopped with status " << loop_.exitStatus()
             << " at: " << line.text << "\n";
         if (loop_.fatalMessage()) out << "  " << *loop_.fatalMessage() << "\n";
         out.flush();
@@ -264,7 +268,7 @@ int Driver::gameStopped(const Script& script, size_t index) {
     for (size_t i = index + 1; i < script.lines.size(); ++i)
         if (script.lines[i].words.size() != 1 || script.lines[i].words[0] != "quit") ++left;
     if (left == 0) return kExitOk;
-    out << ctx_.scriptPath_ << ":" << line.number << ": the game quit at: " << line.text << "\n"
+    out << where(line) << ": the game quit at: " << line.text << "\n"
         << "  " << left << " later line(s) not run\n";
     out.flush();
     return kExitFailed;
@@ -276,7 +280,7 @@ int Driver::run(const Script& script) {
     // long script is found at once.
     for (auto& line : script.lines) {
         if (!commands_.match(line.words)) {
-            *out_ << script.path << ":" << line.number << ": unknown command: " << line.text << "\n";
+            *out_ << where(line) << ": unknown command: " << line.text << "\n";
             out_->flush();
             return kExitMalformed;
         }

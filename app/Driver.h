@@ -210,6 +210,8 @@ private:
     friend class DriverContext;
     void runFrame(engine::Ms dt);
     int report(const ScriptLine& line, const CommandResult& r);
+    // "FILE:LINE" of a line, in the file it was written in.
+    std::string where(const ScriptLine& line) const;
     int gameStopped(const Script& script, size_t index);
 
     engine::Loop& loop_;

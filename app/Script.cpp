@@ -75,18 +75,20 @@ std::optional<Script> parseScript(const std::string& path, const std::string& co
         std::string why;
         auto words = splitWords(raw, &why);
         if (!words) {
-            if (error) *error = ScriptError{number, trim(raw), why};
+            if (error) *error = ScriptError{number, path, trim(raw), why};
             return std::nullopt;
         }
         if (words->empty()) continue;
-        script.lines.push_back(ScriptLine{number, trim(raw), std::move(*words)});
+        script.lines.push_back(ScriptLine{number, path, trim(raw), std::move(*words)});
     }
     return script;
 }
 
-std::optional<Script> loadScript(const std::string& path, ScriptError* error) {
+namespace {
+
+std::optional<Script> readScript(const std::string& path, ScriptError* error) {
     auto refuse = [&](const std::string& why) {
-        if (error) *error = ScriptError{0, {}, why};
+        if (error) *error = ScriptError{0, {}, {}, why};
         return std::nullopt;
     };
     struct stat st {};
@@ -106,9 +108,48 @@ std::optional<Script> loadScript(const std::string& path, ScriptError* error) {
     return parseScript(path, content, error);
 }
 
+// The folder part of a path, with its slash ("" for a bare name).
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Replaces the include lines of a script by the lines of their files.
+bool expandIncludes(Script& script, int depth, ScriptError* error) {
+    std::vector<ScriptLine> out;
+    for (ScriptLine& line : script.lines) {
+        if (line.words.empty() || line.words[0] != "include") {
+            out.push_back(std::move(line));
+            continue;
+        }
+        auto fail = [&](const std::string& why) {
+            if (error) *error = ScriptError{line.number, line.file, line.text, why};
+            return false;
+        };
+        if (line.words.size() != 2) return fail("usage: include NAME");
+        const std::string& name = line.words[1];
+        if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
+            return fail("an included script is named by its file name beside the script");
+        if (depth >= kMaxIncludeDepth) return fail("includes nest deeper than " + std::to_string(kMaxIncludeDepth));
+        auto part = readScript(folderOf(line.file) + name, error);
+        if (!part || !expandIncludes(*part, depth + 1, error)) return false;
+        for (ScriptLine& l : part->lines) out.push_back(std::move(l));
+    }
+    script.lines = std::move(out);
+    return true;
+}
+
+}  // namespace
+
+std::optional<Script> loadScript(const std::string& path, ScriptError* error) {
+    auto script = readScript(path, error);
+    if (!script || !expandIncludes(*script, 0, error)) return std::nullopt;
+    return script;
+}
+
 void printScriptError(std::ostream& out, const std::string& path, const ScriptError& err) {
     if (err.line > 0)
-        out << path << ":" << err.line << ": malformed line: " << err.text << "\n  " << err.message << "\n";
+        out << (err.file.empty() ? path : err.file) << ":" << err.line << ": malformed line: " << err.text << "\n  " << err.message << "\n";
     else
         out << err.message << "\n";
     out.flush();

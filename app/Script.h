@@ -4,9 +4,15 @@
 //   # a comment (from "#" outside quotes to the end of the line)
 //   tap 640 400
 //   expect text "Two words"      (quotes keep blanks; \" and \\ inside)
+//   include part.txt             (the lines of another script, in its place)
 //
 // Blank lines and comment-only lines are kept out of the list. A UTF-8 byte
 // order mark at the start of the text is skipped.
+//
+// "include NAME" is read by loadScript: NAME is a file beside the script
+// (a plain file name, no folder), and its lines take the include's place,
+// each keeping its own file and line number for messages. Includes nest up
+// to kMaxIncludeDepth deep.
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -16,6 +22,7 @@ namespace vh::app {
 
 struct ScriptLine {
     int number = 0;                  // 1-based line number in the file
+    std::string file;                // the file the line is in, as named for messages
     std::string text;                // the line as written, trimmed
     std::vector<std::string> words;  // the line split into words
 };
@@ -31,6 +38,7 @@ std::optional<std::vector<std::string>> splitWords(const std::string& line, std:
 
 struct ScriptError {
     int line = 0;                    // 0 when the file itself could not be read
+    std::string file;                // the file of the line (empty: the script itself)
     std::string text;                // the offending line
     std::string message;
 };
@@ -39,6 +47,8 @@ struct ScriptError {
 std::optional<Script> parseScript(const std::string& path, const std::string& content, ScriptError* error);
 // The largest script file read.
 constexpr size_t kMaxScriptBytes = 8u << 20;
+// How deep includes nest (a script including itself stops there).
+constexpr int kMaxIncludeDepth = 4;
 // Reads and parses a file. Only a regular file of at most kMaxScriptBytes
 // is read (not a folder, a device or a pipe).
 std::optional<Script> loadScript(const std::string& path, ScriptError* error);

@@ -1,6 +1,9 @@
 // Driver commands on the HUD: what the text box shows, the bag and its
 // selection, and the message popup.
+#include <algorithm>
+
 #include "app/Driver.h"
+#include "runtime/core/Settings.h"
 #include "runtime/hud/GameUI.h"
 
 namespace vh::app {
@@ -25,21 +28,33 @@ VH_DRIVER_COMMANDS(hud) {
     reg.registerCommand(
         "expect text",
         [](const Args& args, DriverContext&) {
-            if (args.size() != 1) return CommandResult::malformed("usage: expect text ID|none");
+            // "ID easy ID...": a rule with an easy-mode text picks from both
+            // lists in easy mode, so there any of them passes.
+            const char* usage = "usage: expect text ID|none [easy ID...]";
+            if (args.empty() || (args.size() > 1 && (args[1] != "easy" || args.size() < 3 || args[0] == "none")))
+                return CommandResult::malformed(usage);
             std::optional<long long> want;
+            std::vector<long long> easyToo;
             if (args[0] != "none") {
                 want = argInt(args[0]);
-                if (!want || *want < 1) return CommandResult::malformed("usage: expect text ID|none");
+                if (!want || *want < 1) return CommandResult::malformed(usage);
+            }
+            for (size_t i = 2; i < args.size(); ++i) {
+                auto id = argInt(args[i]);
+                if (!id || *id < 1) return CommandResult::malformed(usage);
+                easyToo.push_back(*id);
             }
             if (auto no = needHud()) return *no;
             auto shown = gameUI().shownTextId();
             if (!want && !shown) return CommandResult::pass();
             if (want && shown && *shown == *want) return CommandResult::pass();
+            if (shown && settings.easy && std::find(easyToo.begin(), easyToo.end(), *shown) != easyToo.end())
+                return CommandResult::pass();
             if (!shown) return CommandResult::fail("the text box shows nothing");
             return CommandResult::fail("the text box shows text " + std::to_string(*shown) + " \"" +
                                        (gameUI().boxTestoLabel ? gameUI().boxTestoLabel->text() : "") + "\"");
         },
-        "expect text ID|none");
+        "expect text ID|none [easy ID...]");
 
     reg.registerCommand(
         "select",

@@ -31,6 +31,18 @@ SDL_Color toSdl(const Color& c, bool premultiply) {
     return SDL_Color{channel(c.r * k), channel(c.g * k), channel(c.b * k), channel(c.a)};
 }
 
+// The largest side, in pixels on screen and in texels, of a piece of a
+// turned quad (see quad()).
+constexpr double kMaxSpan = 256;
+
+// How many pieces an edge of a turned quad is cut into: its length on
+// screen (dx, dy) and in texels (du, dv), each at most kMaxSpan a piece.
+int piecesAlong(double dx, double dy, double du, double dv) {
+    const double span = std::max(std::hypot(dx, dy), std::hypot(du, dv));
+    if (!(span > kMaxSpan)) return 1;
+    return static_cast<int>(std::min(std::ceil(span / kMaxSpan), 64.0));
+}
+
 }  // namespace
 
 // A growing array of plain values that hands out room for the next n
@@ -224,6 +236,33 @@ void RenderContext::quad(SDL_Texture* tex, int texW, int texH, const double u[4]
         put(vx[4], (px[0] + px[2]) / 2, (py[0] + py[2]) / 2, (uu[0] + uu[2]) / 2, (vv[0] + vv[2]) / 2);
         static constexpr int q[12] = {4, 0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0};
         for (int k = 0; k < 12; ++k) idx[k] = base + q[k];
+        return;
+    }
+    // A quad at any other angle goes through SDL's software triangle filler,
+    // which overflows and reads outside the texture once a triangle is both
+    // large on screen and large in texels (a turned full-screen picture).
+    // Such a quad is cut into a grid of pieces no larger than kMaxSpan either
+    // way; the quad is a parallelogram mapped affinely, so the pieces draw
+    // exactly the same picture.
+    const int cols = upright ? 1 : piecesAlong(px[1] - px[0], py[1] - py[0], (uu[1] - uu[0]) * texW, (vv[1] - vv[0]) * texH);
+    const int rows = upright ? 1 : piecesAlong(px[3] - px[0], py[3] - py[0], (uu[3] - uu[0]) * texW, (vv[3] - vv[0]) * texH);
+    if (cols > 1 || rows > 1) {
+        SDL_Vertex* vx = m.grow((cols + 1) * (rows + 1), 6 * cols * rows, idx, base);
+        for (int r = 0; r <= rows; ++r) {
+            const double b = double(r) / rows;
+            for (int k = 0; k <= cols; ++k) {
+                const double a = double(k) / cols;
+                auto at = [a, b](const double* q) { return q[0] + a * (q[1] - q[0]) + b * (q[3] - q[0]); };
+                put(vx[r * (cols + 1) + k], at(px), at(py), at(uu), at(vv));
+            }
+        }
+        for (int r = 0; r < rows; ++r)
+            for (int k = 0; k < cols; ++k) {
+                const int i0 = base + r * (cols + 1) + k, i1 = i0 + 1, i3 = i0 + cols + 1, i2 = i3 + 1;
+                const int q[6] = {i0, i1, i2, i0, i2, i3};
+                std::copy(q, q + 6, idx);
+                idx += 6;
+            }
         return;
     }
     SDL_Vertex* vx = m.grow(4, 6, idx, base);

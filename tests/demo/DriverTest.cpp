@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <sstream>
 
@@ -254,6 +255,54 @@ TEST_F(DriverDemo, FailedExpectationSaysFileLineTextAndActualValue) {
     EXPECT_EQ(run("wait 200\n\nexpect scene demoB\nwait 500\n"), kExitFailed);
     EXPECT_EQ(messages_.str(), "t.vhs:3: expectation failed: expect scene demoB\n  actual scene \"demoA\"\n");
     EXPECT_NEAR(loop_->now(), 200, 1e-9);  // stopped at the failure
+}
+
+// An included script's lines take the include's place, and a failure in
+// one is reported at its own file and line.
+TEST_F(DriverDemo, IncludedLinesRunInPlaceAndReportTheirOwnFile) {
+    auto write = [&](const std::string& name, const std::string& text) {
+        std::ofstream(dir_ + "/" + name) << text;
+        return dir_ + "/" + name;
+    };
+    write("part.vhs", "wait 100\n\nexpect scene demoB\n");
+    const std::string main = write("main.vhs", "wait 100\ninclude part.vhs\nwait 500\n");
+    ScriptError err;
+    auto s = loadScript(main, &err);
+    ASSERT_TRUE(s) << err.message;
+    ASSERT_EQ(s->lines.size(), 4u);
+    EXPECT_EQ(s->lines[1].file, dir_ + "/part.vhs");
+    EXPECT_EQ(s->lines[3].file, main);
+    EXPECT_EQ(driver_->run(*s), kExitFailed);
+    EXPECT_EQ(messages_.str(), dir_ + "/part.vhs:3: expectation failed: expect scene demoB\n  actual scene \"demoA\"\n");
+    EXPECT_NEAR(loop_->now(), 200, 1e-9);
+}
+
+TEST(DriverScriptInclude, RefusesPathsMissingFilesAndEndlessNesting) {
+    std::string tmpl = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/vh-include-XXXXXX";
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    ASSERT_NE(mkdtemp(buf.data()), nullptr);
+    const std::string dir = buf.data();
+    std::ofstream(dir + "/self.vhs") << "wait 1\ninclude self.vhs\n";
+    struct Case {
+        std::string text, message;
+        int line;
+    };
+    const std::vector<Case> cases{
+        {"include ../x.vhs\n", "an included script is named by its file name beside the script", 1},
+        {"wait 1\ninclude /etc/passwd\n", "an included script is named by its file name beside the script", 2},
+        {"include a b\n", "usage: include NAME", 1},
+        {"include missing.vhs\n", "cannot read the script " + dir + "/missing.vhs", 0},
+        {"include self.vhs\n", "includes nest deeper than 4", 2},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(dir + "/main.vhs") << c.text;
+        ScriptError err;
+        EXPECT_FALSE(loadScript(dir + "/main.vhs", &err)) << c.text;
+        EXPECT_EQ(err.message, c.message) << c.text;
+        EXPECT_EQ(err.line, c.line) << c.text;
+    }
+    EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
 }
 
 TEST_F(DriverDemo, NumbersCompareWithTheirTolerance) {

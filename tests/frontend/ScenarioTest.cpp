@@ -51,22 +51,43 @@ TEST(FrontendScenario, NewGameThenContinueInASecondRun) {
     EXPECT_EQ(second.status, 0) << second.err;
 }
 
-// The content's walkthrough plays a new game as a player does, from the
-// cinematic and the menu as far as the content goes; every line must hold.
-TEST(FrontendScenario, WalkthroughPlaysToItsEnd) {
+// The content's walkthroughs play a new game as a player does, from the
+// cinematic and the menu to the credits and the end screen, in the brainy
+// and in the easy mode; every line must hold.
+class Walkthrough : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Walkthrough, PlaysFromANewGameToTheCredits) {
     struct stat st {};
     if (::access(kGame.c_str(), X_OK) != 0 || ::stat(kResources.c_str(), &st) != 0)
         GTEST_SKIP() << "the game or its resources are not built";
-    const std::string walk = std::string(VH_SOURCE_DIR) + "/content/walkthrough.txt";
+    const std::string walk = std::string(VH_SOURCE_DIR) + "/content/" + GetParam() + ".txt";
     ASSERT_GT(lineOf(walk, "expect scene 10000"), 0);
+    ASSERT_GT(lineOf(walk, "include walkthrough_play.txt"), 0);
     scenario::TempDir dir;
     dir.sub("documents");
     dir.sub("temp");
     auto r = playFile(dir, walk);
     ASSERT_EQ(r.status, 0) << r.err;
-    struct stat shot {};
-    ASSERT_EQ(::stat((dir.path() + "/walkthrough_gate.png").c_str(), &shot), 0);
-    EXPECT_GT(shot.st_size, 10000);
+    for (const char* shot : {"walkthrough_gate.png", "walkthrough_ending.png", "walkthrough_credits.png"}) {
+        struct stat file {};
+        ASSERT_EQ(::stat((dir.path() + "/" + shot).c_str(), &file), 0) << shot;
+        EXPECT_GT(file.st_size, 10000) << shot;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, Walkthrough, ::testing::Values("walkthrough", "walkthrough_easy"));
+
+// An easy-mode text listed for a rule passes only in the easy mode.
+TEST(FrontendScenario, TheBrainyModeNeverTakesAnEasyText) {
+    struct stat st {};
+    if (::access(kGame.c_str(), X_OK) != 0 || ::stat(kResources.c_str(), &st) != 0)
+        GTEST_SKIP() << "the game or its resources are not built";
+    scenario::TempDir dir;
+    dir.sub("documents");
+    dir.sub("temp");
+    auto r = play(dir, "easy_text_in_brainy.vhs");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("the text box shows text 114"), std::string::npos) << r.err;
 }
 
 }  // namespace

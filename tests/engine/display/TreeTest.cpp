@@ -354,6 +354,37 @@ TEST_F(Tree, AQuarterTurnedPictureLandsTurnedPixelForPixel) {
     EXPECT_EQ(wrong, 0);
 }
 
+// A large picture turned a little (the ending's swinging room: 1406 x 950,
+// turned 1.4 degrees, past every edge of the screen) draws as it should: the
+// software triangle filler used to read outside the texture and crash on it.
+// Left half red, right half blue: the screen's left and right stay so.
+TEST_F(Tree, ALargeSlightlyTurnedPictureDrawsWhole) {
+    SDL_Surface* s = newSurface(1406, 950);
+    fillRect(s, 0, 0, 703, 950, {255, 0, 0, 255});
+    fillRect(s, 703, 0, 703, 950, {0, 0, 255, 255});
+    auto img = engine::Image::create(engine::Texture::fromSurface(s), 1406, 950);
+    SDL_FreeSurface(s);
+    ASSERT_TRUE(img);
+    img->x = 661.5;
+    img->y = 400;
+    img->rotation = -1.44;
+    img->alpha = 0.4;
+    stage().insert(img);
+    auto out = capture();
+    for (int y : {100, 400, 700}) {
+        for (int x : {40, 400, 600}) {
+            const RGBA p = pixel(out.get(), x, y);
+            EXPECT_GT(p[0], 80) << x << "," << y;
+            EXPECT_LT(p[2], 20) << x << "," << y;
+        }
+        for (int x : {740, 1000, 1240}) {
+            const RGBA p = pixel(out.get(), x, y);
+            EXPECT_GT(p[2], 80) << x << "," << y;
+            EXPECT_LT(p[0], 20) << x << "," << y;
+        }
+    }
+}
+
 TEST_F(Tree, BatchesDrawCallsByTextureAndBlendMode) {
     for (int i = 0; i < 50; ++i) stage().insert(rect("r", 10 + i * 20, 100, 10, 10));
     capture();
