@@ -38,13 +38,22 @@ int lineOf(const std::string& path, const std::string& text) {
     return 0;
 }
 
-TEST(FrontendScenario, NewGameThenContinueInASecondRun) {
+bool gameBuilt() {
     struct stat st {};
-    if (::access(kGame.c_str(), X_OK) != 0 || ::stat(kResources.c_str(), &st) != 0)
-        GTEST_SKIP() << "the game or its resources are not built";
-    scenario::TempDir dir;
-    dir.sub("documents");
-    dir.sub("temp");
+    return ::access(kGame.c_str(), X_OK) == 0 && ::stat(kResources.c_str(), &st) == 0;
+}
+
+// A new player's folders: documents and temp.
+struct PlayerDir : scenario::TempDir {
+    PlayerDir() {
+        sub("documents");
+        sub("temp");
+    }
+};
+
+TEST(FrontendScenario, NewGameThenContinueInASecondRun) {
+    if (!gameBuilt()) GTEST_SKIP() << "the game or its resources are not built";
+    PlayerDir dir;
     auto first = play(dir, "new_game.vhs");
     ASSERT_EQ(first.status, 0) << first.err;
     auto second = play(dir, "continue.vhs");
@@ -57,15 +66,11 @@ TEST(FrontendScenario, NewGameThenContinueInASecondRun) {
 class Walkthrough : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(Walkthrough, PlaysFromANewGameToTheCredits) {
-    struct stat st {};
-    if (::access(kGame.c_str(), X_OK) != 0 || ::stat(kResources.c_str(), &st) != 0)
-        GTEST_SKIP() << "the game or its resources are not built";
+    if (!gameBuilt()) GTEST_SKIP() << "the game or its resources are not built";
     const std::string walk = std::string(VH_SOURCE_DIR) + "/content/" + GetParam() + ".txt";
     ASSERT_GT(lineOf(walk, "expect scene 10000"), 0);
     ASSERT_GT(lineOf(walk, "include walkthrough_play.txt"), 0);
-    scenario::TempDir dir;
-    dir.sub("documents");
-    dir.sub("temp");
+    PlayerDir dir;
     auto r = playFile(dir, walk);
     ASSERT_EQ(r.status, 0) << r.err;
     for (const char* shot : {"walkthrough_gate.png", "walkthrough_ending.png", "walkthrough_credits.png"}) {
@@ -79,12 +84,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, Walkthrough, ::testing::Values("walkthrough", "w
 
 // An easy-mode text listed for a rule passes only in the easy mode.
 TEST(FrontendScenario, TheBrainyModeNeverTakesAnEasyText) {
-    struct stat st {};
-    if (::access(kGame.c_str(), X_OK) != 0 || ::stat(kResources.c_str(), &st) != 0)
-        GTEST_SKIP() << "the game or its resources are not built";
-    scenario::TempDir dir;
-    dir.sub("documents");
-    dir.sub("temp");
+    if (!gameBuilt()) GTEST_SKIP() << "the game or its resources are not built";
+    PlayerDir dir;
     auto r = play(dir, "easy_text_in_brainy.vhs");
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find("the text box shows text 114"), std::string::npos) << r.err;

@@ -85,7 +85,7 @@ Kind kindOf(const std::string& name) {
         {Kind::Tree, {"alber", "tree", "bosco", "siepe", "ramo"}},
         {Kind::House, {"casa", "house", "villa", "facciata"}},
         {Kind::Grass, {"erba", "grass", "prato"}},
-        {Kind::Car, {"macchina", "auto", " car", "car_", "_car"}},
+        {Kind::Car, {"macchina", "auto", "=car"}},
         {Kind::Gate, {"cancell", "gate", "sbarra", "inferriat", "grata"}},
         {Kind::Hatch, {"botola", "trapdoor", "tombino"}},
         {Kind::Door, {"porta", "portone", "door", "uscio"}},
@@ -102,7 +102,7 @@ Kind kindOf(const std::string& name) {
         {Kind::Key, {"chiave", "key"}},
         {Kind::Book, {"libro", "book", "diario", "pagin", "page", "lettera", "letter", "biglietto", "note"}},
         {Kind::Lever, {"leva", "lever", "maniglia", "handle"}},
-        {Kind::Chest, {"cassa", "scatol", "box", "baule", "chest", "forziere"}},
+        {Kind::Chest, {"cassa", "scatol", "box", "baule", "chest", "forziere", "carillon"}},
         {Kind::Stairs, {"scala", "scale", "stair", "gradin"}},
         {Kind::Bag, {"bag", "zaino", "inventory"}},
         {Kind::Arrow, {"back", "indietro", "change_page", "change page", "frecc", "dx", "sx"}},
@@ -112,9 +112,26 @@ Kind kindOf(const std::string& name) {
         {Kind::Road, {"strada", "road", "sentiero", "path"}},
         {Kind::Mountains, {"montagn", "mountain", "canyon", "colline", "rocc"}},
     };
+    // A word starting with "=" is a whole word of the name (between "_",
+    // " ", "-", "." or "/"): "car" is not the start of "carillon" or "carta".
+    std::vector<std::string> tokens;
+    {
+        std::string cur;
+        for (char ch : n + "_") {
+            if (ch == '_' || ch == ' ' || ch == '-' || ch == '.' || ch == '/') {
+                if (!cur.empty()) tokens.push_back(cur);
+                cur.clear();
+            } else {
+                cur += ch;
+            }
+        }
+    }
     for (const auto& r : rows)
-        for (const char* w : r.words)
-            if (n.find(w) != std::string::npos) return r.k;
+        for (const char* w : r.words) {
+            if (w[0] == '=' ? std::find(tokens.begin(), tokens.end(), w + 1) != tokens.end()
+                            : n.find(w) != std::string::npos)
+                return r.k;
+        }
     return Kind::Thing;
 }
 
