@@ -11,6 +11,7 @@
 #include "minigame/100400_telefono/Telefono.h"
 #include "minigame/10400_tessere_cancello/TessereCancello.h"
 #include "minigame/70200_fornelli/Fornelli.h"
+#include "support/PuzzleContract.h"
 #include "tests/minigame/PuzzleFixture.h"
 
 namespace {
@@ -120,7 +121,16 @@ std::vector<Case> cases() {
 }
 
 class Contract : public PuzzleTest, public ::testing::WithParamInterface<Case> {
-protected:
+public:
+    // What the shared contract bodies call.
+    using PuzzleTest::enterFrame;
+    using PuzzleTest::loop;
+    using PuzzleTest::sceneName;
+    using PuzzleTest::state;
+    static constexpr int64_t kElsewhere = 10500;
+    void enterFirstTime(int64_t frame) { enterFrame(frame); }
+    nlohmann::json shownBoard() { return GetParam().module().actualSolution; }
+
     Records recordFor(const std::string& r) {
         if (r.empty()) return {};
         return {{GetParam().frame, r}};
@@ -134,58 +144,22 @@ protected:
 };
 
 TEST_P(Contract, AFirstVisitShowsTheStartAndTheFirstMoveSavesAnUnsolvedRecord) {
-    const Case& c = GetParam();
-    startPuzzles(c.playable);
-    enterFrame(c.frame);
-    ASSERT_EQ(sceneName(), std::to_string(c.frame));
-    EXPECT_EQ(c.module().actualSolution, c.start);
-    EXPECT_EQ(c.module().isSolved, 0);
-    c.move(*this);
-    EXPECT_EQ(record(c.frame), c.recordAfterMove);
+    vhtest::contract::firstVisitShowsTheStartAndTheFirstMoveSavesItsRecord(*this, GetParam());
 }
 
 TEST_P(Contract, LeavingAndReenteringShowsTheBoardOfTheLastMove) {
-    const Case& c = GetParam();
-    startPuzzles(c.playable);
-    enterFrame(c.frame);
-    c.move(*this);
-    enterFrame(10500);
-    enterFrame(c.frame);
-    EXPECT_EQ(c.module().actualSolution, c.boardAfterMove);
+    vhtest::contract::leavingAndReenteringShowsTheBoardOfTheLastMove(*this, GetParam());
 }
 
 TEST_P(Contract, ANewGameInTheSameRunStartsFromTheStartBoard) {
-    const Case& c = GetParam();
-    startPuzzles(c.playable);
-    enterFrame(c.frame);
-    c.move(*this);
-    enterFrame(10500);
-    // A new game: the progress records are empty again.
-    vh::startNewGameGeneration();
-    vh::vhdb().setFrameParams(c.frame, nlohmann::json::object());
-    enterFrame(c.frame);
-    EXPECT_EQ(c.module().actualSolution, c.start);
-    c.move(*this);
-    if (!c.recordAfterMove.is_null()) {
-        EXPECT_EQ(record(c.frame), c.recordAfterMove);
-    }
+    vhtest::contract::aNewGameInTheSameRunStartsFromTheStartBoard(*this, GetParam());
 }
 
 TEST_P(Contract, ASolvedPuzzleReenteredShowsItsEndAndWritesNothing) {
     const Case& c = GetParam();
-    // The effects objects hold other values by now: the game went on.
-    States states = c.playable;
-    for (auto [o, v] : c.effects) states.emplace_back(o, v == 1 ? 7 : v + 7);
+    States states = vhtest::contract::statesOfAGameThatWentOn(c);
     if (c.frame == 100400) states.back().second = 2;   // the fitted wheel stays fitted
-    startPuzzles(states, recordFor(c.solvedRecord));
-    const States before = effectsNow();
-    enterFrame(c.frame);
-    EXPECT_EQ(c.module().isSolved, 1);
-    c.move(*this);
-    step(3000);
-    EXPECT_EQ(effectsNow(), before);
-    EXPECT_EQ(record(c.frame), nlohmann::json::parse(c.solvedRecord));
-    EXPECT_FALSE(c.module().solvedThisVisit());
+    vhtest::contract::aSolvedPuzzleReenteredShowsItsEndAndWritesNothing(*this, c, states);
 }
 
 TEST_P(Contract, FittingTheMissingPieceWhileOpenMakesItPlayableAtOnce) {
@@ -227,11 +201,7 @@ TEST_P(Contract, LeavingDuringTheEndAnimationStillAppliesTheWorldEffectsExactlyO
 }
 
 TEST_P(Contract, TheFramePassesTheLifetimeCheckPlayedAndSolved) {
-    const Case& c = GetParam();
-    startPuzzles(c.playable, recordFor(c.nearRecord));
-    vhtest::LifetimeCheck check(*loop);
-    EXPECT_EQ(check.visit(std::to_string(c.frame), 1000), "") << busySounds();
-    EXPECT_EQ(check.visit(std::to_string(c.frame), 0), "") << busySounds();
+    vhtest::contract::theFramePassesTheLifetimeCheck(*this, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, Contract, ::testing::ValuesIn(cases()),

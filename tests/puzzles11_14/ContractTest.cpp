@@ -11,6 +11,7 @@
 #include "minigame/110200_minimo_quadrato/MinimoQuadrato.h"
 #include "minigame/120100_portone/Portone.h"
 #include "minigame/140100_mattonelle_bagno/MattonelleBagno.h"
+#include "support/PuzzleContract.h"
 #include "tests/puzzles11_14/PuzzleFixture.h"
 
 namespace puzzles1114 {
@@ -123,7 +124,22 @@ std::vector<Case> cases() {
 }
 
 class Contract : public PuzzleTest, public ::testing::WithParamInterface<Case> {
-protected:
+public:
+    // What the shared contract bodies call.
+    using PuzzleTest::enterFrame;
+    using PuzzleTest::loop;
+    using PuzzleTest::sceneName;
+    using PuzzleTest::state;
+    static constexpr int64_t kElsewhere = kRest;
+    // A first visit comes in from the rest frame.
+    void enterFirstTime(int64_t frame) {
+        enterFrame(kRest);
+        enterFrame(frame);
+    }
+    nlohmann::json shownBoard() { return GetParam().board(); }
+    void tapUnrelatedRule() { tap(kOther); }
+    int64_t unrelatedRuleObject() const { return GetParam().frame + 30; }
+
     Records recordFor(const std::string& r) {
         if (r.empty()) return {};
         return {{GetParam().frame, r}};
@@ -141,39 +157,15 @@ protected:
 };
 
 TEST_P(Contract, AFirstVisitShowsTheStartAndTheFirstMoveSavesItsRecord) {
-    const Case& c = GetParam();
-    startPuzzles(c.playable);
-    enterFrame(PuzzleTest::kRest);
-    enterFrame(c.frame);
-    ASSERT_EQ(sceneName(), std::to_string(c.frame));
-    EXPECT_EQ(c.board(), c.start);
-    EXPECT_EQ(c.module().isSolved, 0);
-    c.move(*this);
-    EXPECT_EQ(record(c.frame), c.recordAfterMove);
+    vhtest::contract::firstVisitShowsTheStartAndTheFirstMoveSavesItsRecord(*this, GetParam());
 }
 
 TEST_P(Contract, LeavingAndReenteringShowsTheBoardOfTheLastMove) {
-    const Case& c = GetParam();
-    startPuzzles(c.playable);
-    enterFrame(c.frame);
-    c.move(*this);
-    enterFrame(PuzzleTest::kRest);
-    enterFrame(c.frame);
-    EXPECT_EQ(c.board(), c.boardAfterMove);
+    vhtest::contract::leavingAndReenteringShowsTheBoardOfTheLastMove(*this, GetParam());
 }
 
 TEST_P(Contract, ANewGameInTheSameRunStartsFromTheStartBoardAndPlays) {
-    const Case& c = GetParam();
-    startPuzzles(c.playable);
-    enterFrame(c.frame);
-    c.move(*this);
-    enterFrame(PuzzleTest::kRest);
-    vh::startNewGameGeneration();
-    vh::vhdb().setFrameParams(c.frame, nlohmann::json::object());
-    enterFrame(c.frame);
-    EXPECT_EQ(c.board(), c.start);
-    c.move(*this);
-    EXPECT_EQ(record(c.frame), c.recordAfterMove);
+    vhtest::contract::aNewGameInTheSameRunStartsFromTheStartBoard(*this, GetParam());
 }
 
 TEST_P(Contract, ASolvedPuzzleReenteredShowsItsEndAndWritesNothingOfTheSolveAgain) {
@@ -207,17 +199,7 @@ TEST_P(Contract, FittingTheMissingPieceWhileOpenMakesItPlayableAtOnce) {
 }
 
 TEST_P(Contract, ARuleOfTheFrameThatIsNotThePuzzlesChangesNothingInIt) {
-    const Case& c = GetParam();
-    startPuzzles(c.playable);
-    enterFrame(c.frame);
-    const auto shown = c.board();
-    const auto saved = record(c.frame);
-    tap(kOther);
-    EXPECT_EQ(state(c.frame + 30), 1);   // the rule ran
-    EXPECT_EQ(c.board(), shown);
-    EXPECT_EQ(record(c.frame), saved);
-    c.move(*this);
-    EXPECT_EQ(record(c.frame), c.recordAfterMove);
+    vhtest::contract::anUnrelatedRuleOfTheFrameChangesNothingInThePuzzle(*this, GetParam());
 }
 
 TEST_P(Contract, LeavingDuringTheEndStillAppliesTheWorldEffectsExactlyOnce) {
@@ -242,11 +224,7 @@ TEST_P(Contract, LeavingDuringTheEndStillAppliesTheWorldEffectsExactlyOnce) {
 }
 
 TEST_P(Contract, TheFramePassesTheLifetimeCheckPlayedAndNearTheSolve) {
-    const Case& c = GetParam();
-    startPuzzles(c.playable, recordFor(c.nearRecord));
-    vhtest::LifetimeCheck check(*loop);
-    EXPECT_EQ(check.visit(std::to_string(c.frame), 1000), "") << busySounds();
-    EXPECT_EQ(check.visit(std::to_string(c.frame), 0), "") << busySounds();
+    vhtest::contract::theFramePassesTheLifetimeCheck(*this, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, Contract, ::testing::ValuesIn(cases()),

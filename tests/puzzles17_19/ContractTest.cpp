@@ -11,6 +11,7 @@
 #include "minigame/180400_planetario/Planetario.h"
 #include "minigame/180500_anagramma/Anagramma.h"
 #include "minigame/190100_ruota_colori/RuotaColori.h"
+#include "support/PuzzleContract.h"
 #include "tests/puzzles17_19/Fixture.h"
 
 namespace {
@@ -119,7 +120,18 @@ std::vector<Case> cases() {
 }
 
 class Contract : public PuzzleTest, public ::testing::WithParamInterface<Case> {
-protected:
+public:
+    // What the shared contract bodies call.
+    using PuzzleTest::enterFrame;
+    using PuzzleTest::loop;
+    using PuzzleTest::sceneName;
+    using PuzzleTest::state;
+    static constexpr int64_t kElsewhere = p19test::kElsewhere;
+    void enterFirstTime(int64_t frame) { enterFrame(frame); }
+    nlohmann::json shownBoard() { return GetParam().board(); }
+    void tapUnrelatedRule() { tap(p19test::kOtherX, p19test::kOtherY); }
+    int64_t unrelatedRuleObject() const { return GetParam().frame + 99; }
+
     Records recordFor(const std::string& r) {
         if (r.empty()) return {};
         return {{GetParam().frame, r}};
@@ -132,67 +144,23 @@ protected:
 };
 
 TEST_P(Contract, AFirstVisitShowsTheStartAndTheFirstMoveSavesAnUnsolvedRecord) {
-    const Case& c = GetParam();
-    startPuzzles(c.playable);
-    enterFrame(c.frame);
-    ASSERT_EQ(sceneName(), std::to_string(c.frame));
-    EXPECT_EQ(c.board(), c.start);
-    EXPECT_EQ(c.module().isSolved, 0);
-    c.move(*this);
-    EXPECT_EQ(record(c.frame), c.recordAfterMove);
+    vhtest::contract::firstVisitShowsTheStartAndTheFirstMoveSavesItsRecord(*this, GetParam());
 }
 
 TEST_P(Contract, LeavingAndReenteringShowsTheBoardOfTheLastMove) {
-    const Case& c = GetParam();
-    startPuzzles(c.playable);
-    enterFrame(c.frame);
-    c.move(*this);
-    enterFrame(p19test::kElsewhere);
-    enterFrame(c.frame);
-    EXPECT_EQ(c.board(), c.boardAfterMove);
+    vhtest::contract::leavingAndReenteringShowsTheBoardOfTheLastMove(*this, GetParam());
 }
 
 TEST_P(Contract, ANewGameInTheSameRunStartsFromTheStartBoard) {
-    const Case& c = GetParam();
-    startPuzzles(c.playable);
-    enterFrame(c.frame);
-    c.move(*this);
-    enterFrame(p19test::kElsewhere);
-    vh::startNewGameGeneration();
-    vh::vhdb().setFrameParams(c.frame, nlohmann::json::object());
-    enterFrame(c.frame);
-    EXPECT_EQ(c.board(), c.start);
-    c.move(*this);
-    EXPECT_EQ(record(c.frame), c.recordAfterMove);
+    vhtest::contract::aNewGameInTheSameRunStartsFromTheStartBoard(*this, GetParam());
 }
 
 TEST_P(Contract, ASolvedPuzzleReenteredShowsItsEndAndWritesNothing) {
-    const Case& c = GetParam();
-    States states = c.playable;
-    for (auto [o, v] : c.effects) states.emplace_back(o, v == 1 ? 7 : v + 7);
-    startPuzzles(states, recordFor(c.solvedRecord));
-    const States before = effectsNow();
-    enterFrame(c.frame);
-    EXPECT_EQ(c.module().isSolved, 1);
-    c.move(*this);
-    step(3000);
-    EXPECT_EQ(effectsNow(), before);
-    EXPECT_EQ(record(c.frame), nlohmann::json::parse(c.solvedRecord));
-    EXPECT_FALSE(c.module().solvedThisVisit());
+    vhtest::contract::aSolvedPuzzleReenteredShowsItsEndAndWritesNothing(*this, GetParam());
 }
 
 TEST_P(Contract, AnUnrelatedRuleOfTheFrameChangesNothingInThePuzzle) {
-    const Case& c = GetParam();
-    startPuzzles(c.playable);
-    enterFrame(c.frame);
-    const auto board = c.board();
-    const auto saved = record(c.frame);
-    tap(p19test::kOtherX, p19test::kOtherY);
-    EXPECT_EQ(state(c.frame + 99), 1);
-    EXPECT_EQ(c.board(), board);
-    EXPECT_EQ(record(c.frame), saved);
-    c.move(*this);
-    EXPECT_EQ(record(c.frame), c.recordAfterMove);
+    vhtest::contract::anUnrelatedRuleOfTheFrameChangesNothingInThePuzzle(*this, GetParam());
 }
 
 TEST_P(Contract, FittingTheMissingPieceWhileOpenMakesItPlayableAtOnce) {

@@ -12,6 +12,7 @@
 #include "minigame/270100_carillon/Carillon.h"
 #include "minigame/270300_riga_colonna/RigaColonna.h"
 #include "minigame/280100_tombino/Tombino.h"
+#include "support/PuzzleContract.h"
 #include "tests/puzzles26_28/Fixture.h"
 
 namespace p2628 {
@@ -152,7 +153,10 @@ std::vector<Case> cases() {
 }
 
 class Puzzles2628Contract : public Puzzles2628, public ::testing::WithParamInterface<Case> {
-protected:
+public:
+    // What the shared contract bodies call.
+    using Puzzles2628::loop;
+
     Records recordFor(const std::string& r) { return {{GetParam().frame, r}}; }
     States effectsNow() {
         States s;
@@ -201,11 +205,7 @@ TEST_P(Puzzles2628Contract, TheSolveWritesItsEffectsWithTheSolvedRecordOnceEvenW
 }
 
 TEST_P(Puzzles2628Contract, TheFramePassesTheLifetimeCheckPlayedAndSolved) {
-    const Case& c = GetParam();
-    startPuzzles(c.playable, recordFor(c.nearRecord));
-    vhtest::LifetimeCheck check(*loop);
-    EXPECT_EQ(check.visit(std::to_string(c.frame), 1000), "") << busySounds();
-    EXPECT_EQ(check.visit(std::to_string(c.frame), 0), "") << busySounds();
+    vhtest::contract::theFramePassesTheLifetimeCheck(*this, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, Puzzles2628Contract, ::testing::ValuesIn(cases()),
