@@ -328,16 +328,26 @@ TEST_F(Tree, HeadlessDisplayRendersOnlyWhenAsked) {
     EXPECT_EQ(&engine::Display::current(), display.get());
 }
 
+namespace {
+
+// A w x h picture, its left half red and its right half blue.
+std::shared_ptr<engine::Image> redLeftBlueRight(int w, int h) {
+    SDL_Surface* s = newSurface(w, h);
+    fillRect(s, 0, 0, w / 2, h, {255, 0, 0, 255});
+    fillRect(s, w / 2, 0, w - w / 2, h, {0, 0, 255, 255});
+    auto img = engine::Image::create(engine::Texture::fromSurface(s), w, h);
+    SDL_FreeSurface(s);
+    return img;
+}
+
+}  // namespace
+
 // A picture turned by exactly a quarter lands turned, pixel for pixel: a
 // 40 x 20 picture, red left half and blue right half, about (200, 200)
 // turned by 90 degrees covers x 190..210 with red above y 200 and blue
 // below, and nothing of its unturned place around it.
 TEST_F(Tree, AQuarterTurnedPictureLandsTurnedPixelForPixel) {
-    SDL_Surface* s = newSurface(40, 20);
-    fillRect(s, 0, 0, 20, 20, {255, 0, 0, 255});
-    fillRect(s, 20, 0, 20, 20, {0, 0, 255, 255});
-    auto img = engine::Image::create(engine::Texture::fromSurface(s), 40, 20);
-    SDL_FreeSurface(s);
+    auto img = redLeftBlueRight(40, 20);
     ASSERT_TRUE(img);
     img->x = 200;
     img->y = 200;
@@ -359,11 +369,7 @@ TEST_F(Tree, AQuarterTurnedPictureLandsTurnedPixelForPixel) {
 // software triangle filler used to read outside the texture and crash on it.
 // Left half red, right half blue: the screen's left and right stay so.
 TEST_F(Tree, ALargeSlightlyTurnedPictureDrawsWhole) {
-    SDL_Surface* s = newSurface(1406, 950);
-    fillRect(s, 0, 0, 703, 950, {255, 0, 0, 255});
-    fillRect(s, 703, 0, 703, 950, {0, 0, 255, 255});
-    auto img = engine::Image::create(engine::Texture::fromSurface(s), 1406, 950);
-    SDL_FreeSurface(s);
+    auto img = redLeftBlueRight(1406, 950);
     ASSERT_TRUE(img);
     img->x = 661.5;
     img->y = 400;
