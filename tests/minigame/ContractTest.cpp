@@ -131,15 +131,9 @@ public:
     void enterFirstTime(int64_t frame) { enterFrame(frame); }
     nlohmann::json shownBoard() { return GetParam().module().actualSolution; }
 
-    Records recordFor(const std::string& r) {
-        if (r.empty()) return {};
-        return {{GetParam().frame, r}};
-    }
-    // What the effects objects hold now.
+    Records recordFor(const std::string& r) { return vhtest::contract::recordOf(GetParam(), r); }
     States effectsNow() {
-        States s;
-        for (auto [o, v] : GetParam().effects) s.emplace_back(o, state(o).value_or(-99));
-        return s;
+        return vhtest::contract::effectStates(GetParam(), [this](int64_t o) { return state(o); });
     }
 };
 

@@ -140,10 +140,7 @@ public:
     void tapUnrelatedRule() { tap(kOther); }
     int64_t unrelatedRuleObject() const { return GetParam().frame + 30; }
 
-    Records recordFor(const std::string& r) {
-        if (r.empty()) return {};
-        return {{GetParam().frame, r}};
-    }
+    Records recordFor(const std::string& r) { return vhtest::contract::recordOf(GetParam(), r); }
     States now(const States& which) {
         States s;
         for (auto [o, v] : which) s.emplace_back(o, state(o).value_or(-99));

@@ -132,14 +132,9 @@ public:
     void tapUnrelatedRule() { tap(p19test::kOtherX, p19test::kOtherY); }
     int64_t unrelatedRuleObject() const { return GetParam().frame + 99; }
 
-    Records recordFor(const std::string& r) {
-        if (r.empty()) return {};
-        return {{GetParam().frame, r}};
-    }
+    Records recordFor(const std::string& r) { return vhtest::contract::recordOf(GetParam(), r); }
     States effectsNow() {
-        States s;
-        for (auto [o, v] : GetParam().effects) s.emplace_back(o, state(o).value_or(-99));
-        return s;
+        return vhtest::contract::effectStates(GetParam(), [this](int64_t o) { return state(o); });
     }
 };
 

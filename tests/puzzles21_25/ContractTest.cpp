@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "Fixture.h"
+#include "support/PuzzleContract.h"
 #include "minigame/210300_tomba/Tomba.h"
 #include "minigame/240200_esagoni/Esagoni.h"
 #include "minigame/240400_mortaio/Mortaio.h"
@@ -171,14 +172,9 @@ std::vector<Case> cases() {
 
 class Contract : public P22Test, public ::testing::WithParamInterface<Case> {
 protected:
-    Records recordFor(const std::string& r) {
-        if (r.empty()) return {};
-        return {{GetParam().frame, r}};
-    }
+    Records recordFor(const std::string& r) { return vhtest::contract::recordOf(GetParam(), r); }
     States effectsNow() {
-        States s;
-        for (auto [o, v] : GetParam().effects) s.emplace_back(o, state(o).value_or(-99));
-        return s;
+        return vhtest::contract::effectStates(GetParam(), [this](int64_t o) { return state(o); });
     }
     void enter(bool pestle = true) {
         enterFrame(std::to_string(GetParam().frame));

@@ -159,9 +159,7 @@ public:
 
     Records recordFor(const std::string& r) { return {{GetParam().frame, r}}; }
     States effectsNow() {
-        States s;
-        for (auto [o, v] : GetParam().effects) s.emplace_back(o, state(o).value_or(-99));
-        return s;
+        return vhtest::contract::effectStates(GetParam(), [this](int64_t o) { return state(o); });
     }
 };
 

@@ -22,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -30,6 +32,22 @@
 #include "support/LifetimeCheck.h"
 
 namespace vhtest::contract {
+
+// The record r of the row's frame, as startPuzzles takes it; none for "".
+template <class Case>
+std::vector<std::pair<int64_t, std::string>> recordOf(const Case& c, const std::string& r) {
+    if (r.empty()) return {};
+    return {{c.frame, r}};
+}
+
+// What the row's effect objects hold now, as `read(object)` gives their
+// states (-99 for an object with no state).
+template <class Case, class Read>
+std::vector<std::pair<int64_t, int>> effectStates(const Case& c, Read read) {
+    std::vector<std::pair<int64_t, int>> s;
+    for (auto [o, v] : c.effects) s.emplace_back(o, read(o).value_or(-99));
+    return s;
+}
 
 // The start on a first visit, and the record the first move writes.
 template <class T, class Case>
