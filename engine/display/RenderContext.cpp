@@ -38,9 +38,11 @@ constexpr double kMaxSpan = 256;
 // How many pieces an edge of a turned quad is cut into: its length on
 // screen (dx, dy) and in texels (du, dv), each at most kMaxSpan a piece.
 int piecesAlong(double dx, double dy, double du, double dv) {
-    const double span = std::max(std::hypot(dx, dy), std::hypot(du, dv));
-    if (!(span > kMaxSpan)) return 1;
-    return static_cast<int>(std::min(std::ceil(span / kMaxSpan), 64.0));
+    // Squared lengths first: most turned quads (particles, small pictures)
+    // are short, and need no square root.
+    const double span2 = std::max(dx * dx + dy * dy, du * du + dv * dv);
+    if (!(span2 > kMaxSpan * kMaxSpan)) return 1;
+    return static_cast<int>(std::min(std::ceil(std::sqrt(span2) / kMaxSpan), 64.0));
 }
 
 }  // namespace
