@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 #include "app/Driver.h"
 #include "engine/device/Device.h"
@@ -94,6 +95,14 @@ int run(const Options& o) {
     if (!resources.empty()) files.setResourceDir(resources);
     if (!o.documentsDir.empty()) files.setDocumentsDir(o.documentsDir);
     if (!o.tempDir.empty()) files.setTempDir(o.tempDir);
+    // A folder given on the command line that is a file, or cannot be made,
+    // would fail every write of the run while the run still passed.
+    for (auto [option, given, made] : {std::tuple{"--documents", &o.documentsDir, &files.documentsDir()},
+                                       std::tuple{"--temp", &o.tempDir, &files.tempDir()}}) {
+        if (given->empty() || isDir(*made)) continue;
+        std::cerr << option << " names " << *given << ", which is not a folder and cannot be made one\n";
+        return kExitMalformed;
+    }
 
     engine::DisplayOptions dopt;
     dopt.headless = o.headless;

@@ -79,6 +79,12 @@ std::optional<Script> parseScript(const std::string& path, const std::string& co
             return std::nullopt;
         }
         if (words->empty()) continue;
+        if (script.lines.size() >= kMaxExpandedLines) {
+            if (error)
+                *error = ScriptError{number, path, trim(raw),
+                                     "the script is longer than " + std::to_string(kMaxExpandedLines) + " lines"};
+            return std::nullopt;
+        }
         script.lines.push_back(ScriptLine{number, path, trim(raw), std::move(*words)});
     }
     return script;
@@ -98,12 +104,16 @@ std::optional<Script> readScript(const std::string& path, ScriptError* error) {
     if (static_cast<unsigned long long>(st.st_size) > kMaxScriptBytes) return refuse(tooLarge);
     std::ifstream f(path, std::ios::binary);
     if (!f) return refuse("cannot read the script " + path);
-    // Read one byte past the limit, so that a file that grew since stat()
-    // is still found too large.
-    std::string content(kMaxScriptBytes + 1, '\0');
-    f.read(content.data(), static_cast<std::streamsize>(content.size()));
+    // Read in pieces up to one byte past the limit, so that a file that grew
+    // since stat() is still found too large, and a small file (read again
+    // for every include of it) costs only its own size.
+    std::string content;
+    char piece[1 << 16];
+    while (content.size() <= kMaxScriptBytes && f) {
+        f.read(piece, sizeof piece);
+        content.append(piece, static_cast<size_t>(f.gcount()));
+    }
     if (f.bad()) return refuse("cannot read the script " + path);
-    content.resize(static_cast<size_t>(f.gcount()));
     if (content.size() > kMaxScriptBytes) return refuse(tooLarge);
     return parseScript(path, content, error);
 }
@@ -114,25 +124,41 @@ std::string folderOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// Replaces the include lines of a script by the lines of their files.
-bool expandIncludes(Script& script, int depth, ScriptError* error) {
+// What the expanded script holds so far: every line that is not an include,
+// counted once, where it lands.
+struct Expanded {
+    size_t lines = 0;
+    size_t bytes = 0;
+};
+
+// Replaces the include lines of a script by the lines of their files. Stops
+// as soon as the expanded script passes its bounds, so that includes that
+// multiply (a file including the next one many times, five deep) are refused
+// after reading a bounded amount, not when memory runs out.
+bool expandIncludes(Script& script, int depth, Expanded& size, ScriptError* error) {
     std::vector<ScriptLine> out;
     for (ScriptLine& line : script.lines) {
-        if (line.words.empty() || line.words[0] != "include") {
-            out.push_back(std::move(line));
-            continue;
-        }
         auto fail = [&](const std::string& why) {
             if (error) *error = ScriptError{line.number, line.file, line.text, why};
             return false;
         };
+        if (line.words.empty() || line.words[0] != "include") {
+            size.lines += 1;
+            size.bytes += line.text.size() + 1;
+            if (size.lines > kMaxExpandedLines)
+                return fail("the script with its includes is longer than " + std::to_string(kMaxExpandedLines) + " lines");
+            if (size.bytes > kMaxScriptBytes)
+                return fail("the script with its includes is larger than " + std::to_string(kMaxScriptBytes) + " bytes");
+            out.push_back(std::move(line));
+            continue;
+        }
         if (line.words.size() != 2) return fail("usage: include NAME");
         const std::string& name = line.words[1];
         if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
             return fail("an included script is named by its file name beside the script");
         if (depth >= kMaxIncludeDepth) return fail("includes nest deeper than " + std::to_string(kMaxIncludeDepth));
         auto part = readScript(folderOf(line.file) + name, error);
-        if (!part || !expandIncludes(*part, depth + 1, error)) return false;
+        if (!part || !expandIncludes(*part, depth + 1, size, error)) return false;
         for (ScriptLine& l : part->lines) out.push_back(std::move(l));
     }
     script.lines = std::move(out);
@@ -143,7 +169,8 @@ bool expandIncludes(Script& script, int depth, ScriptError* error) {
 
 std::optional<Script> loadScript(const std::string& path, ScriptError* error) {
     auto script = readScript(path, error);
-    if (!script || !expandIncludes(*script, 0, error)) return std::nullopt;
+    Expanded size;
+    if (!script || !expandIncludes(*script, 0, size, error)) return std::nullopt;
     return script;
 }
 

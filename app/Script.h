@@ -12,7 +12,8 @@
 // "include NAME" is read by loadScript: NAME is a file beside the script
 // (a plain file name, no folder), and its lines take the include's place,
 // each keeping its own file and line number for messages. Includes nest up
-// to kMaxIncludeDepth deep.
+// to kMaxIncludeDepth deep, and the expanded script keeps within
+// kMaxExpandedLines lines and kMaxScriptBytes bytes.
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -49,6 +50,10 @@ std::optional<Script> parseScript(const std::string& path, const std::string& co
 constexpr size_t kMaxScriptBytes = 8u << 20;
 // How deep includes nest (a script including itself stops there).
 constexpr int kMaxIncludeDepth = 4;
+// The bounds of a script with its includes in place: at most this many lines
+// (the include lines themselves not counted), and at most kMaxScriptBytes of
+// their text. A script past either is refused as malformed.
+constexpr size_t kMaxExpandedLines = 100000;
 // Reads and parses a file. Only a regular file of at most kMaxScriptBytes
 // is read (not a folder, a device or a pipe).
 std::optional<Script> loadScript(const std::string& path, ScriptError* error);

@@ -190,6 +190,25 @@ VH_DRIVER_COMMANDS(core) {
         },
         "tap-named NAME");
 
+    // A touch on a piece whose place depends on the run (physics, a random
+    // set-up): the event lands on the centre of the named object as it is now.
+    reg.registerCommand(
+        "touch-named",
+        [](const Args& args, DriverContext& ctx) {
+            auto bad = CommandResult::malformed("usage: touch-named began|moved|ended|cancelled NAME [ID]");
+            if ((args.size() != 2 && args.size() != 3) || args[1].empty()) return bad;
+            auto phase = engine::touchPhaseFromName(args[0]);
+            std::optional<long long> id = args.size() == 3 ? argInt(args[2]) : std::optional<long long>(0);
+            if (!phase || !id || *id < 0 || *id > 1000000) return bad;
+            auto* o = findNamed(ctx.display.stage(), args[1]);
+            if (!o) return CommandResult::fail("no display object named " + inQuotes(args[1]));
+            auto b = o->contentBounds();
+            ctx.touch(*phase, (b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2, static_cast<int>(*id));
+            ctx.frame();
+            return CommandResult::pass();
+        },
+        "touch-named PHASE NAME [ID]");
+
     reg.registerCommand(
         "expect named",
         [](const Args& args, DriverContext& ctx) {

@@ -126,6 +126,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"HugeTapCoordinate", "tap 400 -1e300\nscreenshot after\n", 2, {"FILE:1: malformed line"}},
         BadScript{"HugeTouchCoordinate", "touch began 1e20 5\nscreenshot after\n", 2, {"FILE:1: malformed line"}},
         BadScript{"TapNamedNothing", "tap-named \"\"\nscreenshot after\n", 2, {"FILE:1: malformed line"}},
+        BadScript{"TouchNamedNothing", "touch-named began \"\"\nscreenshot after\n", 2, {"FILE:1: malformed line"}},
+        BadScript{"TouchNamedOfNoPhase", "touch-named sideways target\nscreenshot after\n", 2,
+                  {"FILE:1: malformed line: touch-named sideways target", "usage: touch-named"}},
+        BadScript{"TouchNamedOfABadId", "touch-named began target -1\nscreenshot after\n", 2, {"FILE:1: malformed line"}},
+        BadScript{"TouchNamedMissingObject", "wait 100\ntouch-named began nowhere\nscreenshot after\n", 1,
+                  {"FILE:2: command failed: touch-named began nowhere", "no display object named \"nowhere\""}},
         BadScript{"UnknownKey", "key nosuchkey\nscreenshot after\n", 2, {"FILE:1: malformed line: key nosuchkey"}},
         BadScript{"EmptyKey", "key \"\"\nscreenshot after\n", 2, {"FILE:1: malformed line"}},
         BadScript{"EmptyKeyWithPhase", "key \"\" down\nscreenshot after\n", 2, {"FILE:1: malformed line"}},
@@ -134,6 +140,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "wait 100\ntap 1000 400\ntap 1000 400\nexpect console \"change under way\" absent\nscreenshot after\n", 1,
                   {"FILE:4: expectation failed", "a console line of the run contains it: \"demo: change under way\""}}),
     [](const ::testing::TestParamInfo<BadScript>& i) { return std::string(i.param.name); });
+
+// A touch begun and ended on a named object lands on it, wherever it is.
+TEST(Scenario, TouchNamedLandsOnTheObject) {
+    TempDir dir;
+    auto r = runDemo(dir, {"--script", writeScript(dir, "t.vhs",
+                                                   "wait 200\ntouch-named began target\ntouch-named moved target\n"
+                                                   "touch-named ended target\nexpect named target-label text \"Taps: 1\"\n"
+                                                   "touch-named began target 2\ntouch-named ended target 2\n"
+                                                   "expect named target-label text \"Taps: 2\"\n")});
+    EXPECT_EQ(r.status, 0) << r.err;
+}
 
 // The keys the game can be sent pass, in both forms.
 TEST(Scenario, KnownKeysPass) {
@@ -173,6 +190,8 @@ class ScenarioBadCommandLine : public ::testing::TestWithParam<BadCommandLine> {
 TEST_P(ScenarioBadCommandLine, IsRefusedWithStatus2) {
     const BadCommandLine& c = GetParam();
     TempDir dir;
+    // A plain file, for the cases that name a file where a folder is meant.
+    scenario::writeWhole(dir.path() + "/plain.txt", "not a folder\n");
     std::vector<std::string> args = {"--demo", "--headless"};
     for (std::string a : c.args) {
         if (auto p = a.find("DIR"); p != std::string::npos) a.replace(p, 3, dir.path());
@@ -191,6 +210,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCommandLine{"EmptyDocuments", {"--documents", ""}, "--documents takes a path"},
                       BadCommandLine{"EmptyDocumentsInline", {"--documents="}, "--documents takes a path"},
                       BadCommandLine{"EmptyResources", {"--resources", ""}, "--resources takes a path"},
+                      BadCommandLine{"DocumentsOfAFile", {"--documents", "DIR/plain.txt"}, "is not a folder"},
+                      BadCommandLine{"DocumentsOfADevice", {"--documents", "/dev/null"}, "is not a folder"},
+                      BadCommandLine{"DocumentsUnderAFile", {"--documents", "DIR/plain.txt/docs"}, "is not a folder"},
+                      BadCommandLine{"TempOfAFile", {"--temp", "DIR/plain.txt"}, "is not a folder"},
                       BadCommandLine{"FtpServer", {"--server", "ftp://x"}, "--server takes an http:// or https://"},
                       BadCommandLine{"ServerWithoutHost", {"--server", "http://"}, "--server takes"},
                       BadCommandLine{"ServerWithBlank", {"--server", "http://a b"}, "--server takes"}),
@@ -203,6 +226,35 @@ TEST(Scenario, OversizedScriptIsRefused) {
     auto r = runDemo(dir, {"--script", writeScript(dir, "big.vhs", big)});
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("is larger than"), std::string::npos) << r.err;
+}
+
+// Includes that multiply: five files of 60 lines, each line of the first
+// four including the next (60^5 lines in all). The driver stops expanding at
+// its bound and refuses the script, in a moment and a few megabytes.
+TEST(Scenario, IncludeBombIsRefused) {
+    TempDir dir;
+    for (int level = 0; level < 5; ++level) {
+        std::string text;
+        for (int i = 0; i < 60; ++i)
+            text += level < 4 ? "include bomb" + std::to_string(level + 1) + ".vhs\n" : std::string("wait 1\n");
+        writeScript(dir, "bomb" + std::to_string(level) + ".vhs", text);
+    }
+    auto r = runDemo(dir, {"--script", dir.path() + "/bomb0.vhs"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("the script with its includes is longer than"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("malformed line"), std::string::npos) << r.err;
+}
+
+// Few lines, but each included part large: the expanded text is bounded too.
+TEST(Scenario, IncludesPastTheByteBoundAreRefused) {
+    TempDir dir;
+    std::string part;
+    const std::string comment(1000, 'x');
+    while (part.size() < (5u << 20)) part += "wait 1 #" + comment + "\n";
+    writeScript(dir, "part.vhs", part);
+    auto r = runDemo(dir, {"--script", writeScript(dir, "two.vhs", "include part.vhs\ninclude part.vhs\n")});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("the script with its includes is larger than"), std::string::npos) << r.err;
 }
 
 TEST(Scenario, MissingScriptIsMalformed) {
