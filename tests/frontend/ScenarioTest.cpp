@@ -62,16 +62,29 @@ TEST(FrontendScenario, NewGameThenContinueInASecondRun) {
 
 // The content's walkthroughs play a new game as a player does, from the
 // cinematic and the menu to the credits and the end screen, in the brainy
-// and in the easy mode; every line must hold.
-class Walkthrough : public ::testing::TestWithParam<const char*> {};
+// and in the easy mode, each on several seeds (the mortar's physics, the
+// lightning and the picked texts differ from seed to seed); every line must
+// hold. Each mode and seed is its own case, so that they run side by side.
+struct WalkCase {
+    const char* mode;
+    int seed;
+};
+void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.mode << " seed " << c.seed; }
+
+class Walkthrough : public ::testing::TestWithParam<WalkCase> {};
 
 TEST_P(Walkthrough, PlaysFromANewGameToTheCredits) {
     if (!gameBuilt()) GTEST_SKIP() << "the game or its resources are not built";
-    const std::string walk = std::string(VH_SOURCE_DIR) + "/content/" + GetParam() + ".txt";
+    const WalkCase& c = GetParam();
+    const std::string walk = std::string(VH_SOURCE_DIR) + "/content/" + c.mode + ".txt";
     ASSERT_GT(lineOf(walk, "expect scene 10000"), 0);
     ASSERT_GT(lineOf(walk, "include walkthrough_play.txt"), 0);
     PlayerDir dir;
-    auto r = playFile(dir, walk);
+    auto r = scenario::runProgram(kGame,
+                                  {"--headless", "--seed", std::to_string(c.seed), "--resources", kResources,
+                                   "--documents", dir.path() + "/documents", "--temp", dir.path() + "/temp",
+                                   "--screenshot-dir", dir.path(), "--script", walk},
+                                  dir.path());
     ASSERT_EQ(r.status, 0) << r.err;
     for (const char* shot : {"walkthrough_gate.png", "walkthrough_ending.png", "walkthrough_credits.png"}) {
         struct stat file {};
@@ -80,7 +93,17 @@ TEST_P(Walkthrough, PlaysFromANewGameToTheCredits) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, Walkthrough, ::testing::Values("walkthrough", "walkthrough_easy"));
+std::vector<WalkCase> walkCases() {
+    std::vector<WalkCase> cases;
+    for (const char* mode : {"walkthrough", "walkthrough_easy"})
+        for (int seed : {1, 2, 3}) cases.push_back({mode, seed});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, Walkthrough, ::testing::ValuesIn(walkCases()),
+                         [](const ::testing::TestParamInfo<WalkCase>& i) {
+                             return std::string(i.param.mode) + "_seed" + std::to_string(i.param.seed);
+                         });
 
 // An easy-mode text listed for a rule passes only in the easy mode.
 TEST(FrontendScenario, TheBrainyModeNeverTakesAnEasyText) {
