@@ -570,6 +570,7 @@ void paintBackground(Canvas& c, const Frame& f, const std::vector<const Object*>
         const Look* l = o->look(o->state);
         if (!l) l = o->looks.empty() ? nullptr : &o->looks.front();
         if (!l || l->w <= 0 || l->h <= 0) continue;
+        if (open.sky && kindOf(o->name) == Kind::Moon) continue;  // the open sky has its own moon
         Rgba col = mix(hueColor(o->name + std::to_string(o->id), 0.25f, 0.5f, 1.0f), p.accent, 0.5f);
         if (lit) col = mix(col, {0.75f, 0.8f, 0.95f, 1}, 0.4f);
         silhouette(c, kindOf(o->name), l->x, l->y, l->w, l->h, col, stateShade(l->grafica), static_cast<uint32_t>(o->id));
