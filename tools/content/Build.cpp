@@ -207,6 +207,12 @@ std::string textTableJson(const Content& c) {
     return out;
 }
 
+const Asset* viewOf(const Content& c, const std::string& path) {
+    for (const auto& a : c.assets)
+        if (!a.sound && a.recipe == "view" && a.path == path) return &a;
+    return nullptr;
+}
+
 std::vector<std::string> builtPictures(const Content& c) {
     std::set<std::string> out;
     for (const auto& f : c.frames) {
@@ -262,14 +268,21 @@ BuildResult build(const Content& c, const BuildOptions& o) {
                         }});
     }
 
-    // Backgrounds and darkness overlays, one per background name.
+    // Backgrounds and darkness overlays, one per background name; a "view"
+    // line of the asset list gives a background its see-through openings.
     std::set<std::string> seen;
     for (const auto& f : c.frames) {
         if (!seen.insert(f.grafica).second) continue;
         auto objs = c.objectsOf(f.id);
-        jobs.push_back({"Grafica/" + f.grafica + ".png", ver + frameKey(f, objs), [&c, &f](const std::string& full, std::string& err) {
+        Openings open;
+        std::string openKey;
+        if (const Asset* v = viewOf(c, "Grafica/" + f.grafica + ".png"); v && v->opts.count("open")) {
+            openKey = "|open=" + v->opts.at("open");
+            parseOpenings(v->opts.at("open"), open);
+        }
+        jobs.push_back({"Grafica/" + f.grafica + ".png", ver + frameKey(f, objs) + openKey, [&c, &f, open](const std::string& full, std::string& err) {
                             Canvas cv(1280, 800);
-                            paintBackground(cv, f, c.objectsOf(f.id), false);
+                            paintBackground(cv, f, c.objectsOf(f.id), false, open);
                             if (cv.save(full)) return true;
                             err = "cannot save";
                             return false;
@@ -327,6 +340,7 @@ BuildResult build(const Content& c, const BuildOptions& o) {
 
     // The pictures and sounds of the asset list.
     for (const auto& a : c.assets) {
+        if (!a.sound && a.recipe == "view") continue;  // a frame background, made above
         std::string key = ver + a.recipe + "|" + std::to_string(a.w) + "x" + std::to_string(a.h) + "|" + num(a.seconds);
         for (auto& w : a.args) key += "|" + w;
         for (auto& [k2, v] : a.opts) key += "|" + k2 + "=" + v;

@@ -29,6 +29,9 @@ BuildResult build(const Content& c, const BuildOptions& o);
 // The pieces, also used by the tests and the check.
 bool writeDatabase(const Content& c, const std::string& path, std::string& error);
 std::string textTableJson(const Content& c);
+// The "view" line of the asset list that gives the frame background at
+// `path` its see-through openings, or null.
+const Asset* viewOf(const Content& c, const std::string& path);
 // Every picture the build makes, as paths in the resource folder.
 std::vector<std::string> builtPictures(const Content& c);
 // The first existing font file of the given names under the system font folders.

@@ -246,6 +246,53 @@ struct Checker {
             if (!a.sound)
                 for (const auto& s : c.sheets)
                     if (s.pngPath() == a.path) add(a.pos, a.path + " is the atlas of a sheet; the sheet makes it");
+            if (!a.sound && a.opts.count("open")) {
+                Openings o;
+                std::string why;
+                if (!parseOpenings(a.opts.at("open"), o, &why)) add(a.pos, why);
+            }
+            if (!a.sound && a.recipe == "view") {
+                bool background = false;
+                for (const auto& f : c.frames) background = background || "Grafica/" + f.grafica + ".png" == a.path;
+                if (!background) add(a.pos, a.path + " is no frame's background; a view line gives a background its openings");
+                if (!a.opts.count("open")) add(a.pos, "a view line says where the background is see-through (open=...)");
+            }
+        }
+    }
+
+    // No two pictures of different names are one picture, unless their
+    // asset lines say they share it (the same "shares=" word) or they are
+    // darkness overlays (made from the frame's mood alone): a placeholder
+    // painted alike for two things shows the player neither.
+    void identicalPictures(const std::string& res) {
+        std::map<std::string, std::string> shares;
+        std::map<std::string, SrcPos> where;
+        for (const auto& a : c.assets)
+            if (!a.sound) {
+                where[a.path] = a.pos;
+                if (a.opts.count("shares")) shares[a.path] = a.opts.at("shares");
+            }
+        shares["Default_1280.png"] = "splash";  // the launch picture is the title's
+        std::map<std::string, std::vector<std::string>> byContent;
+        for (const auto& p : builtPictures(c)) {
+            if (p.rfind("darkness/", 0) == 0) continue;
+            bool ok = false;
+            std::string bytes = readFile(res + "/" + p, &ok);
+            if (!ok || bytes.empty()) continue;
+            uint64_t h = 1469598103934665603ULL;
+            for (unsigned char ch : bytes) h = (h ^ ch) * 1099511628211ULL;
+            byContent[std::to_string(h) + ":" + std::to_string(bytes.size())].push_back(p);
+        }
+        for (const auto& [key, paths] : byContent) {
+            if (paths.size() < 2) continue;
+            const std::string word = shares.count(paths[0]) ? shares[paths[0]] : "";
+            bool declared = !word.empty();
+            for (const auto& p : paths) declared = declared && shares.count(p) && shares[p] == word;
+            if (declared) continue;
+            std::string list;
+            for (const auto& p : paths) list += (list.empty() ? "" : ", ") + p;
+            add(where.count(paths[1]) ? where[paths[1]] : SrcPos{"resources", 0},
+                "these pictures are identical: " + list + " (paint each its own, or give them one shares= word)");
         }
     }
 
@@ -263,6 +310,7 @@ struct Checker {
                 if (s.pngPath() == p && descriptors.count(s.id) && descriptors[s.id].frames.empty()) emptySheet = true;
             if (!emptySheet) need(p, none);
         }
+        identicalPictures(res);
         for (const auto& s : c.sheets) need(s.jsonPath(), s.pos);
         need(kParticleBundlePath, none);
         for (const auto& a : c.assets)

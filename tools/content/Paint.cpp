@@ -151,6 +151,12 @@ void Canvas::fadeEdges(double inner) {
         }
 }
 
+void Canvas::fade(int x, int y, double k) {
+    if (x < 0 || y < 0 || x >= w_ || y >= h_) return;
+    uint8_t* p = reinterpret_cast<uint8_t*>(px(x, y));
+    p[3] = static_cast<uint8_t>(std::lround(p[3] * std::clamp(k, 0.0, 1.0)));
+}
+
 void Canvas::line(double x0, double y0, double x1, double y1, double width, const Rgba& c) {
     double len = std::hypot(x1 - x0, y1 - y0);
     int steps = std::max(1, static_cast<int>(len));

@@ -39,6 +39,9 @@ public:
     // canvas scaled by `inner`, gone at the ellipse touching the edges and
     // beyond, so that a soft picture never ends in a hard edge.
     void fadeEdges(double inner);
+    // Multiplies the alpha of one pixel by k (0 clears it), so that what lies
+    // behind the picture shows there.
+    void fade(int x, int y, double k);
     void line(double x0, double y0, double x1, double y1, double width, const Rgba& c);
     // Text inside a box; the size shrinks until the widest line fits maxW.
     void text(const std::string& s, int x, int y, int maxW, int size, const Rgba& c, Font f = Font::System,

@@ -71,6 +71,16 @@ std::string wordOfLabel(const std::string& name) {
     return w;
 }
 
+// A colour by its name (Italian or English); any other name, a stable hue.
+Rgba namedColour(const std::string& name);
+// Whether the name's last word names a colour.
+bool endsInColour(const std::string& name) {
+    static const std::vector<std::string> words = {"rossa", "rosso", "gialla", "giallo", "bianca", "bianco", "nera",
+                                                   "nero",  "blu",   "verde",  "red",    "yellow", "white",  "black", "blue", "green"};
+    size_t u = name.rfind('_');
+    return std::find(words.begin(), words.end(), u == std::string::npos ? name : name.substr(u + 1)) != words.end();
+}
+
 // ---- silhouettes -----------------------------------------------------------------------------
 // What a name is a picture of, from the words in it (the content names
 // things in Italian and in English).
@@ -173,17 +183,17 @@ void silhouette(Canvas& c, Kind k, int x, int y, int w, int h, Rgba col, float o
             break;
         }
         case Kind::Car: {
-            int body = y + h * 45 / 100;
-            c.blob(cx, y + h * 0.42, w * 0.3, h * 0.3, col, 0.1);  // cabin
-            c.fillRect(x + w * 28 / 100, y + h * 25 / 100, w * 44 / 100, h * 20 / 100, shadeOf(col, 0.95f));
-            c.fillRect(x + w * 32 / 100, y + h * 28 / 100, w * 16 / 100, h * 15 / 100, {0.55f, 0.62f, 0.75f, col.a * 0.7f});
-            c.fillRect(x + w * 52 / 100, y + h * 28 / 100, w * 16 / 100, h * 15 / 100, {0.55f, 0.62f, 0.75f, col.a * 0.7f});
-            litBlock(c, x + w / 20, body, w * 9 / 10, h * 30 / 100, col);
+            // Rounded all over (a car seen close fills the view: no box edges).
+            c.blob(cx, y + h * 0.62, w * 0.46, h * 0.2, col, 0.12);                 // the body
+            c.blob(cx, y + h * 0.4, w * 0.24, h * 0.17, shadeOf(col, 0.95f), 0.12);  // the cabin
+            for (double wx : {-0.1, 0.1})                                            // dark glass
+                c.blob(cx + w * wx, y + h * 0.38, w * 0.08, h * 0.1, {0.08f, 0.1f, 0.13f, col.a}, 0.2);
+            c.blob(cx - w * 0.1, y + h * 0.34, w * 0.03, h * 0.02, {0.55f, 0.62f, 0.75f, 0.35f * col.a}, 1.0);
             for (double wx : {0.25, 0.75}) {
                 c.blob(x + w * wx, y + h * 0.78, w * 0.09, h * 0.16, {0.04f, 0.04f, 0.04f, col.a}, 0.1);
                 c.blob(x + w * wx, y + h * 0.78, w * 0.04, h * 0.07, shadeOf(col, 1.3f), 0.2);
             }
-            c.blob(x + w * 0.93, y + h * 0.55, w * 0.03, h * 0.05, {1.0f, 0.9f, 0.6f, col.a}, 0.5);  // head light
+            c.blob(x + w * 0.93, y + h * 0.58, w * 0.03, h * 0.05, {1.0f, 0.9f, 0.6f, col.a}, 0.5);  // head light
             break;
         }
         case Kind::Door: {
@@ -383,7 +393,7 @@ void silhouette(Canvas& c, Kind k, int x, int y, int w, int h, Rgba col, float o
                 c.fillRect(static_cast<int>(cx) - half, y + h / 20 + i, 2 * half, 1, shadeOf(col, 0.8f));
             }
             for (int i = 0; i < 4; ++i) {
-                Rgba win = open > 0.7f || i == 2 ? Rgba{0.95f, 0.75f, 0.35f, col.a * 0.9f} : Rgba{0.03f, 0.03f, 0.05f, col.a};
+                Rgba win = open > 0.7f ? Rgba{0.95f, 0.75f, 0.35f, col.a * 0.9f} : Rgba{0.03f, 0.03f, 0.05f, col.a};
                 c.fillRect(x + w / 5 + (i + 1) * w * 3 / 25 - w / 60, top + h / 8, w / 30 + 1, h / 10 + 1, win);
             }
             break;
@@ -404,9 +414,92 @@ void silhouette(Canvas& c, Kind k, int x, int y, int w, int h, Rgba col, float o
     }
 }
 
+// A soft shadow at the edges of a view: darkest at the very edge, gone
+// 150 px in, smooth all the way (a lit copy of the view shows no bands).
+void softEdgeShadow(Canvas& c) {
+    const int W = c.w(), H = c.h();
+    const double reach = 150;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            double d = std::min(std::min(x + 0.5, W - x - 0.5), std::min(y + 0.5, H - y - 0.5));
+            if (d >= reach) continue;
+            double t = 1 - d / reach;
+            c.blend(x, y, {0, 0, 0.02f, static_cast<float>(0.32 * t * t)});
+        }
+}
+
 }  // namespace
 
-void paintBackground(Canvas& c, const Frame& f, const std::vector<const Object*>& objects, bool lit) {
+bool parseOpenings(const std::string& spec, Openings& out, std::string* error) {
+    std::stringstream items(spec);
+    std::string item;
+    while (std::getline(items, item, ';')) {
+        if (item.empty()) continue;
+        if (item == "sky") {
+            out.sky = true;
+            continue;
+        }
+        char kind = 'r';
+        std::string nums = item;
+        if (item.size() > 2 && item[1] == ':') kind = item[0], nums = item.substr(2);
+        std::vector<double> v;
+        std::stringstream fields(nums);
+        std::string f;
+        bool ok = kind == 'r' || kind == 'w' || kind == 'e';
+        while (ok && std::getline(fields, f, ',')) {
+            try {
+                size_t used = 0;
+                v.push_back(std::stod(f, &used));
+                ok = used == f.size();
+            } catch (...) {
+                ok = false;
+            }
+        }
+        ok = ok && v.size() == 4 && v[2] > 0 && v[3] > 0;
+        if (!ok) {
+            if (error) *error = "a see-through opening is sky, X,Y,W,H, w:X,Y,W,H or e:CX,CY,RX,RY, not '" + item + "'";
+            return false;
+        }
+        std::array<int, 4> r{static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]), static_cast<int>(v[3])};
+        if (kind == 'e') out.ellipses.push_back({v[0], v[1], v[2], v[3]});
+        else if (kind == 'w') out.windows.push_back(r);
+        else out.rects.push_back(r);
+    }
+    return true;
+}
+
+void cutOpenings(Canvas& c, const Openings& o) {
+    const Rgba rim{0.16f, 0.11f, 0.07f, 1}, rimLight{0.42f, 0.32f, 0.2f, 1};
+    auto clearRect = [&](int x, int y, int w, int h) {
+        for (int yy = std::max(0, y); yy < std::min(c.h(), y + h); ++yy)
+            for (int xx = std::max(0, x); xx < std::min(c.w(), x + w); ++xx) c.fade(xx, yy, 0);
+    };
+    for (const auto& r : o.rects) {
+        c.strokeRect(r[0] - 4, r[1] - 4, r[2] + 8, r[3] + 8, 4, rim);
+        c.strokeRect(r[0] - 5, r[1] - 5, r[2] + 10, r[3] + 10, 1, rimLight);
+        clearRect(r[0], r[1], r[2], r[3]);
+    }
+    for (const auto& r : o.windows) {
+        // The sash round the glass, then the panes cleared between the bars.
+        const int t = std::max(6, std::min(r[2], r[3]) / 30), cols = std::max(1, r[2] / 180), rows = std::max(1, r[3] / 180);
+        c.fillRect(r[0] - t, r[1] - t, r[2] + 2 * t, r[3] + 2 * t, rim);
+        c.strokeRect(r[0] - t, r[1] - t, r[2] + 2 * t, r[3] + 2 * t, 2, rimLight);
+        const int pw = (r[2] - (cols - 1) * t) / cols, ph = (r[3] - (rows - 1) * t) / rows;
+        for (int j = 0; j < rows; ++j)
+            for (int i = 0; i < cols; ++i) clearRect(r[0] + i * (pw + t), r[1] + j * (ph + t), pw, ph);
+    }
+    for (const auto& e : o.ellipses) {
+        const double cx = e[0], cy = e[1], rx = e[2], ry = e[3], soft = 0.06;
+        for (int y = std::max(0, static_cast<int>(cy - ry - 2)); y < std::min(c.h(), static_cast<int>(cy + ry + 2)); ++y)
+            for (int x = std::max(0, static_cast<int>(cx - rx - 2)); x < std::min(c.w(), static_cast<int>(cx + rx + 2)); ++x) {
+                const double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry, d = std::sqrt(dx * dx + dy * dy);
+                if (d < 1 - soft) c.fade(x, y, 0);
+                else if (d < 1) c.fade(x, y, (d - (1 - soft)) / soft);
+            }
+    }
+}
+
+void paintBackground(Canvas& c, const Frame& f, const std::vector<const Object*>& objects, bool lit, const Openings& open) {
     Palette p = paletteFor(f.mood, lit);
     int W = c.w(), H = c.h();
     uint32_t seed = static_cast<uint32_t>(f.id) * 2654435761u + 17;
@@ -415,18 +508,26 @@ void paintBackground(Canvas& c, const Frame& f, const std::vector<const Object*>
     c.gradient(0, 0, W, H, p.top, p.bottom);
     if (f.mood == "exterior") {
         // Night sky, the moon behind clouds, a tree line, the house, the grounds.
-        c.gradient(0, 0, W, H * 2 / 3, shadeOf(p.top, 0.8f), mix(p.top, p.line, 0.25f));
-        if (!lit) scatterStars(c, 90, seed, H / 2);
         double mx = W * (0.15 + 0.7 * rnd()), my = H * (0.1 + 0.1 * rnd());
-        c.blob(mx, my, 160, 160, {0.6f, 0.65f, 0.8f, lit ? 0.35f : 0.18f}, 1.0);
-        c.blob(mx, my, 34, 34, {0.9f, 0.9f, 0.82f, 0.9f}, 0.15);
-        for (int i = 0; i < 6; ++i)
-            c.blob(W * rnd(), H * (0.08 + 0.25 * rnd()), 220 + 200 * rnd(), 40 + 30 * rnd(), {0.25f, 0.27f, 0.33f, 0.25f}, 1.0);
+        if (open.sky) {
+            // The night sky (its stars, moon and clouds) is drawn behind the
+            // picture by the frame: the sky is left clear.
+            c.clear({0, 0, 0, 0});
+            for (int i = 0; i < 7; ++i) rnd();
+        } else {
+            c.gradient(0, 0, W, H * 2 / 3, shadeOf(p.top, 0.8f), mix(p.top, p.line, 0.25f));
+            if (!lit) scatterStars(c, 90, seed, H / 2);
+            c.blob(mx, my, 160, 160, {0.6f, 0.65f, 0.8f, lit ? 0.35f : 0.18f}, 1.0);
+            c.blob(mx, my, 34, 34, {0.9f, 0.9f, 0.82f, 0.9f}, 0.15);
+            for (int i = 0; i < 6; ++i)
+                c.blob(W * rnd(), H * (0.08 + 0.25 * rnd()), 220 + 200 * rnd(), 40 + 30 * rnd(), {0.25f, 0.27f, 0.33f, 0.25f}, 1.0);
+        }
         Rgba far = mix(p.top, p.accent, 0.5f);
         for (int x = -40; x < W + 40; x += 34 + static_cast<int>(30 * rnd()))
             silhouette(c, Kind::Tree, x, static_cast<int>(H * (0.36 + 0.06 * rnd())), 90 + static_cast<int>(60 * rnd()),
                        static_cast<int>(H * 0.33), far, 0.65f, static_cast<uint32_t>(rng()));
-        silhouette(c, Kind::House, W / 2 - 260, H / 4, 520, H * 2 / 3 - H / 4, mix(p.accent, p.top, 0.3f), lit ? 0.85f : 0.5f, seed);
+        // The house is dark: not a light in its windows, lightning or not.
+        silhouette(c, Kind::House, W / 2 - 260, H / 4, 520, H * 2 / 3 - H / 4, mix(p.accent, p.top, 0.3f), 0.5f, seed);
         c.gradient(0, H * 2 / 3, W, H / 3, mix(p.bottom, p.accent, 0.5f), shadeOf(p.bottom, 0.6f));
         silhouette(c, Kind::Grass, 0, H * 2 / 3 - 20, W, 60, mix(p.bottom, p.accent, 0.6f), 0.65f, seed + 1);
     } else if (f.mood == "cellar" || f.mood == "crypt") {
@@ -442,11 +543,13 @@ void paintBackground(Canvas& c, const Frame& f, const std::vector<const Object*>
         c.blob(W * (0.3 + 0.4 * rnd()), H * 0.3, 420, 300, {1.0f, 0.85f, 0.6f, lit ? 0.2f : 0.12f}, 1.0);
     } else if (f.mood == "puzzle") {
         // A worn wooden board seen from above.
+        // Each board its own grain and its own light.
+        double phase = rnd() * 6.28, tone = 0.9 + 0.2 * rnd();
         for (int y = 0; y < H; y += 3) {
-            float g = 0.85f + 0.3f * static_cast<float>(std::sin(y * 0.07 + std::sin(y * 0.013) * 3) * 0.5 + 0.5) * 0.5f;
-            c.fillRect(0, y, W, 3, shadeOf(mix(p.top, p.accent, 0.7f), g));
+            float g = 0.85f + 0.3f * static_cast<float>(std::sin(y * 0.07 + phase + std::sin(y * 0.013) * 3) * 0.5 + 0.5) * 0.5f;
+            c.fillRect(0, y, W, 3, shadeOf(mix(p.top, p.accent, 0.7f), g * static_cast<float>(tone)));
         }
-        c.blob(W / 2.0, H / 2.0, W * 0.6, H * 0.6, {1.0f, 0.9f, 0.7f, 0.12f}, 1.0);
+        c.blob(W * (0.35 + 0.3 * rnd()), H * (0.4 + 0.2 * rnd()), W * 0.6, H * 0.6, {1.0f, 0.9f, 0.7f, 0.12f}, 1.0);
     } else if (f.mood != "cinematic") {
         // A room: papered wall, a wainscot, a floor of boards running away.
         Rgba wall = mix(p.top, p.accent, 0.55f);
@@ -467,19 +570,19 @@ void paintBackground(Canvas& c, const Frame& f, const std::vector<const Object*>
         const Look* l = o->look(o->state);
         if (!l) l = o->looks.empty() ? nullptr : &o->looks.front();
         if (!l || l->w <= 0 || l->h <= 0) continue;
+        if (open.sky && kindOf(o->name) == Kind::Moon) continue;  // the open sky has its own moon
         Rgba col = mix(hueColor(o->name + std::to_string(o->id), 0.25f, 0.5f, 1.0f), p.accent, 0.5f);
         if (lit) col = mix(col, {0.75f, 0.8f, 0.95f, 1}, 0.4f);
         silhouette(c, kindOf(o->name), l->x, l->y, l->w, l->h, col, stateShade(l->grafica), static_cast<uint32_t>(o->id));
     }
-    // Soft shadow at the edges of the view.
-    for (int i = 0; i < 6; ++i) {
-        int b = 20 + i * 22;
-        Rgba sh{0, 0, 0.02f, 0.06f};
-        c.fillRect(0, 0, W, b, sh);
-        c.fillRect(0, H - b, W, b, sh);
-        c.fillRect(0, b, b, H - 2 * b, sh);
-        c.fillRect(W - b, b, b, H - 2 * b, sh);
+    softEdgeShadow(c);
+    if (open.sky) {
+        // The edge shadow stays off the open sky.
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                if (c.pixel(x, y).a < 0.4f) c.fade(x, y, 0);
     }
+    cutOpenings(c, open);
 }
 
 void paintDarkness(Canvas& c, const std::string& mood) {
@@ -541,6 +644,60 @@ void paintAtlas(Canvas& c, const Descriptor& d, const std::string& sheetId, cons
                    {0.93f, 0.87f, 0.74f, 1}, Font::Decorative);
             continue;
         }
+        if (f.name == "logo") {
+            // The game's name, glowing.
+            c.blob(f.x + f.w / 2.0, f.y + f.h / 2.0, f.w / 2.0, f.h / 2.0, {1.0f, 0.85f, 0.6f, 0.25f}, 1.0);
+            c.text("Vesper\nHall", f.x + f.w / 10, f.y + f.h / 3, f.w * 8 / 10, f.h / 6, {0.95f, 0.88f, 0.72f, 1},
+                   Font::Decorative);
+            continue;
+        }
+        if (f.name.rfind("oblo", 0) == 0 && cw >= 1000) {
+            // A porthole slammed shut over the view: iron, rivets, dark glass.
+            c.fillRect(f.x, f.y, f.w, f.h, {0.08f, 0.08f, 0.09f, 1});
+            const double pcx = f.x + f.w / 2.0, pcy = f.y + f.h / 2.0, r = std::min(f.w, f.h) * 0.42;
+            c.blob(pcx, pcy, r, r, {0.3f, 0.3f, 0.32f, 1}, 0.05);
+            c.blob(pcx, pcy, r * 0.8, r * 0.8, {0.04f, 0.06f, 0.09f, 1}, 0.05);
+            c.blob(pcx - r * 0.3, pcy - r * 0.3, r * 0.2, r * 0.12, {0.6f, 0.7f, 0.8f, 0.25f}, 1.0);
+            for (int i = 0; i < 12; ++i) {
+                double a = i * 3.14159265 / 6;
+                c.blob(pcx + std::cos(a) * r * 0.9, pcy + std::sin(a) * r * 0.9, 9, 9, {0.55f, 0.55f, 0.55f, 1}, 0.3);
+            }
+            continue;
+        }
+        if (f.name.rfind("dispensa", 0) == 0 && cw >= 1000) {
+            // The pantry round the window: dark boards and shelves of jars,
+            // the window's place left open so the window and its storm show.
+            bool litView = f.name.find("lampo") != std::string::npos;
+            Rgba wood = litView ? Rgba{0.55f, 0.5f, 0.55f, 1} : Rgba{0.16f, 0.11f, 0.07f, 1};
+            c.gradient(f.x, f.y, f.w, f.h, shadeOf(wood, 1.1f), shadeOf(wood, 0.6f));
+            for (int yy = f.h / 6; yy < f.h; yy += f.h / 5) {
+                litBlock(c, f.x, f.y + yy, f.w, 18, shadeOf(wood, 1.4f));
+                for (int xx = 40; xx < f.w - 60; xx += 90 + static_cast<int>(seed % 40)) {
+                    seed = seed * 1103515245u + 12345u;
+                    c.blob(f.x + xx, f.y + yy - 30, 22, 30, hueColor(std::to_string(seed % 97), 0.4f, litView ? 0.8f : 0.35f), 0.2);
+                }
+            }
+            for (const auto& w : d.frames)
+                if (w.name.rfind("finestra", 0) == 0 && w.trimmed && w.sw == cw && w.sh == ch) {
+                    Openings o;
+                    o.windows.push_back({f.x + w.sx, f.y + w.sy, w.w, w.h});
+                    cutOpenings(c, o);
+                }
+            continue;
+        }
+        if (f.name.find("maschera") != std::string::npos || f.name.find("mask") != std::string::npos) {
+            // A mask lies above a puzzle's pieces: only its rim is painted,
+            // so that the pieces under it show.
+            // A mask over the whole view keeps only a thin edge: pieces may lie anywhere under it.
+            int b = cw >= 1000 ? 3 : std::max(4, std::min(f.w, f.h) / 14);
+            Rgba edge{0.14f, 0.1f, 0.07f, 0.9f};
+            c.fillRect(f.x, f.y, f.w, b, edge);
+            c.fillRect(f.x, f.y + f.h - b, f.w, b, edge);
+            c.fillRect(f.x, f.y + b, b, f.h - 2 * b, edge);
+            c.fillRect(f.x + f.w - b, f.y + b, b, f.h - 2 * b, edge);
+            c.strokeRect(f.x + b, f.y + b, f.w - 2 * b, f.h - 2 * b, 2, {0.75f, 0.6f, 0.38f, 1});
+            continue;
+        }
         bool glowing = false;
         for (const char* w : {"glow", "bagliore", "alone", "luce", "incandescenza", "pulsazione", "sfarfallio", "fuoco"})
             if (f.name.find(w) != std::string::npos) glowing = true;
@@ -550,7 +707,15 @@ void paintAtlas(Canvas& c, const Descriptor& d, const std::string& sheetId, cons
             continue;
         }
         Kind kind = kindOf(f.name);
+        if (kind == Kind::Moon && fr) {
+            // A frame's moon is the night sky's, drawn behind the view: its
+            // sprite is the veil of cloud that drifts over it, not a second moon.
+            c.blob(f.x + f.w / 2.0, f.y + f.h / 2.0, f.w / 2.0, f.h / 4.0, {0.55f, 0.58f, 0.66f, 0.3f}, 1.0);
+            continue;
+        }
         Rgba col = hueColor(objectKey(f.name), 0.3f, 0.4f, 1.0f);
+        // A piece named by its colour is painted in it (a puzzle of coloured balls).
+        if (endsInColour(f.name)) col = namedColour(f.name.substr(f.name.rfind('_') + 1));
         if (kind == Kind::Sign) col = {0.3f, 0.2f, 0.13f, 1};
         if (f.w >= 1000 && f.h >= 600) {
             if (kind == Kind::Thing) {
@@ -566,6 +731,21 @@ void paintAtlas(Canvas& c, const Descriptor& d, const std::string& sheetId, cons
             silhouette(c, kind, x, f.y + f.h / 20, w, f.h * 19 / 20, shadeOf(col, 0.35f), 0.65f, seed);
             continue;
         }
+        if (kind == Kind::Thing && sheetId.rfind("minigame/", 0) == 0 && std::min(f.w, f.h) >= 200) {
+            // A large part of a puzzle (a wheel, a dial, a lit dome): a ring,
+            // its middle open so that the smaller pieces behind it show.
+            const double pcx = f.x + f.w / 2.0, pcy = f.y + f.h / 2.0, rx = f.w / 2.0, ry = f.h / 2.0;
+            for (int yy = f.y; yy < f.y + f.h; ++yy)
+                for (int xx = f.x; xx < f.x + f.w; ++xx) {
+                    double d = std::hypot((xx + 0.5 - pcx) / rx, (yy + 0.5 - pcy) / ry);
+                    if (d > 1 || d < 0.78) continue;
+                    float k = static_cast<float>(1.2 - 0.5 * std::fabs(d - 0.89) / 0.11);
+                    Rgba px = shadeOf(col, k);
+                    px.a = static_cast<float>(std::min(1.0, std::min(d - 0.78, 1 - d) * 40));
+                    c.blend(xx, yy, px);
+                }
+            continue;
+        }
         silhouette(c, kind, f.x, f.y, f.w, f.h, col, stateShade(f.name), seed);
     }
 }
@@ -573,8 +753,11 @@ void paintAtlas(Canvas& c, const Descriptor& d, const std::string& sheetId, cons
 void paintItemIcon(Canvas& c, const Item& item) {
     c.blob(c.w() / 2.0, c.h() / 2.0, c.w() / 2.0, c.h() / 2.0, {1.0f, 0.9f, 0.6f, 0.25f}, 1.0);
     int m = std::max(4, c.w() / 8);
-    Rgba col = hueColor(item.key, 0.4f, 0.75f, 1.0f);
-    silhouette(c, kindOf(item.key + " " + item.label), m, m, c.w() - 2 * m, c.h() - 2 * m, col, 0.65f, 7);
+    uint32_t h = 2166136261u;
+    for (unsigned char ch : item.key) h = (h ^ ch) * 16777619u;
+    // The colour and its depth from the key, so that no two icons are alike.
+    Rgba col = shadeOf(hueColor(item.key, 0.35f + (h % 7) * 0.05f, 0.75f, 1.0f), 0.8f + ((h >> 8) % 9) * 0.04f);
+    silhouette(c, kindOf(item.key + " " + item.label), m, m, c.w() - 2 * m, c.h() - 2 * m, col, 0.65f, h);
 }
 
 void paintSplash(Canvas& c) {
@@ -588,7 +771,24 @@ namespace {
 
 const std::vector<std::string> kPictureRecipes = {"button", "panel", "backdrop", "icon", "clear", "black", "mask",
                                                   "rain", "smoke", "cloud", "splash", "drop", "dust", "flame",
-                                                  "sparks", "glow", "moon", "sky", "bolt", "flag", "noise", "fall", "frame"};
+                                                  "sparks", "glow", "moon", "sky", "bolt", "flag", "noise", "fall", "frame",
+                                                  "view", "scene", "ring"};
+
+// A colour by its name (Italian or English); any other name, a stable hue.
+Rgba namedColour(const std::string& name) {
+    static const std::map<std::string, Rgba> named = {
+        {"giallo", {0.95f, 0.8f, 0.15f, 1}}, {"yellow", {0.95f, 0.8f, 0.15f, 1}}, {"rosso", {0.85f, 0.12f, 0.1f, 1}},
+        {"red", {0.85f, 0.12f, 0.1f, 1}},     {"blu", {0.15f, 0.3f, 0.9f, 1}},     {"blue", {0.15f, 0.3f, 0.9f, 1}},
+        {"bianco", {0.92f, 0.92f, 0.9f, 1}},  {"white", {0.92f, 0.92f, 0.9f, 1}},  {"verde", {0.2f, 0.7f, 0.25f, 1}},
+        {"green", {0.2f, 0.7f, 0.25f, 1}},    {"rossa", {0.85f, 0.12f, 0.1f, 1}},  {"gialla", {0.95f, 0.8f, 0.15f, 1}},
+        {"bianca", {0.92f, 0.92f, 0.9f, 1}},  {"nera", {0.06f, 0.06f, 0.07f, 1}},  {"nero", {0.06f, 0.06f, 0.07f, 1}},
+        {"black", {0.06f, 0.06f, 0.07f, 1}}};
+    std::string key = name;
+    size_t sp = key.rfind(' ');
+    if (sp != std::string::npos) key = key.substr(sp + 1);
+    auto it = named.find(key);
+    return it != named.end() ? it->second : hueColor(name, 0.5f, 1.0f, 1.0f);
+}
 
 // The painted controls of a screen's picture: "X,Y,W,H,Label_words;..."
 // (top-left corner and size on the picture; "-" for a plate without words),
@@ -632,6 +832,260 @@ std::string labelOf(const Asset& a) {
 
 }  // namespace
 
+namespace {
+
+// A rose: a cup of petals on a stem with two leaves, centred at (cx, cy) and
+// about `r` wide; `burning` wraps it in flames.
+void paintRose(Canvas& c, double cx, double cy, double r, bool burning, uint32_t seed) {
+    std::mt19937 rng(seed);
+    auto rnd = [&]() { return (rng() % 10000) / 10000.0; };
+    c.line(cx, cy + r * 0.3, cx + r * 0.1, cy + r * 2.2, std::max(3.0, r * 0.07), {0.12f, 0.3f, 0.1f, 1});
+    c.blob(cx - r * 0.3, cy + r * 1.2, r * 0.3, r * 0.12, {0.15f, 0.38f, 0.12f, 1}, 0.3);
+    c.blob(cx + r * 0.4, cy + r * 1.6, r * 0.3, r * 0.12, {0.15f, 0.38f, 0.12f, 1}, 0.3);
+    for (int i = 0; i < 9; ++i) {
+        double a = i * 0.7 + rnd(), d = r * (0.45 - i * 0.04);
+        c.blob(cx + std::cos(a) * d * 0.6, cy + std::sin(a) * d * 0.4, r * (0.5 - i * 0.035), r * (0.42 - i * 0.03),
+               {0.55f + 0.05f * (i % 3), 0.03f, 0.06f, 1}, 0.25);
+    }
+    c.blob(cx, cy - r * 0.05, r * 0.16, r * 0.12, {0.3f, 0.0f, 0.03f, 1}, 0.4);
+    if (burning)
+        for (int i = 0; i < 14; ++i) {
+            double a = 3.14159 * (0.9 + 1.2 * rnd()), d = r * (0.5 + 0.4 * rnd());
+            double fx = cx + std::cos(a) * d, fy = cy + std::sin(a) * d * 0.8;
+            c.blob(fx, fy, r * 0.16, r * 0.32, {1.0f, 0.45f, 0.08f, 0.75f}, 0.9);
+            c.blob(fx, fy + r * 0.05, r * 0.07, r * 0.16, {1.0f, 0.9f, 0.5f, 0.85f}, 0.8);
+        }
+}
+
+// A standing figure in a long hooded coat, feet at (cx, foot), `h` tall.
+void paintFigure(Canvas& c, double cx, double foot, double h, Rgba col) {
+    for (int y = 0; y < static_cast<int>(h * 0.8); ++y) {
+        double t = y / (h * 0.8);
+        double half = h * (0.07 + 0.13 * t);
+        c.fillRect(static_cast<int>(cx - half), static_cast<int>(foot - h * 0.8 + y), static_cast<int>(2 * half), 1, shadeOf(col, 1.1f - 0.4f * static_cast<float>(t)));
+    }
+    c.blob(cx, foot - h * 0.86, h * 0.09, h * 0.11, col, 0.15);  // the hood
+    c.blob(cx, foot - h * 0.85, h * 0.05, h * 0.06, {0.01f, 0.01f, 0.01f, 1}, 0.3);  // the face in its shadow
+}
+
+// A goat's head seen from the front: long face, ears, two curled horns.
+void paintGoat(Canvas& c, double cx, double cy, double s) {
+    Rgba hide{0.2f, 0.16f, 0.13f, 1}, horn{0.55f, 0.5f, 0.42f, 1};
+    for (int side : {-1, 1}) {
+        for (int i = 0; i < 40; ++i) {
+            double a = i / 40.0 * 4.2;
+            double hx = cx + side * (s * 0.25 + std::sin(a) * s * 0.35 + a * s * 0.05), hy = cy - s * 0.45 - std::cos(a) * s * 0.3 + a * s * 0.05;
+            c.blob(hx, hy, s * (0.1 - i * 0.0015), s * (0.1 - i * 0.0015), shadeOf(horn, 1.0f - i * 0.01f), 0.2);
+        }
+        c.blob(cx + side * s * 0.45, cy - s * 0.2, s * 0.22, s * 0.08, hide, 0.3);  // ears
+    }
+    c.blob(cx, cy, s * 0.3, s * 0.5, hide, 0.1);
+    c.blob(cx, cy + s * 0.45, s * 0.18, s * 0.14, shadeOf(hide, 0.8f), 0.2);  // the muzzle
+    c.blob(cx, cy + s * 0.72, s * 0.08, s * 0.2, shadeOf(hide, 0.6f), 0.4);   // the beard
+    for (int side : {-1, 1}) c.blob(cx + side * s * 0.14, cy - s * 0.12, s * 0.06, s * 0.03, {0.95f, 0.75f, 0.2f, 1}, 0.3);
+}
+
+// Two glowing eyes.
+void paintEyes(Canvas& c, double cx, double cy, double s, Rgba col) {
+    for (int side : {-1, 1}) {
+        c.blob(cx + side * s, cy, s * 0.9, s * 0.6, {col.r, col.g, col.b, 0.35f}, 1.0);
+        c.blob(cx + side * s, cy, s * 0.35, s * 0.18, col, 0.4);
+        c.blob(cx + side * s, cy, s * 0.12, s * 0.12, {1, 1, 1, 0.9f}, 0.5);
+    }
+}
+
+// Flames rising from (cx, base), `w` wide and `h` tall.
+void paintFire(Canvas& c, double cx, double base, double w, double h, uint32_t seed) {
+    std::mt19937 rng(seed);
+    auto rnd = [&]() { return (rng() % 10000) / 10000.0; };
+    for (int i = 0; i < 26; ++i) {
+        double fx = cx + (rnd() - 0.5) * w, fh = h * (0.4 + 0.6 * rnd());
+        c.blob(fx, base - fh * 0.45, w * 0.09, fh * 0.5, {1.0f, 0.35f + 0.2f * static_cast<float>(rnd()), 0.05f, 0.7f}, 0.9);
+        c.blob(fx, base - fh * 0.3, w * 0.04, fh * 0.3, {1.0f, 0.88f, 0.5f, 0.8f}, 0.8);
+    }
+}
+
+// A bear sitting, seen from the front.
+void paintBear(Canvas& c, double cx, double cy, double s) {
+    Rgba fur{0.25f, 0.17f, 0.1f, 1};
+    c.blob(cx, cy + s * 0.35, s * 0.55, s * 0.55, fur, 0.1);           // body
+    c.blob(cx, cy - s * 0.35, s * 0.33, s * 0.3, shadeOf(fur, 1.1f), 0.1);  // head
+    for (int side : {-1, 1}) {
+        c.blob(cx + side * s * 0.27, cy - s * 0.6, s * 0.1, s * 0.1, fur, 0.1);           // ears
+        c.blob(cx + side * s * 0.5, cy + s * 0.2, s * 0.15, s * 0.3, shadeOf(fur, 0.9f), 0.1);  // arms
+        c.blob(cx + side * s * 0.3, cy + s * 0.85, s * 0.2, s * 0.12, shadeOf(fur, 0.9f), 0.1);  // feet
+    }
+    c.blob(cx, cy - s * 0.25, s * 0.12, s * 0.09, {0.5f, 0.38f, 0.26f, 1}, 0.2);  // muzzle
+    paintEyes(c, cx, cy - s * 0.42, s * 0.13, {0.7f, 0.3f, 1.0f, 1});
+}
+
+// An eye wide open: white, a dark ring, the pupil.
+void paintEye(Canvas& c, double cx, double cy, double s) {
+    for (int x = static_cast<int>(cx - s); x < cx + s; ++x) {
+        double t = (x - cx) / s, half = s * 0.45 * (1 - t * t);
+        c.fillRect(x, static_cast<int>(cy - half), 1, static_cast<int>(2 * half) + 1, {0.9f, 0.86f, 0.8f, 1});
+    }
+    c.blob(cx, cy, s * 0.36, s * 0.36, {0.45f, 0.1f, 0.08f, 1}, 0.15);
+    c.blob(cx, cy, s * 0.16, s * 0.16, {0.02f, 0.0f, 0.0f, 1}, 0.1);
+    c.blob(cx - s * 0.08, cy - s * 0.08, s * 0.05, s * 0.05, {1, 1, 1, 0.9f}, 0.4);
+}
+
+// The cinematic pictures: each shows the one thing its `motif=` names, on a
+// clear ground (a backdrop on a dark one), with its words when it has some.
+void paintScene(Canvas& c, const std::string& motif, const std::string& words, uint32_t seed) {
+    const int W = c.w(), H = c.h();
+    const double cx = W / 2.0, cy = H / 2.0, s = std::min(W, H);
+    std::mt19937 rng(seed);
+    auto rnd = [&]() { return (rng() % 10000) / 10000.0; };
+    if (motif == "night") {
+        // A dark sky of old film: deep brown to black, a pale smudge of moon.
+        c.gradient(0, 0, W, H, {0.1f, 0.07f, 0.06f, 1}, {0.02f, 0.01f, 0.01f, 1});
+        c.blob(W * 0.7, H * 0.25, s * 0.3, s * 0.3, {0.6f, 0.5f, 0.4f, 0.12f}, 1.0);
+        for (int i = 0; i < 8; ++i)
+            c.blob(W * rnd(), H * (0.1 + 0.4 * rnd()), W * 0.25, H * 0.06, {0.25f, 0.18f, 0.14f, 0.3f}, 1.0);
+        c.fillRect(0, H * 8 / 10, W, H / 5, {0.03f, 0.02f, 0.02f, 1});
+    } else if (motif == "bloodsky") {
+        c.gradient(0, 0, W, H, {0.22f, 0.04f, 0.03f, 1}, {0.04f, 0.0f, 0.0f, 1});
+        for (int i = 0; i < 12; ++i)
+            c.blob(W * rnd(), H * (0.05 + 0.6 * rnd()), W * (0.15 + 0.15 * rnd()), H * 0.08, {0.4f, 0.08f, 0.05f, 0.35f}, 1.0);
+    } else if (motif == "camera") {
+        // The camera's frame: clear in the middle, dark rounded corners,
+        // film perforations down both sides.
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                double dx = (x + 0.5 - cx) / (W * 0.34), dy = (y + 0.5 - cy) / (H * 0.31);
+                double d = std::pow(std::pow(std::fabs(dx), 4) + std::pow(std::fabs(dy), 4), 0.25);
+                double a = std::clamp((d - 0.9) / 0.25, 0.0, 1.0);
+                if (a > 0) c.blend(x, y, {0.02f, 0.015f, 0.01f, static_cast<float>(a)});
+            }
+        for (int y = static_cast<int>(H * 0.2); y < H * 0.8; y += 70)
+            for (double fx : {W * 0.18, W * 0.82 - 26}) c.fillRect(static_cast<int>(fx), y, 26, 40, {0.45f, 0.4f, 0.33f, 0.6f});
+        c.text("REC", static_cast<int>(W * 0.2), static_cast<int>(H * 0.2), 140, 40, {0.8f, 0.1f, 0.08f, 0.9f});
+    } else if (motif == "darkness") {
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                double dx = (x - cx) / cx, dy = (y - cy) / cy, d = std::sqrt(dx * dx + dy * dy) / 1.41;
+                c.blend(x, y, {0, 0, 0, static_cast<float>(std::clamp((d - 0.35) / 0.65, 0.0, 1.0) * 0.85)});
+            }
+    } else if (motif == "rose" || motif == "burningrose") {
+        paintRose(c, cx, cy - H * 0.2, s * 0.28, motif == "burningrose", seed);
+    } else if (motif == "smallrose") {
+        paintRose(c, cx, cy - H * 0.25, s * 0.22, false, seed);
+        c.blob(cx, cy - H * 0.25, s * 0.4, s * 0.4, {1.0f, 0.3f, 0.2f, 0.2f}, 1.0);
+    } else if (motif == "house") {
+        // The house as it was: dark walls and roof, its windows lit.
+        silhouette(c, Kind::House, static_cast<int>(W * 0.2), static_cast<int>(H * 0.05), static_cast<int>(W * 0.6),
+                   static_cast<int>(H * 0.9), {0.16f, 0.12f, 0.1f, 1}, 0.85f, seed);
+    } else if (motif == "torch") {
+        c.line(cx, H * 0.25, cx, H, std::max(4, W / 5), {0.35f, 0.22f, 0.12f, 1});
+        c.fillRect(static_cast<int>(cx - W * 0.3), static_cast<int>(H * 0.22), static_cast<int>(W * 0.6), H / 20, {0.3f, 0.3f, 0.32f, 1});
+        c.blob(cx, H * 0.13, W * 0.48, H * 0.13, {1.0f, 0.5f, 0.1f, 0.8f}, 0.8);
+        c.blob(cx, H * 0.15, W * 0.25, H * 0.08, {1.0f, 0.92f, 0.6f, 0.9f}, 0.7);
+    } else if (motif == "figure") {
+        paintFigure(c, cx, H * 0.95, H * 0.85, {0.1f, 0.09f, 0.1f, 1});
+    } else if (motif == "redeyes") {
+        paintEyes(c, cx, H * 0.2, s * 0.035, {1.0f, 0.1f, 0.05f, 1});
+    } else if (motif == "goat") {
+        paintGoat(c, cx, cy, s * 0.45);
+    } else if (motif == "pyre") {
+        for (int i = 0; i < 7; ++i)
+            c.line(cx - W * 0.2, H * 0.9 - i * 14, cx + W * 0.2, H * 0.86 - i * 14 + (i % 2) * 20, 16, {0.3f, 0.18f, 0.1f, 1});
+        c.line(cx, H * 0.9, cx, H * 0.3, 18, {0.35f, 0.22f, 0.12f, 1});  // the stake
+        paintFire(c, cx, H * 0.88, W * 0.45, H * 0.55, seed);
+    } else if (motif == "bear") {
+        paintBear(c, cx, cy, s * 0.35);
+    } else if (motif == "crowd") {
+        for (int i = 0; i < 7; ++i)
+            paintFigure(c, W * (0.12 + i * 0.125), H * (0.97 - 0.03 * (i % 2)), H * (0.55 + 0.08 * (i % 3)),
+                        {0.55f + 0.05f * (i % 2), 0.53f, 0.5f, 1});
+        c.line(W * 0.82, H * 0.55, W * 0.86, H * 0.25, 8, {0.35f, 0.22f, 0.12f, 1});  // a raised torch
+        c.blob(W * 0.86, H * 0.22, 30, 50, {1.0f, 0.5f, 0.1f, 0.85f}, 0.8);
+    } else if (motif == "rite") {
+        // A ring of fire round a star drawn on the ground.
+        const double rx = W * 0.32, ry = H * 0.22, gy = H * 0.62;
+        for (int i = 0; i < 5; ++i) {
+            double a0 = -1.5708 + i * 4 * 3.14159265 / 5, a1 = -1.5708 + (i + 1) * 4 * 3.14159265 / 5;
+            c.line(cx + std::cos(a0) * rx * 0.8, gy + std::sin(a0) * ry * 0.8, cx + std::cos(a1) * rx * 0.8,
+                   gy + std::sin(a1) * ry * 0.8, 4, {0.8f, 0.2f, 0.1f, 0.9f});
+        }
+        for (int i = 0; i < 28; ++i) {
+            double a = i * 2 * 3.14159265 / 28;
+            paintFire(c, cx + std::cos(a) * rx, gy + std::sin(a) * ry, 40, 90, seed + i);
+        }
+    } else if (motif == "eye") {
+        paintEye(c, cx, cy, s * 0.35);
+    } else if (motif == "eyeglow") {
+        c.blob(cx, cy, s * 0.5, s * 0.32, {1.0f, 0.2f, 0.1f, 0.5f}, 1.0);
+        c.blob(cx, cy, s * 0.2, s * 0.2, {1.0f, 0.6f, 0.3f, 0.6f}, 0.8);
+    } else if (motif == "murk") {
+        // A dim veil over the whole view, thicker at the edges.
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                double dx = (x - cx) / cx, dy = (y - cy) / cy, d = std::sqrt(dx * dx + dy * dy) / 1.41;
+                c.blend(x, y, {0, 0, 0.01f, static_cast<float>(0.45 + 0.4 * d)});
+            }
+    } else if (motif == "signs" || motif == "somesigns") {
+        // A ring of carved signs; the incomplete one lacks a stretch of them.
+        const double r = s * 0.42;
+        for (int y = 0; y < H; ++y)  // the stone band the signs are cut in
+            for (int x = 0; x < W; ++x) {
+                double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
+                if (std::fabs(d - r) < s * 0.06) c.blend(x, y, {0.3f, 0.28f, 0.26f, 1});
+            }
+        for (int i = 0; i < 24; ++i) {
+            if (motif == "somesigns" && i >= 4 && i < 8) continue;
+            double a = i * 2 * 3.14159265 / 24, x = cx + std::cos(a) * r, y = cy + std::sin(a) * r;
+            double t = a + 1.5708, l = s * 0.04;
+            c.line(x - std::cos(t) * l, y - std::sin(t) * l, x + std::cos(t) * l, y + std::sin(t) * l, 5, {0.85f, 0.8f, 0.6f, 1});
+            if (i % 3 == 0) c.line(x, y, x + std::cos(a) * l, y + std::sin(a) * l, 4, {0.85f, 0.8f, 0.6f, 1});
+            if (i % 2 == 0) c.blob(x, y, 5, 5, {0.95f, 0.9f, 0.7f, 1}, 0.3);
+        }
+    } else if (motif == "gravestone") {
+        // The stone slab, round-topped, an engraved border.
+        Rgba stone{0.36f, 0.37f, 0.38f, 1};
+        c.gradient(W / 20, H / 6, W * 9 / 10, H * 5 / 6, shadeOf(stone, 1.2f), shadeOf(stone, 0.7f));
+        c.blob(cx, H / 6.0, W * 0.45, H * 0.14, shadeOf(stone, 1.2f), 0.02);
+        c.strokeRect(W / 20 + 24, H / 6 + 24, W * 9 / 10 - 48, H * 5 / 6 - 48, 4, shadeOf(stone, 0.6f));
+        for (int i = 0; i < 30; ++i) c.blob(W * rnd(), H * (0.2 + 0.8 * rnd()), 30 + 40 * rnd(), 10 + 20 * rnd(), {0.2f, 0.25f, 0.2f, 0.25f}, 1.0);
+    } else if (motif == "fingerstop") {
+        // The telephone's finger stop: a small bent steel hook on a clear ground.
+        double x = W * 0.425, y = H * 0.66;
+        c.line(x, y, x + s * 0.04, y + s * 0.06, std::max(6.0, s * 0.02), {0.72f, 0.74f, 0.78f, 1});
+        c.blob(x, y, s * 0.016, s * 0.016, {0.85f, 0.87f, 0.9f, 1}, 0.3);
+    } else if (motif == "ending") {
+        // Dawn over the grounds: the storm gone, the house dark on the hill.
+        c.gradient(0, 0, W, H * 2 / 3, {0.12f, 0.1f, 0.2f, 1}, {0.75f, 0.45f, 0.3f, 1});
+        c.blob(W * 0.75, H * 0.66, s * 0.35, s * 0.15, {1.0f, 0.75f, 0.4f, 0.6f}, 1.0);
+        silhouette(c, Kind::House, static_cast<int>(W * 0.3), static_cast<int>(H * 0.28), static_cast<int>(W * 0.4),
+                   static_cast<int>(H * 0.4), {0.06f, 0.05f, 0.06f, 1}, 0.5f, seed);
+        c.gradient(0, H * 2 / 3, W, H / 3, {0.08f, 0.09f, 0.07f, 1}, {0.02f, 0.02f, 0.02f, 1});
+    } else if (motif == "board") {
+        // A notice board of dark wood.
+        for (int y = 0; y < H; y += 4) {
+            float g = 0.8f + 0.2f * static_cast<float>(std::sin(y * 0.05 + std::sin(y * 0.011) * 4));
+            c.fillRect(0, y, W, 4, {0.2f * g, 0.13f * g, 0.08f * g, 1});
+        }
+        for (int x = W / 8; x < W; x += W / 4) c.fillRect(x, 0, 3, H, {0.08f, 0.05f, 0.03f, 1});
+    } else if (motif == "page") {
+        // A page of the book: old paper, its words in ink.
+        c.gradient(0, 0, W, H, {0.86f, 0.8f, 0.66f, 1}, {0.76f, 0.68f, 0.52f, 1});
+        c.strokeRect(12, 12, W - 24, H - 24, 2, {0.45f, 0.3f, 0.2f, 0.8f});
+        for (int i = 0; i < 5; ++i)  // the stains of its own years
+            c.blob(W * rnd(), H * rnd(), W * (0.05 + 0.1 * rnd()), H * (0.04 + 0.08 * rnd()), {0.5f, 0.38f, 0.2f, 0.12f}, 1.0);
+        if (!words.empty()) {
+            c.text(words, 30, 40, W - 60, std::max(12, H / 20), {0.3f, 0.05f, 0.02f, 1}, Font::Decorative);
+            return;
+        }
+    } else if (motif == "lit") {
+        // The same figure lit from behind: only its rim of light.
+        paintFigure(c, cx, H * 0.95, H * 0.85, {0.9f, 0.3f, 0.2f, 0.35f});
+    }
+    if (!words.empty())
+        c.text(words, W / 10, H * 3 / 4, W * 8 / 10, std::max(12, H / 14), {0.9f, 0.82f, 0.7f, 1}, Font::Decorative);
+}
+
+}  // namespace
+
 bool knownPictureRecipe(const std::string& r) {
     return std::find(kPictureRecipes.begin(), kPictureRecipes.end(), r) != kPictureRecipes.end();
 }
@@ -651,6 +1105,8 @@ bool paintAsset(Canvas& c, const Asset& a) {
         if (glowing) c.blob(cx, cy, cx, cy, {1.0f, 0.8f, 0.4f, 0.5f}, 1.0);
         int m = std::max(2, std::min(W, H) / 8);
         Kind k = kindOf(a.path);
+        // The strip's scroll buttons are arrows, not bags.
+        if (a.path.find("inventory_dx") != std::string::npos || a.path.find("inventory_sx") != std::string::npos) k = Kind::Arrow;
         Rgba col = glowing ? Rgba{0.95f, 0.8f, 0.5f, 1} : Rgba{0.72f, 0.62f, 0.48f, 1};
         if (k == Kind::Thing) {
             c.blob(cx, cy, W / 2.0 - m, H / 2.0 - m, {0.2f, 0.15f, 0.1f, 0.85f}, 0.15);
@@ -663,13 +1119,24 @@ bool paintAsset(Canvas& c, const Asset& a) {
         if (a.path.find("logo") != std::string::npos) {
             c.blob(cx, cy, W / 2.0, H / 2.0, {0.1f, 0.08f, 0.1f, 0.7f}, 0.6);
             c.text("Vesper\nHall", 8, H / 4, W - 16, std::max(12, H / 5), {0.88f, 0.82f, 0.7f, 1}, Font::Decorative);
+        } else if (a.path.rfind("Libro/", 0) == 0 && label.rfind("page ", 0) == 0) {
+            // A page of the clue book: paper with the clue's name on it.
+            std::string words = label.substr(5);
+            size_t sp = words.find(' ');
+            words = sp == std::string::npos ? words : words.substr(sp + 1);
+            // A page of text gets its words from the text table, drawn over it.
+            if (words.size() >= 2 && words.substr(words.size() - 2) == "tx") words.clear();
+            paintScene(c, "page", words, seed);
         } else if (a.path.find("pop_up") != std::string::npos) {
             // The popup's plate: text is written over it, so it stays plain.
             c.blob(cx, cy, W / 2.0, H / 2.0, {0.12f, 0.09f, 0.07f, 0.92f}, 0.08);
             c.blob(cx, cy * 0.8, W * 0.4, H * 0.3, {0.25f, 0.2f, 0.15f, 0.4f}, 1.0);
         } else {
-            Rgba col = hueColor(label, 0.3f, glowing ? 0.9f : 0.55f, 1.0f);
-            silhouette(c, kindOf(a.path), 0, 0, W, H, col, 0.65f, seed);
+            Rgba col = shadeOf(hueColor(a.path + "|" + label, 0.3f, glowing ? 0.9f : 0.55f, 1.0f), 0.8f + (seed % 9) * 0.05f);
+            Kind k = kindOf(a.path);
+            silhouette(c, k, 0, 0, W, H, col, 0.65f, seed);
+            // A tree is soft all round: it never ends in the picture's edge.
+            if (k == Kind::Tree) c.fadeEdges(0.7);
         }
     } else if (r == "backdrop") {
         Frame f;
@@ -680,6 +1147,7 @@ bool paintAsset(Canvas& c, const Asset& a) {
         } else if (k == Kind::Tree || k == Kind::Car || k == Kind::Road || k == Kind::Mountains) {
             // A layer of the opening's scenery, on a clear ground.
             Rgba col = k == Kind::Car ? Rgba{0.16f, 0.17f, 0.2f, 1} : Rgba{0.05f, 0.06f, 0.08f, 1};
+            if (glowing) col = {0.3f, 0.28f, 0.2f, 1};  // lit by the head lights
             if (k == Kind::Tree) {
                 for (int x = -W / 20; x < W; x += W / 12 + static_cast<int>(rnd() * W / 20))
                     silhouette(c, k, x, static_cast<int>(H * (0.2 + 0.3 * rnd())), W / 6, H / 2, shadeOf(col, 0.8f + 0.4f * static_cast<float>(rnd())), 0.65f, static_cast<uint32_t>(rng()));
@@ -690,6 +1158,8 @@ bool paintAsset(Canvas& c, const Asset& a) {
                 silhouette(c, k, 0, H / 5, W, H * 4 / 5, col, 0.65f, seed);
             }
         } else {
+            // A view of its own: its own arrangement, from its name.
+            f.id = static_cast<int>(seed % 1000000);
             Canvas full(1280, 800);
             paintBackground(full, f, {}, false);
             // Scale the painted view onto the picture's own size.
@@ -740,20 +1210,27 @@ bool paintAsset(Canvas& c, const Asset& a) {
             c.blob(cx - std::cos(ang) * W * 0.35, cy - std::sin(ang) * H * 0.35, W * 0.06, H * 0.06, {0.85f, 0.9f, 1.0f, 0.8f}, 0.6);
         }
     } else if (r == "drop") {
-        c.blob(cx, cy, W * 0.45, H * 0.45, {0.6f, 0.7f, 0.85f, 0.35f}, 0.6);
-        c.blob(cx - W * 0.12, cy - H * 0.12, W * 0.12, H * 0.12, {1, 1, 1, 0.7f}, 0.8);
+        // Each drop picture its own: the glint and the shade sit a little apart.
+        double gx = (rnd() - 0.5) * 0.1, gy = (rnd() - 0.5) * 0.1;
+        c.blob(cx, cy, W * (0.4 + 0.05 * rnd()), H * (0.4 + 0.05 * rnd()), {0.6f, 0.7f, 0.85f, 0.35f}, 0.6);
+        c.blob(cx - W * (0.12 + gx), cy - H * (0.12 + gy), W * 0.12, H * 0.12, {1, 1, 1, 0.7f}, 0.8);
         c.blob(cx + W * 0.1, cy + H * 0.15, W * 0.25, H * 0.12, {0.2f, 0.25f, 0.35f, 0.3f}, 1.0);
     } else if (r == "dust") {
         c.blob(cx, cy, W / 2.0, H / 2.0, {0.95f, 0.92f, 0.85f, 0.8f}, 1.0);
     } else if (r == "flame") {
+        // Every flame picture licks its own way.
+        double lean = (rnd() - 0.5) * W * 0.16, tall = 0.38 + 0.1 * rnd();
         c.blob(cx, cy + H * 0.15, W * 0.42, H * 0.33, {1.0f, 0.45f, 0.08f, 0.7f}, 0.9);
-        c.blob(cx, cy, W * 0.28, H * 0.45, {1.0f, 0.65f, 0.15f, 0.7f}, 0.9);
-        c.blob(cx, cy + H * 0.12, W * 0.15, H * 0.22, {1.0f, 0.95f, 0.7f, 0.9f}, 0.8);
+        c.blob(cx + lean * 0.5, cy, W * 0.28, H * tall, {1.0f, 0.55f + 0.15f * static_cast<float>(rnd()), 0.15f, 0.7f}, 0.9);
+        c.blob(cx + lean * 0.2, cy + H * 0.12, W * 0.15, H * 0.22, {1.0f, 0.95f, 0.7f, 0.9f}, 0.8);
     } else if (r == "sparks") {
         for (int i = 0; i < 9; ++i) c.blob(W * rnd(), H * rnd(), W * 0.06 + 1, H * 0.06 + 1, {1.0f, 0.75f, 0.3f, 0.95f}, 0.5);
     } else if (r == "glow") {
         Rgba col{1.0f, 0.85f, 0.55f, 0.8f};
-        if (a.opts.count("color")) col = hueColor(a.opts.at("color"), 0.5f, 1.0f, 0.8f);
+        if (a.opts.count("color")) {
+            col = namedColour(a.opts.at("color"));
+            col.a = 0.8f;
+        }
         c.blob(cx, cy, W / 2.0, H / 2.0, col, 1.0);
     } else if (r == "moon") {
         c.blob(cx, cy, W / 2.0, H / 2.0, {0.9f, 0.9f, 0.8f, 0.25f}, 1.0);
@@ -783,18 +1260,58 @@ bool paintAsset(Canvas& c, const Asset& a) {
             }
     } else if (r == "frame") {
         // An overlay with a clear middle: a border, dark corners and the name.
-        int b = std::max(4, std::min(W, H) / 10);
-        Rgba edge{0.12f, 0.09f, 0.07f, 0.85f};
+        int b = std::max(4, std::min(W, H) / 10 - static_cast<int>(seed % 5) * std::max(1, std::min(W, H) / 100));
+        Rgba edge = shadeOf(hueColor(a.path, 0.35f, 0.16f, 0.85f), glowing ? 2.0f : 1.0f);
         c.fillRect(0, 0, W, b, edge);
         c.fillRect(0, H - b, W, b, edge);
         c.fillRect(0, b, b, H - 2 * b, edge);
         c.fillRect(W - b, b, b, H - 2 * b, edge);
         c.strokeRect(b, b, W - 2 * b, H - 2 * b, 2, {0.8f, 0.65f, 0.4f, 1});
+    } else if (r == "scene") {
+        std::string words;
+        if (a.opts.count("words")) {
+            words = a.opts.at("words");
+            std::replace(words.begin(), words.end(), '_', ' ');
+        }
+        std::replace(words.begin(), words.end(), '|', '\n');
+        paintScene(c, a.opts.count("motif") ? a.opts.at("motif") : "", words, seed);
+        if (a.opts.count("plates")) paintPlates(c, a.opts.at("plates"));
+    } else if (r == "ring") {
+        // One band of a set of rings turning about one centre: its colour
+        // between the radii of `band=OUTER,INNER`, with a bright notch that
+        // shows how far it has turned; clear elsewhere, so the other rings show.
+        Rgba col = namedColour(a.opts.count("color") ? a.opts.at("color") : label);
+        double outer = W / 2.0, inner = W / 4.0;
+        if (a.opts.count("band")) {
+            std::string b = a.opts.at("band");
+            size_t comma = b.find(',');
+            try {
+                outer = std::stod(b.substr(0, comma));
+                inner = comma == std::string::npos ? outer * 0.8 : std::stod(b.substr(comma + 1));
+            } catch (...) {
+            }
+        }
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                double dx = x + 0.5 - cx, dy = y + 0.5 - cy, d = std::sqrt(dx * dx + dy * dy);
+                if (d < inner || d > outer) continue;
+                double ang = std::atan2(dy, dx) * 180 / 3.14159265;  // 0 right, 90 down
+                double edge = std::min(d - inner, outer - d);
+                Rgba px = shadeOf(col, 0.75f + 0.35f * static_cast<float>(std::min(1.0, edge / 4)));
+                if (std::fabs(ang + 90) < 9) px = {1, 1, 1, 1};                    // the notch at the top
+                else if (std::fmod(ang + 360, 45) < 2) px = shadeOf(col, 0.45f);   // its marks
+                px.a = static_cast<float>(std::min(1.0, edge));
+                c.blend(x, y, px);
+            }
     } else if (r == "fall") {
         c.gradient(0, 0, W, H, {0.05f, 0.05f, 0.06f, 1}, {0.0f, 0.0f, 0.0f, 1});
         for (int y = 0; y < H; y += 60) c.fillRect(0, y, W, 3, {0.15f, 0.13f, 0.12f, 1});
     } else {
         return false;
+    }
+    if (a.opts.count("open")) {
+        Openings o;
+        if (parseOpenings(a.opts.at("open"), o)) cutOpenings(c, o);
     }
     return true;
 }

@@ -158,11 +158,16 @@ bool synthesize(const Asset& a, std::vector<float>& out) {
         for (auto& w : a.args)
             if (double f = noteFreq(w); f > 0) fs.push_back(f);
         if (fs.empty()) fs = {noteFreq("A3"), noteFreq("C4"), noteFreq("E4")};
-        double step = secs / fs.size();
-        for (size_t i = 0; i < fs.size(); ++i) {
-            sy.tone(sy.at(i * step), step * 1.6, fs[i], 0.5, 0.02, step * 0.7, 3);
-            sy.tone(sy.at(i * step), step * 1.6, fs[i] / 2, 0.2, 0.05, step * 0.9, 2);
-        }
+        // The notes fill one phrase (the whole sound unless `phrase=` says
+        // how many seconds one lasts); a longer sound plays it again and again.
+        double phrase = std::clamp(optNum(a, "phrase", secs), 0.1, secs);
+        double step = phrase / fs.size();
+        for (double start = 0; start + step * 0.5 < secs; start += phrase)
+            for (size_t i = 0; i < fs.size() && start + i * step < secs; ++i) {
+                double len = std::min(step * 1.6, secs - (start + i * step));
+                sy.tone(sy.at(start + i * step), len, fs[i], 0.5, 0.02, step * 0.7, 3);
+                sy.tone(sy.at(start + i * step), len, fs[i] / 2, 0.2, 0.05, step * 0.9, 2);
+            }
     } else if (r == "click") {
         sy.burst(0, 0.015, 7000, 0.8);
         sy.tone(0, 0.04, optNum(a, "pitch", 1800), 0.4, 0.001, 0.01, 1);

@@ -297,6 +297,111 @@ TEST_F(TempTree, BuildMakesEverythingOnceAndThenOnlyWhatChanged) {
     shutdownFonts();
 }
 
+namespace {
+
+// Builds the tree's resources into <root>/res with the system fonts.
+BuildResult buildTree(const Content& c, const std::string& out) {
+    BuildOptions o;
+    o.out = out;
+    o.systemFont = findFont({"DejaVuSans.ttf"});
+    o.decorativeFont = findFont({"FreeSerifBoldItalic.ttf", "FreeSerif.ttf"});
+    EXPECT_TRUE(initFonts(o.systemFont, o.decorativeFont));
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    BuildResult r = build(c, o);
+    IMG_Quit();
+    shutdownFonts();
+    return r;
+}
+
+// The alpha (0 to 255) of a pixel of a built picture; -1 when it cannot be read.
+int alphaAt(const std::string& file, int x, int y) {
+    SDL_Surface* raw = IMG_Load(file.c_str());
+    if (!raw) return -1;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    if (!s) return -1;
+    int a = static_cast<const Uint8*>(s->pixels)[y * s->pitch + x * 4 + 3];
+    SDL_FreeSurface(s);
+    return a;
+}
+
+}  // namespace
+
+// Two pictures painted alike under two names show the player neither thing:
+// the check names them, unless their lines say they share one picture.
+TEST_F(TempTree, CheckNamesIdenticalPicturesUnlessTheyShare) {
+    const std::string base = "picture Grafica/pioggia.png 5x14 rain\nsound trg_click 0.2 click\nsound amb_rain 1 rain loop\n";
+    struct Case {
+        const char* lines;
+        bool flagged;
+    };
+    const Case cases[] = {
+        {"picture flashback/a.png 64x64 scene motif=darkness\npicture flashback/b.png 64x64 scene motif=darkness\n", true},
+        {"picture flashback/a.png 64x64 scene motif=darkness shares=sky\npicture flashback/b.png 64x64 scene motif=darkness shares=sky\n", false},
+        {"picture flashback/a.png 64x64 scene motif=darkness shares=sky\npicture flashback/b.png 64x64 scene motif=darkness\n", true},
+        {"picture flashback/a.png 64x64 scene motif=darkness\npicture flashback/b.png 64x64 scene motif=bloodsky\n", false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.lines);
+        write("content/assets.txt", base + k.lines);
+        Content c = packed();
+        ASSERT_TRUE(buildTree(c, root + "/res").ok);
+        bool flagged = false;
+        for (const auto& m : messages(check(c, root + "/res")))
+            flagged = flagged || (m.find("identical") != std::string::npos && m.find("flashback/a.png") != std::string::npos);
+        EXPECT_EQ(flagged, k.flagged);
+    }
+}
+
+// A view line opens a frame background where the frame draws behind it: the
+// sky of an exterior, a window's panes, a rectangle; the rest stays opaque.
+TEST_F(TempTree, ViewLinesOpenTheBackgroundWhereTheySay) {
+    write("content/assets.txt",
+          "picture Grafica/pioggia.png 5x14 rain\nsound trg_click 0.2 click\nsound amb_rain 1 rain loop\n"
+          "picture Grafica/bg_10000.png 1280x800 view open=sky\n"
+          "picture Grafica/bg_10100.png 1280x800 view open=100,100,200,150;w:600,100,400,300\n");
+    Content c = packed();
+    ASSERT_TRUE(buildTree(c, root + "/res").ok);
+    EXPECT_TRUE(check(c, root + "/res").empty());
+    const std::string sky = root + "/res/Grafica/bg_10000.png", room = root + "/res/Grafica/bg_10100.png";
+    EXPECT_EQ(alphaAt(sky, 640, 40), 0);      // the sky
+    EXPECT_EQ(alphaAt(sky, 640, 760), 255);   // the ground
+    EXPECT_EQ(alphaAt(room, 200, 175), 0);    // the rectangle
+    EXPECT_EQ(alphaAt(room, 650, 150), 0);    // a pane of the window
+    EXPECT_EQ(alphaAt(room, 640, 600), 255);  // the floor
+    EXPECT_FALSE(fs::exists(root + "/res/Grafica/bg_10000.png.tmp"));
+
+    write("content/assets.txt",
+          "picture Grafica/pioggia.png 5x14 rain\nsound trg_click 0.2 click\nsound amb_rain 1 rain loop\n"
+          "picture Grafica/nowhere.png 1280x800 view open=sky\npicture Grafica/x.png 64x64 glow open=1,2,3\n");
+    std::string all;
+    for (const auto& m : messages(check(load(root), ""))) all += m + "\n";
+    EXPECT_NE(all.find("nowhere.png is no frame's background"), std::string::npos) << all;
+    EXPECT_NE(all.find("not '1,2,3'"), std::string::npos) << all;
+}
+
+// A sound that must last longer than its tune plays the tune again and
+// again, to its very end.
+TEST(Sound, ALongTuneRepeatsItsPhraseToTheEnd) {
+    Asset a;
+    a.sound = true;
+    a.path = "trg_long";
+    a.recipe = "notes";
+    a.seconds = 12;
+    a.args = {"C4", "E4", "G4"};
+    a.opts["phrase"] = "3";
+    std::vector<float> s;
+    ASSERT_TRUE(synthesize(a, s));
+    ASSERT_EQ(s.size(), static_cast<size_t>(12 * kSoundRate));
+    auto loudness = [&](double from, double to) {
+        double e = 0;
+        for (size_t i = static_cast<size_t>(from * kSoundRate); i < static_cast<size_t>(to * kSoundRate); ++i) e += s[i] * s[i];
+        return e / ((to - from) * kSoundRate);
+    };
+    const double first = loudness(0, 3);
+    for (double at : {3.0, 6.0, 9.0}) EXPECT_GT(loudness(at, at + 2.5), first * 0.3) << "phrase at " << at << " s";
+}
+
 TEST(ShippedContent, DescriptorsCarryTheGivenRows) {
     struct Row {
         const char* sheet;
