@@ -22,6 +22,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "engine/display/DisplayInternal.h"
 
@@ -132,6 +133,8 @@ Display::Display(const DisplayOptions& o) : impl_(std::make_unique<Impl>(this)) 
             [this](Ms now) {
                 updateSprites(now);
                 if (renderEveryFrame_) render();
+                prefetchNext();
+                releaseUnusedTextures();
             },
             Loop::Phase::Render);
         if (!headless_) {
@@ -152,6 +155,57 @@ uint64_t Display::textureBytes() const {
     return bytes;
 }
 
+void Display::prefetchPictures(const std::vector<std::string>& names, double keepMs) {
+    for (const std::string& n : names) {
+        if (n.empty()) continue;
+        const bool asked = std::any_of(impl_->prefetchQueue.begin(), impl_->prefetchQueue.end(),
+                                       [&](const auto& q) { return q.first == n; });
+        if (!asked) impl_->prefetchQueue.emplace_back(n, keepMs);
+    }
+}
+
+size_t Display::prefetchPending() const { return impl_->prefetchQueue.size(); }
+
+bool Display::prefetchNext() {
+    while (!impl_->prefetchQueue.empty()) {
+        auto [name, keepMs] = impl_->prefetchQueue.front();
+        impl_->prefetchQueue.pop_front();
+        const auto path = Texture::resolve(name);
+        if (!path) continue;
+        const std::string key = std::filesystem::path(*path).lexically_normal().string();
+        const double now = Loop::exists() ? Loop::current().now() : 0.0;
+        auto it = impl_->pictures.find(key);
+        if (it != impl_->pictures.end() && it->second) {
+            // Already decoded: kept as long as asked, nothing more.
+            impl_->prefetched.push_back({it->second, now + keepMs});
+            continue;
+        }
+        if (auto t = Texture::load(name)) impl_->prefetched.push_back({std::move(t), now + keepMs});
+        return true;
+    }
+    return false;
+}
+
+void Display::releaseUnusedTextures() {
+    const double now = Loop::exists() ? Loop::current().now() : 0.0;
+    std::erase_if(impl_->prefetched, [now](const Impl::Held& h) { return h.until <= now; });
+    // The cache's own reference is the last one: no image, sheet or drawer
+    // shows the picture any longer.
+    std::erase_if(impl_->pictures, [](const auto& e) { return !e.second || e.second.use_count() == 1; });
+}
+
+const std::map<std::string, uint64_t>& Display::pictureDecodes() const { return impl_->decodes; }
+
+size_t Display::cachedPictureCount() const { return impl_->pictures.size(); }
+
+std::vector<std::string> Display::cachedPictures() const {
+    std::vector<std::string> out;
+    out.reserve(impl_->pictures.size());
+    for (const auto& e : impl_->pictures) out.push_back(e.first);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 Display::~Display() {
     if (impl_->loop && Loop::exists() && &Loop::current() == impl_->loop) {
         if (impl_->frameListener) impl_->loop->removeFrameListener(impl_->frameListener);
@@ -160,6 +214,9 @@ Display::~Display() {
     sprites_.clear();
     stage_.reset();
     impl_->white.reset();
+    impl_->prefetched.clear();
+    impl_->prefetchQueue.clear();
+    impl_->pictures.clear();
     // Textures still held elsewhere lose their pixels with the renderer.
     for (Texture* t : impl_->textures) {
         SDL_DestroyTexture(t->tex_);

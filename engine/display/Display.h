@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,10 +70,26 @@ public:
     // draws with this one.
     SDL_Texture* sdlFor(BlendMode mode) const;
 
-    // Loads a picture (PNG/JPEG) from an absolute path. Takes the "@HD"
-    // variant (name@HD.png) when the content scale is 2 or more and it exists.
-    // Returns nullptr and prints a console line on failure.
+    // The picture of a file: an absolute path, or a name in the resource
+    // folder (every relative picture name is one, whatever the working
+    // folder). Takes the "@HD" variant (name@HD.png) when the content
+    // scale is 2 or more and it exists. A ".png" must hold a PNG and a
+    // ".jpg" a JPEG; the header is read first and a picture larger than
+    // the texture limit (8192 pixels a side, or the renderer's own) is
+    // refused before it is decoded. Returns nullptr and prints a console
+    // line ("cannot load the picture ...") on failure.
+    //
+    // The display keeps one texture per file: every load of a file still
+    // shown by someone returns the same texture, decoded once. A texture no
+    // one holds any longer is released at the end of the loop frame
+    // (Display::releaseUnusedTextures), so a picture that the old and the
+    // new frame of a frame change both show is never decoded again.
+    // Everything an image draws with (tint, alpha, blend mode) goes with
+    // each draw, never into the shared texture.
     static std::shared_ptr<Texture> load(const std::string& path);
+    // The absolute path a picture name stands for (see load); nothing when
+    // the name is no safe resource name or there is no loop to ask.
+    static std::optional<std::string> resolve(const std::string& path);
     // Makes a texture of a copy of the surface's pixels (the caller keeps
     // the surface). nullptr without a Display.
     static std::shared_ptr<Texture> fromSurface(SDL_Surface* s, double pixelScale = 1.0);
@@ -90,6 +107,23 @@ private:
     double pixelScale_ = 1.0;
     mutable std::shared_ptr<Texture> premultiplied_;
     mutable bool premultipliedTried_ = false;
+};
+
+// The content-to-pixel mapping and the clip a render context draws with, as
+// a key: a quad worked out under an equal key lands on the same pixels.
+struct RenderViewKey {
+    double scale = 1, offX = 0, offY = 0;
+    int clipX = 0, clipY = 0, clipW = 0, clipH = 0;
+    bool operator==(const RenderViewKey&) const = default;
+};
+
+// What RenderContext::quad() makes of a quad, kept by a drawer to send again
+// while nothing of it changes: Kind::Plain, its four vertices as quad()
+// emits them (without their colour); Kind::Culled, nothing (it lies outside
+// the clip); Kind::Other, a quad that must go through quad() itself.
+struct PreparedQuad {
+    enum class Kind { Other, Plain, Culled } kind = Kind::Other;
+    float x[4] = {}, y[4] = {}, u[4] = {}, v[4] = {};
 };
 
 // One packed rectangle of an atlas; trimmed frames carry their source canvas.
@@ -290,6 +324,20 @@ public:
 
 protected:
     Image() = default;
+    // The last draw's quad and everything it was worked out from: drawn
+    // again with nothing of that changed, the image sends the same
+    // vertices without working them out again.
+    struct DrawCache {
+        Transform parent;
+        double x = 0, y = 0, rotation = 0, xScale = 0, yScale = 0, anchorX = 0, anchorY = 0;
+        double w = 0, h = 0, offX = 0, offY = 0, canvasW = 0, canvasH = 0;
+        const Texture* tex = nullptr;
+        int frameIndex = -1;
+        RenderViewKey view;
+        PreparedQuad quad;
+        bool valid = false;
+    };
+    mutable DrawCache cache_;
     Bounds anchorBox() const override;
     // Sets the picture to a sheet frame at w x h (the canvas scales along).
     void setSheetFrame(int frameIndex, double w, double h);
@@ -441,6 +489,14 @@ public:
     // c is the final colour (tint and alpha already multiplied in).
     void quad(SDL_Texture* tex, int texW, int texH, const double u[4], const double v[4],
               const double xs[4], const double ys[4], const Color& c, BlendMode mode);
+    // The place and clip in force (see RenderViewKey).
+    using ViewKey = RenderViewKey;
+    using QuadVertices = PreparedQuad;
+    ViewKey viewKey() const;
+    void prepareQuad(int texW, int texH, const double u[4], const double v[4], const double xs[4],
+                     const double ys[4], QuadVertices& out) const;
+    // Sends a quad prepared as Kind::Plain under the key in force, in colour c.
+    void plainQuad(SDL_Texture* tex, const QuadVertices& q, const Color& c, BlendMode mode);
     // A list of triangles (nverts a multiple of 3): xy in content units,
     // uv normalised to 0..1 (ignored, may be nullptr, when tex is nullptr).
     void triangles(SDL_Texture* tex, const float* xy, const float* uv, int nverts, const Color& c, BlendMode mode);
@@ -545,6 +601,27 @@ public:
     // pixel of every live texture (pictures, sheets, texts, twins). What the
     // renderer allocates beside that is not counted.
     uint64_t textureBytes() const;
+    // Drops the cached pictures that no one holds any longer (the display's
+    // frame listener calls it after every loop frame).
+    void releaseUnusedTextures();
+    // The pictures decoded from files so far, with how many times each was
+    // (a path decoded again after it was released counts again).
+    const std::map<std::string, uint64_t>& pictureDecodes() const;
+    // Decodes pictures into the cache ahead of their first use, one a loop
+    // frame (in the display's frame listener, after drawing), each kept for
+    // keepMs of the loop clock from its decoding even while no one shows it:
+    // a scene change asks for the next frame's pictures while its curtain
+    // closes, so that the frame's build finds them decoded. Names as for
+    // Texture::load; ones already cached or asked for are skipped.
+    void prefetchPictures(const std::vector<std::string>& names, double keepMs);
+    // Pictures asked for by prefetchPictures and not decoded yet.
+    size_t prefetchPending() const;
+    // Decodes the next picture asked for by prefetchPictures (the frame
+    // listener's step); false when none waits.
+    bool prefetchNext();
+    // Files whose textures the cache holds now (absolute paths), and how many.
+    std::vector<std::string> cachedPictures() const;
+    size_t cachedPictureCount() const;
     // Whether "screen" is a blend mode of its own: never, it is drawn as
     // "add" on every renderer, so that every renderer draws a frame alike.
     bool hasScreenBlend() const { return false; }

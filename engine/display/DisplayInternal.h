@@ -1,10 +1,12 @@
 #pragma once
 // Private parts of the display facility shared by its source files.
 #include <cmath>
+#include <deque>
 #include <map>
 #include <set>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "engine/display/Display.h"
@@ -21,6 +23,18 @@ struct Display::Impl {
     // destroys what is left when it goes, so a texture that outlives it
     // holds nothing.
     std::unordered_set<Texture*> textures;
+    // The picture cache: one texture per file (by its absolute path), kept
+    // while anyone holds it; see Texture::load.
+    std::unordered_map<std::string, std::shared_ptr<Texture>> pictures;
+    std::map<std::string, uint64_t> decodes;
+    // Pictures to decode ahead (prefetchPictures) with their keeping time,
+    // and the ones decoded so, held until the loop clock passes `until`.
+    std::deque<std::pair<std::string, double>> prefetchQueue;
+    struct Held {
+        std::shared_ptr<Texture> tex;
+        double until = 0;
+    };
+    std::vector<Held> prefetched;
     // Open fonts by (file, synthetic bold, pixel size).
     std::map<std::tuple<std::string, bool, int>, TTF_Font*> fonts;
     std::set<std::string> warnedFonts;

@@ -4,9 +4,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cctype>
+#include <climits>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string_view>
 
 #include "engine/display/DisplayInternal.h"
+#include "engine/files/Files.h"
 
 namespace engine {
 
@@ -40,29 +48,191 @@ Texture::~Texture() {
     }
 }
 
-std::shared_ptr<Texture> Texture::load(const std::string& path) {
-    if (!Display::exists()) {
-        print("display: no display to load the picture " + path);
+namespace {
+
+// The largest side of a picture the game decodes, in pixels: the smaller of
+// this and the renderer's own texture limit. A picture past it is refused
+// from its header, before a byte of it is decoded.
+constexpr uint32_t kMaxPictureSide = 8192;
+
+enum class PictureKind { Png, Jpeg, Unknown };
+
+PictureKind kindOfName(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return PictureKind::Unknown;
+    std::string ext = path.substr(dot + 1);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == "png") return PictureKind::Png;
+    if (ext == "jpg" || ext == "jpeg") return PictureKind::Jpeg;
+    return PictureKind::Unknown;
+}
+
+uint32_t bigEndian(const unsigned char* p, int n) {
+    uint32_t v = 0;
+    for (int i = 0; i < n; ++i) v = (v << 8) | p[i];
+    return v;
+}
+
+// The size a PNG's header gives (the signature, then the IHDR chunk).
+bool pngSize(const std::string& bytes, uint32_t& w, uint32_t& h) {
+    static const unsigned char kSig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (bytes.size() < 24 || !std::equal(kSig, kSig + 8, p) || std::string_view(bytes.data() + 12, 4) != "IHDR")
+        return false;
+    w = bigEndian(p + 16, 4);
+    h = bigEndian(p + 20, 4);
+    return true;
+}
+
+// The size a JPEG's first frame header (SOFn) gives, walking the markers.
+bool jpegSize(const std::string& bytes, uint32_t& w, uint32_t& h) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t n = bytes.size();
+    if (n < 4 || p[0] != 0xFF || p[1] != 0xD8) return false;
+    size_t i = 2;
+    while (i + 4 <= n) {
+        if (p[i] != 0xFF) return false;
+        const unsigned char m = p[i + 1];
+        if (m == 0xFF) {  // fill byte
+            ++i;
+            continue;
+        }
+        if (m == 0xD8 || m == 0x01 || (m >= 0xD0 && m <= 0xD7)) {  // markers without a length
+            i += 2;
+            continue;
+        }
+        const size_t len = bigEndian(p + i + 2, 2);
+        if (len < 2) return false;
+        const bool frame = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
+        if (frame) {
+            if (i + 9 > n) return false;
+            h = bigEndian(p + i + 5, 2);
+            w = bigEndian(p + i + 7, 2);
+            return true;
+        }
+        if (m == 0xD9 || m == 0xDA) return false;  // the image data before any frame header
+        i += 2 + len;
+    }
+    return false;
+}
+
+// The largest side the renderer takes (0 when it names none).
+uint32_t rendererLimit() {
+    SDL_RendererInfo info;
+    if (!Display::exists() || !Display::current().renderer() ||
+        SDL_GetRendererInfo(Display::current().renderer(), &info) != 0)
+        return 0;
+    const int m = std::min(info.max_texture_width > 0 ? info.max_texture_width : INT32_MAX,
+                           info.max_texture_height > 0 ? info.max_texture_height : INT32_MAX);
+    return m == INT32_MAX ? 0 : static_cast<uint32_t>(m);
+}
+
+// The whole file at an absolute path; nothing when it cannot be read.
+std::optional<std::string> readWhole(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
+// Decodes a PNG or a JPEG picture, the kind its name says (a name of
+// neither kind: whichever of the two its bytes are, and no other). The
+// header is read first: another kind of content, or a size past the
+// texture limit, is refused with `why` said and nothing decoded.
+SDL_Surface* decodePicture(const std::string& path, std::string& why) {
+    auto bytes = readWhole(path);
+    if (!bytes) {
+        why = "no such file or it cannot be read";
         return nullptr;
     }
+    uint32_t w = 0, h = 0;
+    PictureKind kind = kindOfName(path);
+    bool sized = false;
+    if (kind == PictureKind::Png || kind == PictureKind::Unknown) {
+        sized = pngSize(*bytes, w, h);
+        if (sized) kind = PictureKind::Png;
+    }
+    if (!sized && (kind == PictureKind::Jpeg || kind == PictureKind::Unknown)) {
+        sized = jpegSize(*bytes, w, h);
+        if (sized) kind = PictureKind::Jpeg;
+    }
+    if (!sized) {
+        const PictureKind named = kindOfName(path);
+        why = named == PictureKind::Png    ? "not a PNG picture"
+              : named == PictureKind::Jpeg ? "not a JPEG picture"
+                                           : "neither a PNG nor a JPEG picture";
+        return nullptr;
+    }
+    uint32_t limit = kMaxPictureSide;
+    if (uint32_t r = rendererLimit(); r > 0) limit = std::min(limit, r);
+    if (w == 0 || h == 0 || w > limit || h > limit) {
+        why = "its size " + std::to_string(w) + " x " + std::to_string(h) + " is past the limit of " +
+              std::to_string(limit) + " pixels a side";
+        return nullptr;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+    if (!rw) {
+        why = SDL_GetError();
+        return nullptr;
+    }
+    SDL_Surface* s = kind == PictureKind::Png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);
+    SDL_RWclose(rw);
+    if (!s) why = IMG_GetError();
+    return s;
+}
+
+}  // namespace
+
+std::optional<std::string> Texture::resolve(const std::string& path) {
+    if (!path.empty() && path.front() == '/') return path;
+    if (!Loop::exists()) return std::nullopt;
+    return files().path(Folder::Resource, path);
+}
+
+std::shared_ptr<Texture> Texture::load(const std::string& name) {
+    if (!Display::exists()) {
+        print("display: no display to load the picture " + name);
+        return nullptr;
+    }
+    const auto resolved = resolve(name);
+    if (!resolved) {
+        print("display: cannot load the picture " + name + ": not a name in the resource folder");
+        return nullptr;
+    }
+    const std::string path = std::filesystem::path(*resolved).lexically_normal().string();
+    Display& d = Display::current();
+    auto& cache = d.impl_->pictures;
+    if (auto it = cache.find(path); it != cache.end() && it->second && it->second->tex_) return it->second;
+
     SDL_Surface* s = nullptr;
     double scale = 1;
-    if (Display::current().contentScale() >= 2) {
+    std::string why;
+    if (d.contentScale() >= 2) {
         std::string hd = hdVariant(path);
         std::error_code ec;
         if (std::filesystem::is_regular_file(hd, ec)) {
-            s = IMG_Load(hd.c_str());
+            s = decodePicture(hd, why);
             if (s) scale = 2;
+            else print("display: cannot load the picture " + hd + ": " + why);
         }
     }
-    if (!s) s = IMG_Load(path.c_str());
+    if (!s) s = decodePicture(path, why);
     if (!s) {
-        print("display: cannot load the picture " + path + ": " + IMG_GetError());
+        print("display: cannot load the picture " + path + ": " + why);
         return nullptr;
     }
+    ++d.impl_->decodes[path];
     auto t = fromSurface(s, scale);
     SDL_FreeSurface(s);
-    if (!t) print("display: cannot make a texture of " + path);
+    if (!t) {
+        print("display: cannot make a texture of " + path);
+        return nullptr;
+    }
+    cache[path] = t;
     return t;
 }
 
@@ -246,6 +416,23 @@ void Image::draw(RenderContext& rc, const Transform& parentT, double parentAlpha
     if (!isVisible || !tex || !tex->sdl()) return;
     double a = parentAlpha * std::clamp(alpha, 0.0, 1.0) * fill.a;
     if (a <= 0) return;
+    const Color c{fill.r, fill.g, fill.b, static_cast<float>(a)};
+    // Only "multiply" draws with a twin; skip the call for the rest.
+    SDL_Texture* sdl = blendMode == BlendMode::Multiply ? tex->sdlFor(blendMode) : tex->sdl();
+    const RenderViewKey view = rc.viewKey();
+    DrawCache& k = cache_;
+    const Transform& p = parentT;
+    const bool same = k.valid && k.tex == tex && k.frameIndex == frameIndex_ && k.x == x && k.y == y &&
+                      k.rotation == rotation && k.xScale == xScale && k.yScale == yScale && k.anchorX == anchorX &&
+                      k.anchorY == anchorY && k.w == w_ && k.h == h_ && k.offX == offX_ && k.offY == offY_ &&
+                      k.canvasW == canvasW_ && k.canvasH == canvasH_ && k.parent.a == p.a && k.parent.b == p.b &&
+                      k.parent.c == p.c && k.parent.d == p.d && k.parent.tx == p.tx && k.parent.ty == p.ty &&
+                      k.view == view;
+    if (same && k.quad.kind == PreparedQuad::Kind::Plain) {
+        rc.plainQuad(sdl, k.quad, c, blendMode);
+        return;
+    }
+    if (same && k.quad.kind == PreparedQuad::Kind::Culled) return;
     double ps = tex->pixelScale();
     double u0 = 0, v0 = 0, u1 = tex->pixelWidth(), v1 = tex->pixelHeight();
     if (sheet_) {
@@ -267,10 +454,30 @@ void Image::draw(RenderContext& rc, const Transform& parentT, double parentAlpha
     const double ys[4] = {t.b * x0 + t.d * y0 + t.ty, t.b * x1 + t.d * y0 + t.ty, t.b * x1 + t.d * y1 + t.ty,
                           t.b * x0 + t.d * y1 + t.ty};
     const double u[4] = {u0, u1, u1, u0}, v[4] = {v0, v0, v1, v1};
-    Color c{fill.r, fill.g, fill.b, static_cast<float>(a)};
-    // Only "multiply" draws with a twin; skip the call for the rest.
-    SDL_Texture* sdl = blendMode == BlendMode::Multiply ? tex->sdlFor(blendMode) : tex->sdl();
-    rc.quad(sdl, tex->pixelWidth(), tex->pixelHeight(), u, v, xs, ys, c, blendMode);
+    // Kept for the next draw: the vertices depend on nothing else.
+    k.parent = parentT;
+    k.x = x;
+    k.y = y;
+    k.rotation = rotation;
+    k.xScale = xScale;
+    k.yScale = yScale;
+    k.anchorX = anchorX;
+    k.anchorY = anchorY;
+    k.w = w_;
+    k.h = h_;
+    k.offX = offX_;
+    k.offY = offY_;
+    k.canvasW = canvasW_;
+    k.canvasH = canvasH_;
+    k.tex = tex;
+    k.frameIndex = frameIndex_;
+    k.view = view;
+    rc.prepareQuad(tex->pixelWidth(), tex->pixelHeight(), u, v, xs, ys, k.quad);
+    k.valid = true;
+    if (k.quad.kind == PreparedQuad::Kind::Plain)
+        rc.plainQuad(sdl, k.quad, c, blendMode);
+    else if (k.quad.kind == PreparedQuad::Kind::Other)
+        rc.quad(sdl, tex->pixelWidth(), tex->pixelHeight(), u, v, xs, ys, c, blendMode);
 }
 
 // ---------------------------------------------------------------------------

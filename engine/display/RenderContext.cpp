@@ -273,6 +273,67 @@ void RenderContext::quad(SDL_Texture* tex, int texW, int texH, const double u[4]
     for (int k = 0; k < 6; ++k) idx[k] = base + q[k];
 }
 
+RenderContext::ViewKey RenderContext::viewKey() const {
+    const Impl& m = *impl_;
+    const SDL_Rect& cr = m.clips.empty() ? m.output : m.clips.back().rect;
+    return ViewKey{m.scale, m.offX, m.offY, cr.x, cr.y, cr.w, cr.h};
+}
+
+void RenderContext::prepareQuad(int texW, int texH, const double u[4], const double v[4], const double xs[4],
+                                const double ys[4], QuadVertices& out) const {
+    // The same arithmetic as quad() for a textured quad, so that what
+    // plainQuad() sends is what quad() would have sent, to the last bit.
+    const Impl& m = *impl_;
+    out.kind = QuadVertices::Kind::Other;
+    double px[4], py[4];
+    const double iw = texW > 0 ? 1.0 / texW : 0, ih = texH > 0 ? 1.0 / texH : 0;
+    for (int i = 0; i < 4; ++i) {
+        px[i] = static_cast<float>(xs[i] * m.scale + m.offX);
+        py[i] = static_cast<float>(ys[i] * m.scale + m.offY);
+    }
+    const bool upright = px[0] == px[3] && px[1] == px[2] && py[0] == py[1] && py[2] == py[3];
+    if (!upright) return;
+    const SDL_Rect cr = m.clips.empty() ? m.output : m.clips.back().rect;
+    const double l = std::min(px[0], px[1]), r = std::max(px[0], px[1]);
+    const double t = std::min(py[0], py[2]), b = std::max(py[0], py[2]);
+    const double cl = std::max(l, double(cr.x)), crr = std::min(r, double(cr.x + cr.w));
+    const double ct = std::max(t, double(cr.y)), cb = std::min(b, double(cr.y + cr.h));
+    if (cl >= crr || ct >= cb) {
+        out.kind = QuadVertices::Kind::Culled;
+        return;
+    }
+    if (cl > l || crr < r || ct > t || cb < b) return;  // cut by the clip: quad() does it
+    for (int i = 0; i < 4; ++i) {
+        out.x[i] = static_cast<float>(px[i]);
+        out.y[i] = static_cast<float>(py[i]);
+        out.u[i] = static_cast<float>(u[i] * iw);
+        out.v[i] = static_cast<float>(v[i] * ih);
+    }
+    out.kind = QuadVertices::Kind::Plain;
+}
+
+void RenderContext::plainQuad(SDL_Texture* tex, const QuadVertices& q, const Color& c, BlendMode mode) {
+    Impl& m = *impl_;
+    if (c.a <= 0 || m.clippedAway()) return;
+    const SDL_Color col = m.use(*this, tex, mode, c);
+    int base = 0;
+    int* idx = nullptr;
+    SDL_Vertex* vx = m.grow(4, 6, idx, base);
+    for (int i = 0; i < 4; ++i) {
+        vx[i].position.x = q.x[i];
+        vx[i].position.y = q.y[i];
+        vx[i].color = col;
+        vx[i].tex_coord.x = q.u[i];
+        vx[i].tex_coord.y = q.v[i];
+    }
+    idx[0] = base;
+    idx[1] = base + 1;
+    idx[2] = base + 2;
+    idx[3] = base;
+    idx[4] = base + 2;
+    idx[5] = base + 3;
+}
+
 void RenderContext::triangles(SDL_Texture* tex, const float* xy, const float* uv, int nverts, const Color& c,
                               BlendMode mode) {
     Impl& m = *impl_;

@@ -115,6 +115,9 @@ bool SceneManager::start(Request& req) {
     attachRoot();
     event_ = SceneEvent{std::move(req.params), current_ ? current_->name : std::string(), req.name};
 
+    // What the scene leaving shows, for a later prefetch of it.
+    if (current_ && Display::exists()) pictures_[current_->name] = Display::current().cachedPictures();
+
     // The old scene leaves before the new one is built.
     old_ = std::move(current_);
     call(old_.get(), &Scene::exit);
@@ -141,6 +144,12 @@ bool SceneManager::start(Request& req) {
     effectTime_ = req.time;
     tick(loop_.now());
     return true;
+}
+
+void SceneManager::prefetch(const std::string& name) {
+    auto it = pictures_.find(normalizeName(name));
+    // Kept a while past the change, which takes well under two seconds.
+    if (it != pictures_.end() && Display::exists()) Display::current().prefetchPictures(it->second, 2000);
 }
 
 void SceneManager::tick(Ms now) {

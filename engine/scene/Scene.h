@@ -29,6 +29,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -114,6 +115,12 @@ public:
     // The group holding the scene views; it sits at the bottom of the stage.
     const std::shared_ptr<Group>& root() const { return root_; }
 
+    // Asks the display to decode ahead, one a loop frame, the pictures the
+    // scene showed when it was last shown (nothing for a scene not shown
+    // yet): a caller that knows a change is coming (the game's curtain)
+    // calls it before the change, so the change finds them decoded.
+    void prefetch(const std::string& name);
+
     // The transition tick (registered as a Phase::Pre frame listener).
     void tick(Ms now);
 
@@ -150,6 +157,8 @@ private:
     SceneEvent event_;
     Effect effect_ = Effect::None;
     Ms effectStart_ = 0, effectTime_ = 0;
+    // The pictures each scene showed when it was last left.
+    std::unordered_map<std::string, std::vector<std::string>> pictures_;
 };
 
 // The scene manager of the current loop.

@@ -50,20 +50,20 @@ void MattonelleCucina::createGroups() {
 }
 
 void MattonelleCucina::drawInit() {
-    if (auto mask = engine::Image::create(std::string(kFolder) + "mask.png", 1280, 800)) maskGrp->insert(mask);
+    if (auto mask = resourcePicture(std::string(kFolder) + "mask.png", 1280, 800)) maskGrp->insert(mask);
     for (int r = 1; r <= 3; ++r)
         for (int c = 1; c <= 4; ++c) {
             const int n = (r - 1) * 4 + c;
             auto g = engine::Group::create();
             g->x = -328 + kPitch * (c - 1);
             g->y = -328 + kPitch * (r - 1);
-            engine::ObjectPtr tile = engine::Image::create(
+            engine::ObjectPtr tile = resourcePicture(
                 std::string(kFolder) + "mattonella" + std::to_string(n) + ".jpg", kTileSide, kTileSide);
             if (!tile) tile = engine::Rect::create(0, 0, kTileSide, kTileSide);   // a missing picture still plays
             tile->name = "mattonella" + std::to_string(n);
             tile->rotation = board_.value(n - 1) * 90;
             g->insert(tile);
-            if (auto emboss = engine::Image::create(std::string(kFolder) + "emboss.png", kTileSide, kTileSide)) {
+            if (auto emboss = resourcePicture(std::string(kFolder) + "emboss.png", kTileSide, kTileSide)) {
                 emboss->alpha = 0.8;
                 g->insert(emboss);
             }

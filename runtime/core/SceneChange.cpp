@@ -34,6 +34,8 @@ void gotoScene(const SceneName& name, std::string effect, engine::Ms time, nlohm
         engine::scenes().gotoScene(name.str(), effect, time, std::move(params));
         return;
     }
+    // The frame's pictures decode while the curtain closes.
+    engine::scenes().prefetch(name.str());
     Curtain& ui = curtain();
     // Also when the request is dropped below: the running change enables it
     // again at its end.

@@ -45,8 +45,10 @@ void Cielo::init(const std::shared_ptr<engine::Group>& layer, std::optional<engi
     nubiGrp->x = 0;
     // Two cloud pictures side by side, drifting as one band.
     nubi.clear();
+    // Both show one texture of the picture, decoded once.
+    auto clouds = engine::Texture::load("Grafica/NC_00_nubi.png");
     for (double x : {0.0, -kCloudWidth}) {
-        auto n = picture("Grafica/NC_00_nubi.png", kCloudWidth, 800);
+        auto n = clouds ? engine::Image::create(clouds, kCloudWidth, 800) : nullptr;
         if (!n) continue;
         nubiGrp->insert(n);
         n->x = x;

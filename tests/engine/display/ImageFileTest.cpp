@@ -1,6 +1,7 @@
 // Images from files: natural and given sizes, "@HD" variants, failures and
 // textures that outlive their display.
 #include "engine/display/DisplayFixture.h"
+#include "engine/files/Files.h"
 
 using namespace displaytest;
 
@@ -92,4 +93,152 @@ TEST(ImageFilesLifetime, TextureOutlivingItsDisplayIsEmpty) {
     EXPECT_FALSE(img->inStage());
     EXPECT_EQ(engine::Texture::load("/nowhere.png"), nullptr);
     EXPECT_GT(txt->width(), 0);  // keeps its last measure
+}
+
+// ---------------------------------------------------------------------------
+// The picture cache: one texture per file, decoded once while it is shown.
+
+TEST_F(ImageFiles, OneTexturePerFileDecodedOnceWhileShown) {
+    writePng(tmp.file("sky.png"), 64, 32, {10, 20, 30, 255});
+    const std::string path = tmp.file("sky.png");
+    auto a = engine::Image::create(path);
+    auto b = engine::Image::create(path, 10, 10);
+    auto sheet = engine::ImageSheet::load(path, {{0, 0, 8, 8}});
+    ASSERT_TRUE(a && b && sheet);
+    EXPECT_EQ(a->texture(), b->texture());
+    EXPECT_EQ(sheet->texture(), a->texture());
+    EXPECT_EQ(display->pictureDecodes().at(path), 1u);
+    const uint64_t withSky = display->textureBytes();
+    // Released only when the last user goes.
+    a.reset();
+    b.reset();
+    display->releaseUnusedTextures();
+    EXPECT_EQ(display->textureBytes(), withSky);
+    sheet.reset();
+    display->releaseUnusedTextures();
+    EXPECT_EQ(display->textureBytes(), withSky - 4u * 64 * 32);
+    EXPECT_EQ(display->cachedPictureCount(), 0u);
+    // Shown again after that: a new decode.
+    auto c = engine::Image::create(path);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(display->pictureDecodes().at(path), 2u);
+}
+
+TEST_F(ImageFiles, AFrameChangeKeepsWhatBothFramesShow) {
+    // The old frame's pictures go before the new frame makes its own,
+    // within one loop frame: the picture both show stays decoded.
+    writePng(tmp.file("hud.png"), 16, 16, {200, 0, 0, 255});
+    writePng(tmp.file("old.png"), 16, 16, {0, 200, 0, 255});
+    auto hud = engine::Image::create(tmp.file("hud.png"));
+    auto old = engine::Image::create(tmp.file("old.png"));
+    loop.post([&] {
+        hud.reset();
+        old.reset();
+        hud = engine::Image::create(tmp.file("hud.png"));
+    });
+    loop.step(16);
+    EXPECT_EQ(display->pictureDecodes().at(tmp.file("hud.png")), 1u);
+    EXPECT_EQ(display->cachedPictureCount(), 1u);  // the old frame's own picture is gone
+}
+
+TEST_F(ImageFiles, ATintOrBlendOfOneImageLeavesTheOthersOfItsTexture) {
+    writePng(tmp.file("white.png"), 20, 20, {255, 255, 255, 255});
+    auto plain = engine::Image::create(tmp.file("white.png"));
+    auto tinted = engine::Image::create(tmp.file("white.png"));
+    auto added = engine::Image::create(tmp.file("white.png"));
+    ASSERT_EQ(plain->texture(), tinted->texture());
+    tinted->fill = {1, 0, 0, 1};
+    tinted->blendMode = engine::BlendMode::Multiply;
+    added->alpha = 0.5;
+    added->blendMode = engine::BlendMode::Add;
+    for (auto [img, x] : {std::pair{tinted, 10}, std::pair{plain, 40}, std::pair{added, 70}}) {
+        img->x = x;
+        img->y = 10;
+        stage().insert(img);
+    }
+    // Twice: the second frame draws from what the first worked out.
+    for (int round = 0; round < 2; ++round) {
+        auto out = capture();
+        EXPECT_EQ(pixel(out.get(), 40, 10), (RGBA{255, 255, 255, 255}));
+        EXPECT_EQ(pixel(out.get(), 10, 10), (RGBA{0, 0, 0, 255}));  // red times black
+        EXPECT_LE(distance(pixel(out.get(), 70, 10), RGBA{128, 128, 128, 255}), 3);
+    }
+}
+
+// Every relative picture name is a name in the resource folder, whatever
+// the working folder; the working folder is never looked in.
+TEST_F(ImageFiles, RelativeNamesAreResourceNamesWhateverTheWorkingFolder) {
+    TempDir resources, work;
+    std::filesystem::create_directories(resources.file("minigame/tiles"));
+    writePng(resources.file("minigame/tiles/mask.png"), 12, 12, {0, 0, 255, 255});
+    std::filesystem::create_directories(work.file("minigame/tiles"));
+    writePng(work.file("minigame/tiles/only_here.png"), 12, 12, {0, 0, 255, 255});
+    engine::files().setResourceDir(resources.path());
+    const auto kept = std::filesystem::current_path();
+    std::filesystem::current_path(work.path());
+    auto found = engine::Image::create("minigame/tiles/mask.png", 30, 30);
+    auto notThere = engine::Image::create("minigame/tiles/only_here.png");
+    auto outside = engine::Image::create("../escape.png");
+    std::filesystem::current_path(kept);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->texture()->width(), 12);
+    EXPECT_EQ(notThere, nullptr);
+    EXPECT_EQ(outside, nullptr);
+    // The same file by its name and by its path is one texture.
+    EXPECT_EQ(engine::Image::create(resources.file("minigame/tiles/mask.png"))->texture(), found->texture());
+}
+
+// Pictures are refused from their header: past the texture limit, or not
+// of the kind their name says, nothing of them is decoded.
+TEST_F(ImageFiles, PicturesAreCheckedBeforeTheyAreDecoded) {
+    // A PNG's signature and IHDR chunk saying w x h, then nothing: 33 bytes
+    // that would ask for gigabytes.
+    auto pngHeader = [](uint32_t w, uint32_t h) {
+        std::string b("\x89PNG\r\n\x1a\n", 8);
+        b += std::string("\0\0\0\x0dIHDR", 8);
+        for (uint32_t v : {w, h})
+            for (int k = 3; k >= 0; --k) b += static_cast<char>((v >> (8 * k)) & 0xFF);
+        b += std::string("\x08\x06\0\0\0", 5);
+        b += std::string(4, '\0');  // the chunk's CRC
+        return b;
+    };
+    const std::string svg =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24000\" height=\"24000\">"
+        "<rect width=\"24000\" height=\"24000\" fill=\"red\"/></svg>";
+    std::string jpeg;
+    {
+        SDL_Surface* s = newSurface(8, 8);
+        fillRect(s, 0, 0, 8, 8, {0, 255, 0, 255});
+        ASSERT_EQ(IMG_SaveJPG(s, tmp.file("real.jpg").c_str(), 90), 0);
+        SDL_FreeSurface(s);
+        jpeg = *engine::Files::readPath(tmp.file("real.jpg"));
+    }
+    writePng(tmp.file("real.png"), 8, 8, {0, 255, 0, 255});
+    const std::string png = *engine::Files::readPath(tmp.file("real.png"));
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* said;  // in the console line
+    } cases[] = {
+        {"huge.png", pngHeader(24000, 24000), "past the limit"},
+        {"wide.png", pngHeader(40000, 1), "past the limit"},
+        {"svg.png", svg, "not a PNG"},
+        {"jpeg_inside.png", jpeg, "not a PNG"},
+        {"png_inside.jpg", png, "not a JPEG"},
+        {"empty.png", "", "not a PNG"},
+        {"drawing.svg", svg, "neither a PNG nor a JPEG"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(engine::Files::writePath(tmp.file(c.name), c.bytes));
+        const size_t before = loop.consoleLines().size();
+        EXPECT_EQ(engine::Image::create(tmp.file(c.name)), nullptr);
+        EXPECT_EQ(display->pictureDecodes().count(tmp.file(c.name)), 0u);
+        ASSERT_GT(loop.consoleLines().size(), before);
+        EXPECT_NE(loop.consoleLines().back().find("cannot load the picture"), std::string::npos);
+        EXPECT_NE(loop.consoleLines().back().find(c.said), std::string::npos) << loop.consoleLines().back();
+    }
+    // At the limit, and of the right kind, a picture loads.
+    EXPECT_TRUE(engine::Image::create(tmp.file("real.png")));
+    EXPECT_TRUE(engine::Image::create(tmp.file("real.jpg")));
 }
