@@ -3,8 +3,11 @@
 #   ./vh play [game args...]   set up, build the game and its resources, start it in a window
 #   ./vh test                  set up, build with sanitizers, run every test
 #   ./vh bench [filter]        build the benchmarks and run them
-#   ./vh soak SEEDS ACTIONS    the random player under the sanitizers: seeds
-#                              1..SEEDS, ACTIONS actions each; prints totals
+#   ./vh soak SEEDS ACTIONS [FIRST]
+#                              the random player under the sanitizers: SEEDS
+#                              seeds from FIRST (default 1), ACTIONS actions
+#                              each, each from the walkthrough cut at a line of
+#                              its own; prints totals
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
@@ -46,8 +49,13 @@ case "$cmd" in
   soak)
     seeds=${1:-}
     actions=${2:-}
-    if ! [[ "$seeds" =~ ^[1-9][0-9]*$ && "$actions" =~ ^[1-9][0-9]*$ ]]; then
-      echo "usage: ./vh soak SEEDS ACTIONS (whole numbers above 0)" >&2
+    first=${3:-1}
+    if ! [[ "$seeds" =~ ^[1-9][0-9]{0,8}$ && "$actions" =~ ^[1-9][0-9]{0,11}$ && "$first" =~ ^[1-9][0-9]{0,8}$ && $# -le 3 ]]; then
+      echo "usage: ./vh soak SEEDS ACTIONS [FIRST] (whole numbers above 0; FIRST, the first seed, 1 by default)" >&2
+      exit 2
+    fi
+    if (( first + seeds - 1 > 4294967295 )); then
+      echo "usage: ./vh soak SEEDS ACTIONS [FIRST]: the seeds go past 4294967295" >&2
       exit 2
     fi
     "$ROOT/setup.sh"
@@ -56,7 +64,7 @@ case "$cmd" in
     export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-    export VH_SOAK_SEEDS="$seeds" VH_SOAK_ACTIONS="$actions"
+    export VH_SOAK_SEEDS="$seeds" VH_SOAK_ACTIONS="$actions" VH_SOAK_FIRST="$first"
     exec build/test/test_monkey --gtest_also_run_disabled_tests --gtest_filter=MonkeyTest.DISABLED_Soak
     ;;
   *)

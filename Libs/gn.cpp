@@ -41,16 +41,30 @@ void Achievements::load() {
     const bool present = files.exists(engine::Folder::Documents, kFile);
     auto record = present ? loadTable(kFile) : std::nullopt;
     if (record && record->is_object()) {
-        // Only 0 and 1 mean something; any other member is a bad entry.
-        for (auto it = record->begin(); it != record->end(); ++it)
-            if (it->is_number_integer() && (*it == 0 || *it == 1)) earnedAch[it.key()] = it->get<int>();
+        // Only the numbers 0 and 1 mean something, whatever their JSON form
+        // (1, 1.0, 1e0); any other member is a bad entry.
+        for (auto it = record->begin(); it != record->end(); ++it) {
+            if (!it->is_number()) continue;
+            const double v = it->get<double>();
+            if (v == 0.0 || v == 1.0) earnedAch[it.key()] = static_cast<int>(v);
+        }
     } else if (present) {
-        engine::print("gn: ach.json does not decode; starting from an empty record");
+        // The player's record does not decode: it is kept aside, never
+        // overwritten, and the game goes on from an empty one.
+        auto aside = files.moveAside(engine::Folder::Documents, kFile, "unreadable");
+        engine::print(std::string("gn: ach.json does not decode; ") +
+                      (aside ? "kept as " + *aside + ", " : std::string()) + "starting from an empty record");
+        // Written again only once the damaged file is out of the way; while
+        // it cannot be moved, this run writes nothing over it.
+        if (aside) saveEarned();
+        else keepDamagedFile_ = true;
+        return;
     }
     if (!present) saveEarned();
 }
 
 bool Achievements::saveEarned() const {
+    if (keepDamagedFile_) return false;
     nlohmann::json j = nlohmann::json::object();
     for (const auto& [k, v] : earnedAch) j[k] = v;
     return saveTable(j, kFile);

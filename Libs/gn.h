@@ -47,7 +47,9 @@ public:
     bool userIsLogged = false;
 
     // Loading the module: achCodes from the build settings, earnedAch from
-    // "ach.json" (an empty record is written when the file is missing).
+    // "ach.json" (an empty record is written when the file is missing). A
+    // file that does not decode is moved aside ("ach.json.unreadable-<n>")
+    // before the empty record is written.
     // Further calls change nothing; the other operations load it when needed.
     void load();
     bool loaded() const { return loaded_; }
@@ -74,6 +76,8 @@ private:
     void unlockAnswer(const std::string& key, bool save, const engine::GameNetworkEvent& answer);
     engine::GameNetworkListener bound(void (Achievements::*fn)(const engine::GameNetworkEvent&));
     bool loaded_ = false;
+    // "ach.json" did not decode and could not be moved aside: left as it is.
+    bool keepDamagedFile_ = false;
     std::shared_ptr<Achievements*> token_ = std::make_shared<Achievements*>(this);
 };
 

@@ -115,6 +115,14 @@ bool copyFile(std::string_view sourceName, Folder sourceFolder, std::string_view
     return false;
 }
 
+bool taken(std::string_view fileName, std::optional<Folder> folder) {
+    if (folder && !valid(*folder)) throw engine::Error("Attempted to load a table from an invalid location");
+    const Place at = place(orDefault(folder), fileName);
+    auto path = engine::files().path(at.folder, at.name);
+    std::error_code ec;
+    return path && std::filesystem::symlink_status(*path, ec).type() != std::filesystem::file_type::not_found;
+}
+
 std::optional<nlohmann::json> loadTable(std::string_view fileName, std::optional<Folder> folder) {
     if (folder && !valid(*folder)) throw engine::Error("Attempted to load a table from an invalid location");
     const Place at = place(orDefault(folder), fileName);

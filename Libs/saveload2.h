@@ -61,6 +61,10 @@ bool save(const nlohmann::json& table, std::string_view fileName, std::optional<
 // for the resource folder.
 std::optional<nlohmann::json> loadTable(std::string_view fileName, std::optional<Folder> folder = std::nullopt);
 
+// Whether anything stands at `fileName` in `folder` (the default folder when
+// none), a file that loads or one that is refused: a name to keep off.
+bool taken(std::string_view fileName, std::optional<Folder> folder = std::nullopt);
+
 // Makes `folder` the default folder of later calls; without one, the
 // documents folder again. Throws engine::Error("Attempted to change the
 // default location to an invalid location") for the resource folder and

@@ -1,5 +1,6 @@
 #include "devtools/LeakFinder.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Libs/saveload2.h"
@@ -19,6 +20,16 @@ double numberOr0(const nlohmann::json& record, const char* key) {
     auto it = record.find(key);
     return it != record.end() && it->is_number() ? it->get<double>() : 0.0;
 }
+
+// A frame id read from a log: a whole number of the frame ids' range, else 0.
+int64_t frameIdOr0(double v) {
+    constexpr double kLimit = 9.0e15;
+    return std::isfinite(v) && v > -kLimit && v < kLimit ? static_cast<int64_t>(v) : 0;
+}
+
+// A memory figure read from a log, within what a device can hold (a log
+// edited by hand may say 1e300): 0 to kMaxLeakFigureMB.
+double figure(double v) { return std::isfinite(v) ? std::clamp(v, 0.0, kMaxLeakFigureMB) : 0.0; }
 
 std::shared_ptr<engine::Rect> makeViewerButton() {
     auto b = engine::Rect::create(180, 180, 30, 30);
@@ -44,7 +55,7 @@ std::vector<LeakRecord> leakRecordsFromJson(const nlohmann::json& table) {
     if (!table.is_array()) return out;
     for (const auto& j : table) {
         if (!j.is_object()) continue;
-        out.push_back({static_cast<int64_t>(numberOr0(j, "scene")), numberOr0(j, "textMem"), numberOr0(j, "sysMem")});
+        out.push_back({frameIdOr0(numberOr0(j, "scene")), figure(numberOr0(j, "textMem")), figure(numberOr0(j, "sysMem"))});
     }
     return out;
 }
@@ -58,8 +69,10 @@ double roundDownTwoDecimals(double x) {
 std::string LeakFinder::logName(int n) { return "leaks_" + std::to_string(n) + ".json"; }
 
 int LeakFinder::firstFreeLog() {
+    // A log the store refuses (changed outside the game) is left as it is:
+    // its number is taken as well.
     int n = 0;
-    while (saveload2::loadTable(logName(n))) ++n;
+    while (saveload2::taken(logName(n))) ++n;
     return n;
 }
 

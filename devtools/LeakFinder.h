@@ -6,8 +6,8 @@
 // (Libs/saveload2.h), in the store's default folder.
 //
 // Loading the logger (once per run, developer builds only) finds this run's
-// log number n, the first number from 0 up whose log does not load (a log
-// changed outside the game counts as free and is written over), prints
+// log number n, the first number from 0 up with no file (a log changed
+// outside the game, which the store refuses, is left as it is), prints
 // "NEW LEAK NUMBER <n>", registers the viewer scene "leaksAnalyzer" and puts
 // the viewer button in the developer overlay: a green square of 30 x 30
 // centred at (180, 180) on top of every scene for the rest of the run; a tap
@@ -34,8 +34,12 @@ struct LeakRecord {
 
 // The log's table: a list of {scene, textMem, sysMem} in the order logged.
 nlohmann::json leakRecordsToJson(const std::vector<LeakRecord>& records);
-// The records of a log's table; entries that are not records are skipped and
-// missing figures read as 0.
+// The largest memory figure a log's record is read with, in MB.
+inline constexpr double kMaxLeakFigureMB = 1.0e7;
+
+// The records of a log's table; entries that are not records are skipped,
+// missing figures read as 0, a frame id that is not a 53-bit whole number
+// reads as 0 and a memory figure is kept within 0 .. kMaxLeakFigureMB.
 std::vector<LeakRecord> leakRecordsFromJson(const nlohmann::json& table);
 
 // x rounded down to two decimals (1.239 -> 1.23; 0.29 stays 0.29).
@@ -53,7 +57,8 @@ public:
 
     // "leaks_" + n + ".json".
     static std::string logName(int n);
-    // The first number from 0 up whose log does not load through the store.
+    // The first number from 0 up whose log name is free (nothing stands
+    // there, not even a log the store refuses).
     static int firstFreeLog();
 
     // Appends a record; a figure not given is measured now. The texture

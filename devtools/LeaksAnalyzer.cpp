@@ -1,6 +1,7 @@
 #include "devtools/LeaksAnalyzer.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "Libs/saveload2.h"
 #include "engine/input/Input.h"
@@ -28,8 +29,17 @@ void label(engine::Group& g, const std::string& text, double x, double y, engine
     g.insert(t);
 }
 
-// The whole part of a figure followed by "Mb" (250.7 -> "250Mb").
-std::string megabytes(double mb) { return std::to_string(static_cast<long long>(std::trunc(mb))) + "Mb"; }
+// The whole part of a figure followed by "Mb" (250.7 -> "250Mb"); a figure
+// past the whole numbers of 64 bits (none a log yields) is written as is.
+std::string megabytes(double mb) {
+    const double whole = std::trunc(mb);
+    if (!(std::fabs(whole) < 9.0e18)) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.0f", whole);
+        return std::string(buf) + "Mb";
+    }
+    return std::to_string(static_cast<long long>(whole)) + "Mb";
+}
 
 // A line from (0, 0) through the points, in the colour; none without points.
 void polyline(engine::Group& g, const std::vector<std::pair<double, double>>& points, engine::Color colour) {

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <sys/stat.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
@@ -65,6 +66,8 @@ constexpr int kRequestRate = 44100;
 constexpr int kRequestChannels = 2;
 constexpr int kBufferFrames = 1024;
 constexpr int kSilentFrames = 4096;
+// The longest sound held decoded whole (streams are decoded as they play).
+constexpr long long kMaxWholeSoundMs = 10LL * 60 * 1000;
 
 // The mixer's output format once the device is open.
 struct DeviceSpec {
@@ -335,12 +338,34 @@ private:
     Slot slots_[Audio::kChannels + 1];
 };
 
-std::optional<std::string> readWholeFile(const std::string& path) {
+// The whole file when it is a regular file of at most kMaxSoundFileBytes
+// (not a folder, a device or a pipe, which could block or never end);
+// otherwise nothing and why.
+std::optional<std::string> readWholeFile(const std::string& path, std::string& why) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        why = "no such file";
+        return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        why = "not a regular file";
+        return std::nullopt;
+    }
+    if (static_cast<unsigned long long>(st.st_size) > Audio::kMaxSoundFileBytes) {
+        why = "larger than " + std::to_string(Audio::kMaxSoundFileBytes) + " bytes";
+        return std::nullopt;
+    }
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+    if (!in) {
+        why = "cannot be opened";
+        return std::nullopt;
+    }
     std::ostringstream ss;
     ss << in.rdbuf();
-    if (in.bad()) return std::nullopt;
+    if (in.bad()) {
+        why = "cannot be read";
+        return std::nullopt;
+    }
     return ss.str();
 }
 
@@ -652,18 +677,22 @@ struct Audio::Impl : std::enable_shared_from_this<Audio::Impl> {
 
     // ---- loading --------------------------------------------------------
 
-    std::optional<std::string> readSound(const std::string& path) {
-        if (!path.empty() && path.front() == '/') return readWholeFile(path);
+    std::optional<std::string> readSound(const std::string& path, std::string& why) {
+        if (!path.empty() && path.front() == '/') return readWholeFile(path, why);
         auto full = loop.service<Files>().path(Folder::Resource, path);
-        if (!full) return std::nullopt;
-        return readWholeFile(*full);
+        if (!full) {
+            why = "not a name of the resource folder";
+            return std::nullopt;
+        }
+        return readWholeFile(*full, why);
     }
 
     SoundHandle load(const std::string& path, bool stream) {
         if (!ensureOpen()) return nullptr;
-        auto bytes = readSound(path);
+        std::string why;
+        auto bytes = readSound(path, why);
         if (!bytes) {
-            loop.print("audio: cannot read " + path);
+            loop.print("audio: cannot read " + path + " (" + why + ")");
             return nullptr;
         }
         auto shared = std::make_shared<const std::string>(std::move(*bytes));
@@ -680,10 +709,24 @@ struct Audio::Impl : std::enable_shared_from_this<Audio::Impl> {
         if (stream) {
             data->ogg = std::move(shared);
         } else {
+            // A whole sound is held decoded: one longer than the limit (a
+            // small file can unpack to hours) is refused, before and while
+            // it is decoded.
+            const double maxBytes = static_cast<double>(kMaxWholeSoundMs) / 1000.0 * devFmt.freq * devFmt.frameBytes();
+            if (data->lengthMs > static_cast<double>(kMaxWholeSoundMs)) {
+                loop.print("audio: cannot load " + path + ": longer than " + std::to_string(kMaxWholeSoundMs / 1000) +
+                           " s to hold whole");
+                return nullptr;
+            }
             const int block = devFmt.frameBytes() * 4096;
             std::vector<Uint8> pcm;
             int n = 0;
             do {
+                if (static_cast<double>(pcm.size()) > maxBytes) {
+                    loop.print("audio: cannot load " + path + ": longer than " +
+                               std::to_string(kMaxWholeSoundMs / 1000) + " s to hold whole");
+                    return nullptr;
+                }
                 size_t at = pcm.size();
                 pcm.resize(at + static_cast<size_t>(block));
                 n = dec.read(pcm.data() + at, block);
@@ -909,6 +952,12 @@ double Audio::getVolume(int channel) const {
     }
     if (!Impl::valid(channel)) return 0;
     return I.ch[channel].volume;
+}
+
+double Audio::heardVolume(int channel) const {
+    const Impl& I = *impl_;
+    if (!Impl::valid(channel) || !I.busy(channel)) return 0;
+    return std::clamp(I.ch[channel].volume * I.ch[channel].gain, 0.0, 1.0);
 }
 
 bool Audio::fadeTo(int channel, double volume, Ms timeMs) {

@@ -74,6 +74,8 @@ struct PlayOptions {
 class Audio {
 public:
     static constexpr int kChannels = 32;
+    // The largest sound file read (the game's own are far smaller).
+    static constexpr unsigned long long kMaxSoundFileBytes = 64ull << 20;
 
     explicit Audio(Loop& loop);
     ~Audio();
@@ -85,8 +87,11 @@ public:
 
     // ---- sounds -------------------------------------------------------
     // A name relative to the resource folder ("Audio/trg_click.ogg") or an
-    // absolute path. Nothing (and a console line) when the file is missing
-    // or is not Ogg Vorbis.
+    // absolute path. Only Ogg Vorbis is decoded, whatever the name says:
+    // nothing (and a console line) when the file is missing, is not a
+    // regular file, is larger than kMaxSoundFileBytes or is not Ogg Vorbis
+    // (another format named .ogg included), and for a whole sound longer
+    // than ten minutes.
     SoundHandle loadSound(const std::string& path);
     SoundHandle loadStream(const std::string& path);
     // Stops every channel playing the sound (completions false), then
@@ -115,6 +120,9 @@ public:
     // The channel's volume (a running fade's current value). 0: the mean of
     // all channels.
     double getVolume(int channel) const;
+    // What a busy channel is heard at now, 0..1: its volume times the
+    // fade-in of its play (0 for a free channel), on both paths.
+    double heardVolume(int channel) const;
     // Moves the channel's volume linearly to `volume` over timeMs on the loop
     // clock. False when the channel is not busy.
     bool fadeTo(int channel, double volume, Ms timeMs);

@@ -10,6 +10,7 @@
 #include "engine/device/Dialogs.h"
 #include "engine/display/Display.h"
 #include "engine/files/Files.h"
+#include "engine/input/Input.h"
 
 namespace engine {
 
@@ -64,6 +65,7 @@ Device::Device(Loop& loop) : loop_(loop), gameNetwork_(loop) {
     topListener_ = loop_.addFrameListener(
         [this](Ms) {
             if (alerts_.empty() && gameNetwork_.overlay_.expired()) return;
+            if (!alerts_.empty()) listenBackKeyFirst();
             std::vector<std::weak_ptr<Group>> views{gameNetwork_.overlay_};
             for (auto& a : alerts_) views.push_back(a->view);
             dialogs::keepOnTop(views);
@@ -73,6 +75,8 @@ Device::Device(Loop& loop) : loop_(loop), gameNetwork_(loop) {
 
 Device::~Device() {
     loop_.removeFrameListener(topListener_);
+    if (backKey_ != 0)
+        if (Input* in = loop_.findService<Input>()) in->removeKeyListener(backKey_);
     for (auto& a : alerts_)
         if (auto v = a->view.lock()) v->removeSelf();
 }
@@ -166,7 +170,32 @@ AlertId Device::showAlert(const std::string& title, const std::string& message, 
     a->callback = std::move(callback);
     alerts_.push_back(a);
     layoutAlert(*a);
+    listenBackKeyFirst();
     return a->id;
+}
+
+// While an alert is open the back key answers the one on top, before any
+// screen hears it: its listener is put back in front of the others (a screen
+// shown meanwhile adds its own later) at every alert and every frame.
+void Device::listenBackKeyFirst() {
+    Input* in = loop_.findService<Input>();
+    if (!in) return;
+    if (backKey_ != 0) in->removeKeyListener(backKey_);
+    Lifetime::Detached runLong;
+    backKey_ = in->addKeyListener([this](const KeyEvent& e) {
+        if (alerts_.empty() || e.keyName != "back") return false;
+        if (e.phase == "down") answerBackKey();
+        return true;
+    });
+}
+
+void Device::answerBackKey() {
+    if (alerts_.empty()) return;
+    const AlertState& a = *alerts_.back();
+    // Two buttons: the second is the cancel button. With one (or none) the
+    // alert is cancelled, so a lone "Ok" is never pressed by the back key.
+    if (a.buttons.size() == 2) closeAlert(a.id, AlertEvent{a.id, "clicked", 2});
+    else closeAlert(a.id, AlertEvent{a.id, "cancelled", 0});
 }
 
 void Device::layoutAlert(AlertState& a) {
@@ -183,6 +212,10 @@ void Device::closeAlert(AlertId id, AlertEvent e) {
     std::shared_ptr<AlertState> a = *it;
     alerts_.erase(it);
     if (auto v = a->view.lock()) v->removeSelf();
+    if (alerts_.empty() && backKey_ != 0) {
+        if (Input* in = loop_.findService<Input>()) in->removeKeyListener(backKey_);
+        backKey_ = 0;
+    }
     if (a->callback) loop_.post([cb = std::move(a->callback), e] { cb(e); });
 }
 

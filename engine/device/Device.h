@@ -174,6 +174,9 @@ public:
     // Presses button 1 or 2 of the alert on top. False when none is open or
     // it has no such button.
     bool answerAlert(int button);
+    // While an alert is open, the back key answers the one on top before any
+    // screen hears it: as its second button (the cancel button) when it has
+    // two, else it is cancelled.
 
     // ---- addresses ----------------------------------------------------------
     // Opens an http or https address in the system's browser. False (and a
@@ -200,6 +203,8 @@ private:
     struct AlertState;
     void closeAlert(AlertId id, AlertEvent e);
     void layoutAlert(AlertState& a);
+    void listenBackKeyFirst();
+    void answerBackKey();
 
     Loop& loop_;
     std::string profile_ = "desktop";
@@ -212,6 +217,7 @@ private:
     std::vector<std::shared_ptr<AlertState>> alerts_;
     AlertId nextAlert_ = 1;
     ListenerId topListener_ = 0;
+    ListenerId backKey_ = 0;
     std::vector<std::string> opened_;
     GameNetwork gameNetwork_;
     struct PushEntry {

@@ -11,6 +11,8 @@ namespace {
 constexpr double kPanelW = 720;
 constexpr double kPad = 36;
 constexpr double kButtonW = 300, kButtonH = 72;
+// Space kept free between an alert's panel and the edge of the view.
+constexpr double kMargin = 20;
 
 std::shared_ptr<Text> makeText(Group& parent, const std::string& s, double size, bool bold, double width) {
     TextOptions o;
@@ -22,6 +24,26 @@ std::shared_ptr<Text> makeText(Group& parent, const std::string& s, double size,
     auto t = Text::create(o);
     if (t) parent.insert(t);
     return t;
+}
+
+// The longest start of the text, cut at a UTF-8 character and closed with
+// "...", whose laid-out text is at most maxH high. The whole text when it
+// fits.
+void fitHeight(Text& t, const std::string& s, double maxH) {
+    if (t.height() <= maxH) return;
+    auto cutAt = [&](std::size_t n) {
+        while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+        return n;
+    };
+    std::size_t lo = 0, hi = s.size();  // lo fits (with "..."), hi does not
+    while (hi - lo > 1) {
+        const std::size_t mid = cutAt(lo + (hi - lo) / 2);
+        if (mid <= lo) break;
+        t.setText(s.substr(0, mid) + "...");
+        if (t.height() <= maxH) lo = mid;
+        else hi = mid;
+    }
+    t.setText(lo == 0 ? std::string("...") : s.substr(0, lo) + "...");
 }
 
 // The dimmed backdrop over the whole visible area; it takes every touch so
@@ -58,10 +80,15 @@ std::shared_ptr<Group> buildAlert(const std::string& title, const std::string& m
     auto panel = makePanel(*layer, cx, cy, 200);
     auto titleText = title.empty() ? nullptr : makeText(*layer, title, 34, true, kPanelW - 2 * kPad);
     auto messageText = message.empty() ? nullptr : makeText(*layer, message, 26, false, kPanelW - 2 * kPad);
-    const double titleH = titleText ? titleText->height() : 0;
-    const double messageH = messageText ? messageText->height() : 0;
+    // The panel stays inside the view with a margin, its buttons on screen:
+    // a title or a message too long for it is cut.
     const double buttonsH = buttons.empty() ? 0 : kButtonH + kPad;
     const double gap = (titleText && messageText) ? 18 : 0;
+    const double room = std::max(0.0, d.viewH() - 2 * kMargin - 2 * kPad - gap - buttonsH);
+    if (titleText) fitHeight(*titleText, title, messageText ? room / 3 : room);
+    const double titleH = titleText ? titleText->height() : 0;
+    if (messageText) fitHeight(*messageText, message, std::max(0.0, room - titleH));
+    const double messageH = messageText ? messageText->height() : 0;
     const double h = kPad + titleH + gap + messageH + kPad + buttonsH;
     panel->setHeight(h);
 

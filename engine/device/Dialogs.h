@@ -14,7 +14,9 @@ namespace dialogs {
 
 // A dimmed backdrop that swallows every touch, a panel with the title, the
 // message and the buttons; onButton(1 or 2) when a button is tapped. The
-// stage owns the group; nullptr when no display exists.
+// panel fits in the view, its buttons on screen: a title or message too long
+// for it is cut and ends in "...". The stage owns the group; nullptr when no
+// display exists.
 std::shared_ptr<Group> buildAlert(const std::string& title, const std::string& message,
                                   const std::vector<std::string>& buttons, std::function<void(int)> onButton);
 

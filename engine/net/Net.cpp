@@ -84,14 +84,27 @@ struct Net::Transfer {
         if (headerList) curl_slist_free_all(headerList);
     }
 
-    // Counts n more bytes of the answer; false once past the limit (the
-    // callback then returns a short count, which ends the transfer).
+    // Counts n more bytes of the answer's body; false once past the limit
+    // (the callback then returns a short count, which ends the transfer). An
+    // answer of exactly the limit is delivered: its headers do not count.
     bool take(size_t n) {
         if (n > maxAnswerBytes - std::min(answerBytes, maxAnswerBytes)) {
             tooLarge = true;
             return false;
         }
         answerBytes += n;
+        return true;
+    }
+    // The headers (of every answer of a redirect chain) have a bound of
+    // their own.
+    static constexpr size_t kMaxHeaderBytes = 256u << 10;
+    size_t headerBytes = 0;
+    bool takeHeader(size_t n) {
+        if (n > kMaxHeaderBytes - std::min(headerBytes, kMaxHeaderBytes)) {
+            tooLarge = true;
+            return false;
+        }
+        headerBytes += n;
         return true;
     }
 
@@ -103,7 +116,7 @@ struct Net::Transfer {
     }
     static size_t onHeader(char* p, size_t size, size_t n, void* self) {
         auto* t = static_cast<Transfer*>(self);
-        if (!t->take(size * n)) return 0;
+        if (!t->takeHeader(size * n)) return 0;
         std::string_view line(p, size * n);
         if (line.substr(0, 5) == "HTTP/") {
             t->response.headers.clear();  // a new answer (after a redirect or a 100)

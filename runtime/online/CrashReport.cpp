@@ -1,6 +1,12 @@
 #include "runtime/online/CrashReport.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 
 #include "engine/device/Device.h"
@@ -39,6 +45,65 @@ size_t carriedPrefix(const std::string& sent, const std::string& now) {
     for (size_t k = std::min(sent.size(), now.size()); k > 0; --k)
         if (now.compare(0, k, sent, sent.size() - k, k) == 0) return k;
     return 0;
+}
+
+// At most `limit` bytes of a text, cut before a UTF-8 sequence.
+std::string cut(std::string s, size_t limit) {
+    if (s.size() <= limit) return s;
+    size_t n = limit;
+    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+    s.resize(n);
+    return s;
+}
+
+// Where the first whole record of `text` starts: every record's text begins
+// with its "date" member, a record holds no nested object and a quote inside
+// a string is always escaped, so this sequence marks a record's start and
+// nothing else.
+size_t firstRecordStart(std::string_view text) {
+    size_t at = text.find("{\"date\":");
+    return at == std::string_view::npos ? text.size() : at;
+}
+
+bool writeAllTo(int fd, const char* p, size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+// The last `n` bytes of the file (fewer when it is shorter).
+std::optional<std::string> readTail(const std::string& path, size_t n) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    std::optional<std::string> out;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        const size_t size = static_cast<size_t>(st.st_size);
+        const size_t want = std::min(n, size);
+        std::string buf(want, '\0');
+        size_t got = 0;
+        while (got < want) {
+            ssize_t r = ::pread(fd, buf.data() + got, want - got, static_cast<off_t>(size - want + got));
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) break;
+            got += static_cast<size_t>(r);
+        }
+        if (got == want) out = std::move(buf);
+    }
+    ::close(fd);
+    return out;
+}
+
+// The log's size in bytes; nothing when it is missing or not a file.
+std::optional<size_t> logSize(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return static_cast<size_t>(st.st_size);
 }
 
 }  // namespace
@@ -91,11 +156,55 @@ void CrashReporter::install() {
     });
 }
 
+bool CrashReporter::trimLog(size_t room) {
+    auto& files = engine::files();
+    auto path = files.path(engine::Folder::Documents, kLogFile);
+    if (!path) return false;
+    auto size = logSize(*path);
+    if (!size || *size + room <= kMaxLogBytes) return true;
+    // Only the newest whole records are kept, within half the cap, so that
+    // the next records are appended again before the log is cut once more.
+    const size_t keep = kMaxLogBytes / 2 > room ? kMaxLogBytes / 2 - room : 0;
+    auto tail = readTail(*path, keep);
+    if (!tail) {
+        engine::print("crash report: cannot read the end of the log to cut it");
+        return false;
+    }
+    std::string_view kept(*tail);
+    kept.remove_prefix(firstRecordStart(kept));
+    engine::print("crash report: the log is cut to its newest records");
+    if (kept.empty()) return files.remove(engine::Folder::Documents, kLogFile);
+    return files.write(engine::Folder::Documents, kLogFile, kept);
+}
+
 bool CrashReporter::append(const CrashRecord& record) {
+    CrashRecord r = record;
+    r.error = cut(std::move(r.error), kMaxFieldBytes);
+    r.stackTrace = cut(std::move(r.stackTrace), kMaxFieldBytes);
     // Text that is not UTF-8 (an error message from outside) is written with
     // replacement characters rather than lost.
-    std::string text = record.toJson().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-    return engine::files().append(engine::Folder::Documents, kLogFile, text);
+    const std::string text = r.toJson().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    auto path = engine::files().path(engine::Folder::Documents, kLogFile);
+    if (!path) return false;
+    // A log past its cap loses its oldest records first.
+    trimLog(text.size());
+    // The record goes at the end of the file, which is not read again; a write
+    // that fails half way (a full disk) is taken back, so the log never holds
+    // half a record.
+    int fd = ::open(path->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        engine::print("crash report: cannot open the log: " + std::string(std::strerror(errno)));
+        return false;
+    }
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (ok && !(ok = writeAllTo(fd, text.data(), text.size()))) {
+        engine::print("crash report: cannot write the log: " + std::string(std::strerror(errno)));
+        if (::ftruncate(fd, st.st_size) != 0) engine::print("crash report: cannot take back a half record");
+    }
+    if (ok) (void)::fdatasync(fd);
+    ::close(fd);
+    return ok;
 }
 
 std::optional<std::string> CrashReporter::uploadUrl() {
@@ -128,6 +237,7 @@ void CrashReporter::handle(engine::UnhandledError& error) {
 
 bool CrashReporter::upload(std::function<void()> then) {
     auto& files = engine::files();
+    trimLog(0);
     if (!files.exists(engine::Folder::Documents, kLogFile)) return false;
     auto sent = files.read(engine::Folder::Documents, kLogFile);
     if (!sent) return false;
@@ -143,6 +253,7 @@ bool CrashReporter::upload(std::function<void()> then) {
 
 bool CrashReporter::uploadTo(const std::string& url, std::function<void()> then, std::optional<int> onlyStatus) {
     auto& files = engine::files();
+    trimLog(0);
     if (!files.exists(engine::Folder::Documents, kLogFile)) return false;
     auto sent = files.read(engine::Folder::Documents, kLogFile);
     if (!sent) return false;

@@ -11,6 +11,11 @@
 // "/product/<productCode>/crashReport.php" (build settings productServer and
 // productCode). Only an answer with a 2xx status removes what that upload
 // carried; records appended meanwhile stay for the next upload.
+//
+// The log is capped (kMaxLogBytes): a record is appended at the end without
+// reading the log, and a log that would pass the cap first loses its oldest
+// records, down to half the cap. A record's error and stack trace are cut at
+// kMaxFieldBytes each.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -44,6 +49,8 @@ struct CrashRecord {
 class CrashReporter {
 public:
     static constexpr const char* kLogFile = "crashReport.log";
+    static constexpr size_t kMaxLogBytes = 256 * 1024;
+    static constexpr size_t kMaxFieldBytes = 32 * 1024;
 
     explicit CrashReporter(engine::Loop& loop);
     ~CrashReporter();
@@ -58,6 +65,9 @@ public:
 
     // Appends one record to the log; false when the log cannot be written.
     static bool append(const CrashRecord& record);
+    // Cuts the log to its newest whole records when `room` more bytes would
+    // take it past the cap; false when it cannot.
+    static bool trimLog(size_t room);
     // Sends the whole log; `then` runs once the answer (or the network error)
     // is known. False (and `then` not called) when there is no log.
     bool upload(std::function<void()> then);

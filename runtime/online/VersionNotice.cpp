@@ -86,6 +86,12 @@ void VersionNotice::networkListener(const engine::HttpResponse& response) {
         engine::print("Network error!");
         return;
     }
+    // Only a successful answer carries a notice: an error page (a 500 whose
+    // body happens to decode, a 404) is not shown.
+    if (response.status < 200 || response.status > 299) {
+        engine::print("popup: the server answered " + std::to_string(response.status) + "; no notice");
+        return;
+    }
     auto notice = VersionNoticeRecord::fromText(response.body);
     if (!notice || notice->status != "OK") return;
     const auto& data = notice->data;

@@ -93,18 +93,52 @@ TEST_F(LeakFinderTest, FewerThanTwoLogsGiveAnEmptyGraph) {
     }
 }
 
-// A log changed outside the game counts as free: the logger writes over it
-// and the viewer stops counting there.
-TEST_F(LeakFinderTest, AChangedLogIsFree) {
+// A log changed outside the game is refused by the store and left as it is:
+// the logger takes the next free number, the viewer counts it as a log.
+TEST_F(LeakFinderTest, AChangedLogIsLeftAsItIs) {
     logsOnFile(5);
-    vhtest::writeFile(docs + "/leaks_2.json", "{\"data\":\"[]\",\"cs\":\"0\"}");
+    const std::string changed = "{\"data\":\"[]\",\"cs\":\"0\"}";
+    vhtest::writeFile(docs + "/leaks_2.json", changed);
     LeakFinder* f = vh::loadLeakFinder();
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(f->n, 2);
-    EXPECT_EQ(openViewer()->shownLog, 0);
+    EXPECT_EQ(f->n, 5);
+    EXPECT_EQ(openViewer()->shownLog, 3);
     f->insert(20000, 1, 1);
     ASSERT_TRUE(f->consoleLog());
-    EXPECT_TRUE(vh::saveload2::loadTable("leaks_2.json"));
+    EXPECT_EQ(vhtest::readFile(docs + "/leaks_2.json"), changed);
+    EXPECT_TRUE(vh::saveload2::loadTable("leaks_5.json"));
+    // The refused log two below the count: an empty graph.
+    go("a");
+    vhtest::writeFile(docs + "/leaks_4.json", changed);
+    auto* v = openViewer();
+    EXPECT_FALSE(v->shownLog);
+    EXPECT_EQ(v->graph->numChildren(), 0);
+}
+
+// Figures far outside a device's range (a log edited by hand, signed with the
+// salt) read within bounds, and a frame id that is no whole number reads 0.
+TEST_F(LeakFinderTest, OutOfRangeFiguresAreBounded) {
+    auto records = vh::leakRecordsFromJson(nlohmann::json::parse(
+        R"([{"scene": 1e300, "textMem": 1e300, "sysMem": -1e300}, {"scene": -1e300, "textMem": 2.5, "sysMem": 1e20}])"));
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].scene, 0);
+    EXPECT_EQ(records[0].textMem, vh::kMaxLeakFigureMB);
+    EXPECT_EQ(records[0].sysMem, 0);
+    EXPECT_EQ(records[1].scene, 0);
+    EXPECT_EQ(records[1].textMem, 2.5);
+    EXPECT_EQ(records[1].sysMem, vh::kMaxLeakFigureMB);
+    // The viewer draws such a log, with figures as labels.
+    ASSERT_TRUE(vh::saveload2::save(nlohmann::json::parse(R"([{"scene": 1e300, "textMem": 1e300, "sysMem": 1e300}])"),
+                                    LeakFinder::logName(0)));
+    ASSERT_TRUE(vh::saveload2::save(vh::leakRecordsToJson({}), LeakFinder::logName(1)));
+    ASSERT_TRUE(vh::loadLeakFinder());
+    auto* v = openViewer();
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(v->shownLog, 0);
+    EXPECT_EQ(texts(sub(*v->graph, 400)), (std::vector<std::string>{"10000000Mb", "mf: 0"}));
+    // Labels of figures past 64 bits (not from a log) are still written.
+    auto graph = vh::buildLeakGraph({{1, 1e300, 5}});
+    EXPECT_EQ(texts(sub(*graph, 300)).at(0).substr(0, 4), "1000");
 }
 
 TEST_F(LeakFinderTest, TheGraphAndItsLabels) {

@@ -125,6 +125,37 @@ TEST_F(Ending, EndingStrikesInOrderThenCreditsThenTheClosingMusic) {
     EXPECT_FALSE(playing("amb_06_edit"));
 }
 
+// The closing music's timer fires 1000 ms after the change to the credits;
+// it plays the music only when the credits or the end screen are shown then.
+struct ClosingMusicCase {
+    const char* shown;
+    bool plays;
+};
+void PrintTo(const ClosingMusicCase& c, std::ostream* os) { *os << c.shown; }
+
+class EndingClosingMusic : public Ending, public ::testing::WithParamInterface<ClosingMusicCase> {};
+
+TEST_P(EndingClosingMusic, PlaysOnlyUnderTheCreditsAndTheEndScreen) {
+    const auto c = GetParam();
+    enterAtCreate("290000");
+    step(21400);
+    ASSERT_EQ(sceneName(), "creditsPage");
+    ASSERT_FALSE(vh::sr().musicaFinaleChan);
+    // Another screen is shown before the timer fires (at 21600).
+    if (sceneName() != c.shown) {
+        engine::scenes().gotoScene(c.shown);
+        step(100);
+        ASSERT_EQ(sceneName(), c.shown);
+    }
+    step(300);   // past 21600
+    EXPECT_EQ(vh::sr().musicaFinaleChan.has_value(), c.plays);
+    EXPECT_EQ(count("trg_grammofono_musica_dentro"), c.plays ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, EndingClosingMusic,
+                         ::testing::Values(ClosingMusicCase{"creditsPage", true}, ClosingMusicCase{"endmail", true},
+                                           ClosingMusicCase{"110000", false}, ClosingMusicCase{"menu", false}));
+
 TEST_F(Ending, EndingLeftAtOneSecondStartsNoDoorLoopLater) {
     enterAtCreate("290000");
     step(1000);

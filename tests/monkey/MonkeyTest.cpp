@@ -14,6 +14,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kResources = std::string(VH_BUILD_DIR) + "/resources";
+const std::string kWalkthrough = std::string(VH_SOURCE_DIR) + "/content/walkthrough.txt";
 
 class MonkeyTest : public ::testing::Test {
 protected:
@@ -76,19 +77,37 @@ TEST_F(MonkeyTest, TheSameSeedPlaysTheSameRun) {
     EXPECT_EQ(first.scenesShown, second.scenesShown);
 }
 
-// The long run: VH_SOAK_SEEDS seeds (1, 2, ...) of VH_SOAK_ACTIONS actions
-// each, every seed on fresh folders; prints each seed's totals and the sum.
+// From a played game: the walkthrough cut at the seed's line, the game
+// closed there and started again, then random play that starts games
+// through the menu. The walkthrough part passes, a scene is always shown.
+TEST_F(MonkeyTest, RandomActionsFromALateGame) {
+    const uint64_t actions = envNumber("VH_MONKEY_ACTIONS", 4000) / 4;
+    vhtest::Monkey monkey(20240602, kResources, root, 10, kWalkthrough);
+    const auto& t = monkey.play(actions);
+    std::cout << "monkey: " << t.summary() << "\n";
+    EXPECT_EQ(t.walkthroughStatus, 0) << monkey.walkthroughMessages();
+    EXPECT_GT(t.walkthroughLines, 0u);
+    EXPECT_GT(t.menuStarts, 0u);
+    EXPECT_EQ(t.noScene, 0u);
+}
+
+// The long run: VH_SOAK_SEEDS seeds (VH_SOAK_FIRST, the next, ...) of
+// VH_SOAK_ACTIONS actions each, every seed on fresh folders and beginning from
+// the walkthrough cut at a line of its own; prints each seed's totals and the
+// sum.
 TEST_F(MonkeyTest, DISABLED_Soak) {
     const uint64_t seeds = envNumber("VH_SOAK_SEEDS", 1), actions = envNumber("VH_SOAK_ACTIONS", 100000);
+    const uint64_t first = envNumber("VH_SOAK_FIRST", 1);
     vhtest::MonkeyTotals all;
-    for (uint64_t seed = 1; seed <= seeds; ++seed) {
+    for (uint64_t seed = first; seed < first + seeds; ++seed) {
         std::string dir = root + "/seed-" + std::to_string(seed);
         fs::create_directories(dir);
-        vhtest::Monkey m(static_cast<uint32_t>(seed), kResources, dir);
+        vhtest::Monkey m(static_cast<uint32_t>(seed), kResources, dir, 30, kWalkthrough);
         const auto& t = m.play(actions);
         std::cout << "soak seed " << seed << ": " << t.summary() << std::endl;
+        EXPECT_EQ(t.walkthroughStatus, 0) << "seed " << seed << "\n" << m.walkthroughMessages();
         EXPECT_EQ(t.noScene, 0u) << "seed " << seed;
         all += t;
     }
-    std::cout << "soak total (" << seeds << " seeds): " << all.summary() << std::endl;
+    std::cout << "soak total (" << seeds << " seeds from " << first << "): " << all.summary() << std::endl;
 }

@@ -137,7 +137,11 @@ TEST_F(Room6, AStraightPullDownLocksPast130AndFreezesTheColdRoom) {
     // The back key does nothing while it is hidden.
     engine::input().injectKey("back", "up");
     EXPECT_FALSE(vh::gameUI().popupShown());
-    step(7800 - 600 + 100);
+    // Hidden until 7800 ms after the lock, not a moment less.
+    step(7800 - 600 - 100);
+    EXPECT_LT(vh::gameUI().group->alpha, 0.01) << "the HUD is still hidden shortly before 7800 ms";
+    EXPECT_EQ(state(60303), 2) << "the bear has not smiled yet";
+    step(200);
     EXPECT_EQ(state(60025), 1);
     EXPECT_EQ(state(60301), 1);
     EXPECT_EQ(state(60303), -1) << "the bear smiled";

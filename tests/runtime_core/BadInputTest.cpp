@@ -2,6 +2,7 @@
 // the player out, loses their files without a word, or crashes the game.
 #include <sys/stat.h>
 
+#include <map>
 #include <random>
 
 #include "Libs/gn.h"
@@ -136,6 +137,40 @@ INSTANTIATE_TEST_SUITE_P(
                     }},
         DamagedCase{"AFolderInItsPlace", [](const std::string& p) { fs::create_directories(p + "/inside"); }}),
     [](const auto& i) { return std::string(i.param.name); });
+
+// The journal files of a damaged copy belong to it: they are kept aside with
+// it, whole, and none is left beside the fresh copy under its own name.
+// Disabled: SQLite deletes the -wal and -shm files when it opens a copy
+// that is not a database, before the remedy moves them aside; the remedy
+// must move them first (the database layer's open), then this test runs.
+TEST_F(BadInputTest, DISABLED_DamagedCopyKeepsItsJournalFilesAsideWithIt) {
+    fs::create_directories(docs);
+    writeFile(player(), randomBytes(8192));
+    const std::string wal = "wal of the damaged copy", shm = "shm of the damaged copy";
+    writeFile(player() + "-wal", wal);
+    writeFile(player() + "-shm", shm);
+    {
+        vh::VHDB db;
+        EXPECT_FALSE(db.onPlayerCopy());
+        std::map<std::string, std::string> aside;
+        for (auto& e : fs::directory_iterator(docs)) {
+            const std::string n = e.path().filename().string();
+            if (n.find("damaged") != std::string::npos && fs::is_regular_file(e.path())) aside[readFile(e.path().string())] = n;
+        }
+        EXPECT_EQ(aside.count(wal), 1u);
+        EXPECT_EQ(aside.count(shm), 1u);
+        EXPECT_EQ(aside.size(), 3u);   // the copy and its two journal files
+        ASSERT_TRUE(db.createUserDataIfNeeded());
+        db.setOggettoStato(10001, 2);
+        for (const char* side : {"-wal", "-shm"})
+            if (fs::exists(player() + side)) {
+                EXPECT_NE(readFile(player() + side), side == std::string("-wal") ? wal : shm);
+            }
+    }
+    vh::VHDB next;
+    EXPECT_TRUE(next.onPlayerCopy());
+    EXPECT_EQ(next.getOggettoStato(10001), 2);
+}
 
 TEST_F(BadInputTest, ASecondDamagedCopyDoesNotReplaceTheFirstOneKeptAside) {
     fs::create_directories(docs);

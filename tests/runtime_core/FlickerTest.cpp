@@ -16,6 +16,8 @@ class CoreFlickerTest : public DisplayTest {
 protected:
     void SetUp() override {
         DisplayTest::SetUp();
+        // Sound on the game clock: a flash's sound lasts its length in game time.
+        loop->setHeadless(true);
         registerLogging("intro");
         registerLogging("menu");
         engine::scenes().gotoScene("intro");

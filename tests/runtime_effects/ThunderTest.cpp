@@ -101,6 +101,7 @@ TEST_F(ThunderTest, ChanceZeroStrikesAtEveryCheck) {
 TEST_F(ThunderTest, NoFreeChannelPlaysNothingAndLeavesTheVolumes) {
     auto& audio = engine::audio();
     for (int ch = 1; ch <= engine::Audio::kChannels; ++ch) audio.setVolume(ch, 0.42);
+    const int gameReserved = audio.reservedChannels();   // the soundtrack's channels
     audio.reserveChannels(engine::Audio::kChannels);
     auto p = animals();
     p.thunderChance = 0;
@@ -111,7 +112,7 @@ TEST_F(ThunderTest, NoFreeChannelPlaysNothingAndLeavesTheVolumes) {
     for (int ch = 1; ch <= engine::Audio::kChannels; ++ch) EXPECT_DOUBLE_EQ(audio.getVolume(ch), 0.42) << ch;
     EXPECT_TRUE(engine::timers().exists(inst->startTimer) || engine::timers().exists(inst->lightTimer));
     // Channels free again: the next strike is heard.
-    audio.reserveChannels(0);
+    audio.reserveChannels(gameReserved);
     EXPECT_FALSE(run(inst, 20000).empty());
     th::stop(inst);
 }

@@ -68,6 +68,31 @@ TEST_F(AchievementsTest, RecordIsReadTolerantly) {
     EXPECT_EQ(vh::gn().earnedAch, (std::map<std::string, int>{{"draghi", 0}, {"sette", 1}}));
 }
 
+// 0 and 1 are read in any numeric form; other kinds of value (a flag, a
+// text) and other numbers are bad entries.
+TEST_F(AchievementsTest, ZeroAndOneAreReadInAnyNumericForm) {
+    writeFile(docs + "/ach.json",
+              R"({"sette": 1.0, "draghi": 0.0, "morse": 1e0, "tomba": -0.0, "braille": 1.5,)"
+              R"( "bilancia": true, "carillon": "1", "pozione": 18446744073709551615})");
+    vh::gn().load();
+    EXPECT_EQ(vh::gn().earnedAch,
+              (std::map<std::string, int>{{"draghi", 0}, {"morse", 1}, {"sette", 1}, {"tomba", 0}}));
+}
+
+// A record that does not decode is the player's: it is kept aside, and the
+// next unlock writes a fresh record beside it.
+TEST_F(AchievementsTest, DamagedRecordIsKeptAsideNotOverwritten) {
+    const std::string damaged = R"({"sette":1,"draghi":1,"laLuce":1 "broken)";
+    writeFile(docs + "/ach.json", damaged);
+    vh::gn().load();
+    EXPECT_TRUE(console("gn: ach.json does not decode; kept as ach.json.unreadable-1"));
+    EXPECT_EQ(vhtest::readFile(docs + "/ach.json.unreadable-1"), damaged);
+    EXPECT_EQ(achFile(), nlohmann::json::object());
+    vh::unlockAchievement("dentroCasa");
+    EXPECT_EQ(achFile(), (nlohmann::json{{"dentroCasa", 0}}));
+    EXPECT_EQ(vhtest::readFile(docs + "/ach.json.unreadable-1"), damaged);
+}
+
 TEST_F(AchievementsTest, OfflineUnlockIsPendingThenConfirmedAfterTheNextSignIn) {
     net().setAvailable(false);
     signIn();

@@ -1,6 +1,9 @@
 // Crash reports on a real HTTP server: records appended to the log, uploads
 // with the network up and down, what a failed or a concurrent upload keeps,
 // the record outside any scene, and the released-descriptor exit.
+#include <sys/stat.h>
+
+#include <fstream>
 #include <mutex>
 
 #include "OnlineFixture.h"
@@ -225,6 +228,64 @@ TEST_F(CrashReportTest, NoProductServerKeepsTheLogAndDecides) {
     EXPECT_TRUE(logExists());
     EXPECT_TRUE(console("Network error!"));
     EXPECT_TRUE(console("no exit"));
+}
+
+// A log of 200 MB (sparse: an old record at its start, a hole, two records
+// at its end) is cut to its newest whole records at the next error, and the
+// new record follows them; the log stays within its cap from then on.
+TEST_F(CrashReportTest, HugeLogIsCutToItsNewestRecords) {
+    showScene();
+    auto recordText = [](const std::string& error) { return vh::CrashRecord::now(error, "stack").text(); };
+    const std::string path = docs + "/crashReport.log";
+    const std::string tail = recordText("older") + recordText("newest before");
+    {
+        std::ofstream f(path, std::ios::binary);
+        f << recordText("oldest");
+        f.seekp(200LL * 1000 * 1000 - static_cast<long long>(tail.size()));
+        f << tail;
+    }
+    ASSERT_EQ(fs::file_size(path), 200u * 1000 * 1000);
+    raise("after the big log");
+    const std::string cutLog = log();
+    EXPECT_LE(cutLog.size(), vh::CrashReporter::kMaxLogBytes);
+    EXPECT_EQ(cutLog.substr(0, tail.size()), tail);
+    auto recs = records(cutLog);
+    ASSERT_EQ(recs.size(), 3u);
+    EXPECT_EQ(recs[0]["error"], "older");
+    EXPECT_EQ(recs[2]["error"], "after the big log");
+    EXPECT_TRUE(console("crash report: the log is cut to its newest records"));
+    // Many errors later the log is still within the cap and ends with the
+    // last one.
+    const std::string big(20000, 'x');
+    for (int i = 0; i < 40; ++i) raise(big + std::to_string(i));
+    EXPECT_LE(fs::file_size(path), vh::CrashReporter::kMaxLogBytes);
+    recs = records(log());
+    ASSERT_FALSE(recs.empty());
+    EXPECT_EQ(recs.back()["error"], big + "39");
+    loop->step(50);
+}
+
+// Below the cap a record is added at the end of the file: the file is not
+// replaced (same inode), the earlier records are as they were; a message
+// past the field limit is cut.
+TEST_F(CrashReportTest, RecordIsAppendedInPlace) {
+    showScene();
+    raise("first");
+    const std::string first = log();
+    const auto inode = [&] {
+        struct stat st {};
+        ::stat((docs + "/crashReport.log").c_str(), &st);
+        return st.st_ino;
+    };
+    const auto before = inode();
+    raise(std::string(vh::CrashReporter::kMaxFieldBytes + 100, 'y'));
+    EXPECT_EQ(inode(), before);
+    const std::string both = log();
+    EXPECT_EQ(both.substr(0, first.size()), first);
+    auto recs = records(both);
+    ASSERT_EQ(recs.size(), 2u);
+    EXPECT_EQ(recs[1]["error"].get<std::string>().size(), vh::CrashReporter::kMaxFieldBytes);
+    loop->step(50);
 }
 
 TEST_F(CrashReportTest, UploadGoesOverHttpsForARealHost) {

@@ -25,17 +25,19 @@ public:
     ProductServer()
         : server_([this](const testnet::Request&) {
               std::lock_guard<std::mutex> lk(m_);
-              return testnet::reply(200, body_);
+              return testnet::reply(status_, body_);
           }) {}
-    void answer(std::string body) {
+    void answer(std::string body, int status = 200) {
         std::lock_guard<std::mutex> lk(m_);
         body_ = std::move(body);
+        status_ = status;
     }
     testnet::Server& server() { return server_; }
 
 private:
     std::mutex m_;
     std::string body_;
+    int status_ = 200;
     testnet::Server server_;
 };
 
@@ -179,6 +181,24 @@ TEST_F(VersionNoticeTest, AnswersWithoutANoticeChangeNothing) {
     check();
     EXPECT_TRUE(alert());
     EXPECT_EQ(alert()->buttons, std::vector<std::string>{});
+}
+
+// A notice is shown only from a successful (2xx) answer: the same body
+// with an error status shows nothing and stores nothing.
+TEST_F(VersionNoticeTest, OnlyASuccessfulAnswerShowsItsNotice) {
+    const std::string body = notice("1", "1", "5", "1", "1");
+    for (int status : {500, 404, 302, 300}) {
+        SCOPED_TRACE(status);
+        ps.answer(body, status);
+        check();
+        EXPECT_FALSE(alert());
+        EXPECT_EQ(vh::settings.alertOnetimeData, 0);
+        EXPECT_FALSE(fs::exists(docs + "/settings.json"));
+    }
+    ps.answer(body, 203);
+    check();
+    EXPECT_TRUE(alert());
+    EXPECT_EQ(vh::settings.alertOnetimeData, "5");
 }
 
 // An answer whose DATA nests 80,000 arrays deep (about 160 KB) does not

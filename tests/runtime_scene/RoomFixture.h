@@ -138,6 +138,8 @@ class RoomTest : public vhtest::DisplayTest {
 protected:
     void SetUp() override {
         DisplayTest::SetUp();
+        // Sound on the game clock, as in a headless run of the game.
+        loop->setHeadless(true);
         fs::create_directories(docs);
         fs::create_directories(tmp);
         shipped = std::string(VH_BUILD_DIR) + "/resources";

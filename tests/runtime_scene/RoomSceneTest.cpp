@@ -176,6 +176,22 @@ TEST_F(RoomTest, FirstVisitTextShowsOnlyOnTheFirstVisit) {
     EXPECT_EQ(shownText(), std::nullopt);
 }
 
+// The text shows when the row read at create says the frame was never
+// entered (0), and for no earlier visit, whatever its mark: 1 is the mark of
+// the first frame of a game when visits are counted from 1.
+TEST_F(RoomTest, FirstVisitTextShowsOnlyForAFrameNeverEntered) {
+    startGame({Frame(10400).testo("20"), Frame(10500)}, roomRows());
+    for (int64_t mark : {int64_t{0}, int64_t{1}, int64_t{2}, int64_t{1700000000}}) {
+        SCOPED_TRACE(mark);
+        enterFrame(10500);
+        vh::vhdb().query("UPDATE tab_frame SET last_visit = " + std::to_string(mark) + " WHERE id_frame = 10400");
+        enterFrame(10400);
+        ASSERT_EQ(sceneName(), "10400");
+        EXPECT_EQ(room()->frame->last_visit, mark);
+        EXPECT_EQ(shownText(), mark == 0 ? std::optional<int64_t>(20) : std::nullopt);
+    }
+}
+
 TEST_F(RoomTest, BackButtonFollowsTheFrameRow) {
     startGame({Frame(10400).back(0), Frame(10500).back(10400)}, roomRows());
     ASSERT_TRUE(vh::gameUI().backButton);

@@ -15,7 +15,8 @@ class DirectorTest : public HudTest {
 protected:
     void SetUp() override {
         HudTest::SetUp();
-        // Long enough to outlast the test in real time.
+        // Sound follows the game clock: 20 s outlast most tests; the room
+        // tracks a test keeps past the 180 s gate are made longer there.
         for (auto n : {"mx_1_solitude", "mx_3_same_blood", "mx_9_evil_destiny", "trg_grammofono_musica_dentro",
                        "trg_grammofono_musica_fuori"})
             tone(n, 20000);
@@ -34,6 +35,12 @@ protected:
         return false;
     }
     double vol(const std::optional<int>& c) const { return c ? engine::audio().getVolume(*c) : -1; }
+    // The first room tracks, long enough to still play past the 180 s gate
+    // (a low rate keeps them quick to write).
+    void longFirstTracks() {
+        for (auto n : {"mx_1_solitude", "mx_3_same_blood"})
+            ASSERT_TRUE(testaudio::writeTone(res + "/Audio/" + n + ".ogg", {.toneMs = 200000, .rate = 8000}));
+    }
     vh::SoundDirector* sr = nullptr;
     bool armedByStartUp = false;
 };
@@ -41,6 +48,7 @@ protected:
 TEST_F(DirectorTest, TheStartUpStartsTheAmbientChain) { EXPECT_TRUE(armedByStartUp); }
 
 TEST_F(DirectorTest, OneRoomTrackEvery180Seconds) {
+    longFirstTracks();
     vh::settings.volumeSfx = 0.5;
     go(20000);
     const engine::Ms t0 = loop->now();
@@ -95,12 +103,13 @@ TEST_F(DirectorTest, TheEndOfTheTrackClearsItsFields) {
     sr->musicaHandler();
     ASSERT_TRUE(sr->musicChan);
     auto sound = sr->musicHandler;
-    ASSERT_TRUE(waitFor([&] { return !sr->musicChan; }));
+    ASSERT_TRUE(stepUntil([&] { return !sr->musicChan; }));
     EXPECT_FALSE(sr->musicHandler);
     EXPECT_TRUE(sound->disposed());   // released
 }
 
 TEST_F(DirectorTest, AnOlderTrackThatStopsLeavesTheNewerTracksFields) {
+    longFirstTracks();
     go(20000);
     sr->musicaHandler();
     ASSERT_TRUE(sr->musicChan);
@@ -116,7 +125,7 @@ TEST_F(DirectorTest, AnOlderTrackThatStopsLeavesTheNewerTracksFields) {
     ASSERT_TRUE(engine::audio().isChannelPlaying(first));
     // The older track goes: its completion must not clear the newer one.
     engine::audio().stop(first);
-    ASSERT_TRUE(waitFor([&] { return firstSound->disposed(); }));
+    ASSERT_TRUE(stepUntil([&] { return firstSound->disposed(); }, 100));
     EXPECT_EQ(sr->musicChan, second);
     EXPECT_EQ(sr->musicHandler, secondSound);
     EXPECT_FALSE(secondSound->disposed());
@@ -351,7 +360,7 @@ TEST_F(DirectorTest, AGramophoneTrackThatEndsSoonerLeavesItsChannelAlone) {
     sr->suonaGrammofono();
     ASSERT_TRUE(sr->grammFarCHAN);
     const int far = *sr->grammFarCHAN;
-    ASSERT_TRUE(waitFor([&] { return !engine::audio().isChannelActive(far); }));
+    ASSERT_TRUE(stepUntil([&] { return !engine::audio().isChannelActive(far); }));
     // Another sound takes the channel; the director must not touch it.
     auto other = ui->loopAudio("trg_click", 0.7);
     ASSERT_TRUE(other);

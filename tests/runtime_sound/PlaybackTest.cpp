@@ -39,13 +39,13 @@ TEST_F(PlaybackTest, TheCompletionTellsAnEndFromAStop) {
     auto a = ui->playAudio("trg_click", 1, "Audio", std::nullopt,
                            [&](const engine::AudioCompletion& c) { ends.push_back(c.completed); });
     ASSERT_TRUE(a);
-    ASSERT_TRUE(waitFor([&] { return ends.size() == 1; }));
+    ASSERT_TRUE(stepUntil([&] { return ends.size() == 1; }));
     EXPECT_TRUE(ends[0]);
     auto b = ui->playAudio("stk_A", 1, "Audio", std::nullopt,
                            [&](const engine::AudioCompletion& c) { ends.push_back(c.completed); });
     ASSERT_TRUE(b);
     engine::audio().stop(b->channel);
-    ASSERT_TRUE(waitFor([&] { return ends.size() == 2; }));
+    ASSERT_TRUE(stepUntil([&] { return ends.size() == 2; }, 100));
     EXPECT_FALSE(ends[1]);
 }
 

@@ -36,7 +36,7 @@ protected:
     }
     double vol(int c) const { return engine::audio().getVolume(c); }
     // What the mixer plays the channel at now (a fade-in included), 0..1.
-    static double heard(int c) { return Mix_Volume(c - 1, -1) / double(MIX_MAX_VOLUME); }
+    static double heard(int c) { return engine::audio().heardVolume(c); }
     std::string trackOn(int c) const {
         auto s = engine::audio().soundOn(c);
         if (!s) return "";
@@ -158,17 +158,15 @@ TEST_F(SoundtrackTest, ASingleTrackLoopsAndTwoTracksTakeTurns) {
     ui->playSoundtrack();
     const int c = ui->soundtrackChannel;
     // Well past two passes of the track, it still plays.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    loop->step(0);
+    loop->step(500, 10);
     EXPECT_TRUE(engine::audio().isChannelPlaying(c));
     EXPECT_EQ(countConsole("soundtrack completed playback naturally"), 0);
 
     ui->soundtrackTable = {"stk_S1", "stk_S2"};
     ui->playSoundtrack(1.0);
     std::vector<std::string> order{ui->soundtrackCurrent};
-    // The clock moves too, so that the fades run.
-    ASSERT_TRUE(waitFor([&] {
-        loop->step(5, 5);
+    // Each track ends on the game clock and the other one follows.
+    ASSERT_TRUE(stepUntil([&] {
         if (ui->soundtrackCurrent != order.back()) order.push_back(ui->soundtrackCurrent);
         return order.size() >= 4;
     }));

@@ -2,7 +2,9 @@
 // A fresh game per test: a fresh loop, private folders in a temporary
 // directory and a headless display (DisplayTest), short Ogg sounds written
 // into the resources, and the runtime of the real start-up, gone before the
-// display and the loop. The clock is driven by hand.
+// display and the loop. The clock is driven by hand, and sound follows it as
+// in a headless run of the game: a sound lasts its length in game time and
+// its channel is free from then on, whatever the machine's load.
 #include <chrono>
 #include <memory>
 #include <string>
@@ -17,6 +19,10 @@ namespace vhtest {
 
 class GameTest : public DisplayTest {
 protected:
+    void SetUp() override {
+        DisplayTest::SetUp();
+        loop->setHeadless(true);
+    }
     void TearDown() override {
         rt.reset();
         DisplayTest::TearDown();
@@ -41,9 +47,9 @@ protected:
         o.deviceLang = o.deviceLang.value_or("en");
     }
 
-    // Runs frames without moving the clock until pred holds (the mixer and
-    // the answers of a test's HTTP server go in real time); false after a
-    // few real seconds.
+    // Runs frames without moving the clock until pred holds (the answers of
+    // a test's HTTP server come in real time); false after a few real
+    // seconds. Sound waits for the clock: see stepUntil.
     template <class P>
     bool waitFor(P pred, int maxMs = 5000) {
         auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
@@ -51,6 +57,18 @@ protected:
             if (std::chrono::steady_clock::now() > until) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             loop->step(0);
+        }
+        return true;
+    }
+
+    // Runs the clock in frames of 10 ms until pred holds; false once `maxMs`
+    // of game time passed without it.
+    template <class P>
+    bool stepUntil(P pred, engine::Ms maxMs = 60000) {
+        const engine::Ms end = loop->now() + maxMs;
+        while (!pred()) {
+            if (loop->now() >= end) return false;
+            loop->step(10, 10);
         }
         return true;
     }

@@ -1,11 +1,12 @@
 // The audio service on the dummy driver, with real Ogg Vorbis files written
 // into a fresh temporary folder per test. Fades are checked on the
-// hand-driven loop clock; natural ends wait briefly (bounded) for the mixer,
-// which consumes sound in real time.
+// hand-driven loop clock; natural ends of the real mixer, which consumes
+// sound in real time, are waited for as events (the bound only ends a hang).
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -14,6 +15,8 @@
 #include <filesystem>
 #include <ostream>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -81,7 +84,7 @@ protected:
     // Runs frames (the clock stays put) until pred holds or a short real-time
     // bound passes.
     template <class P>
-    bool waitFor(P pred, int maxMs = 3000) {
+    bool waitFor(P pred, int maxMs = 30000) {
         auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
         while (!pred()) {
             if (std::chrono::steady_clock::now() > until) return false;
@@ -123,6 +126,71 @@ TEST_F(AudioTest, LoadsWholeSoundsAndStreamsWithTheirLength) {
     EXPECT_TRUE(consoleHas("missing.ogg"));
     EXPECT_TRUE(consoleHas("text.ogg"));
 }
+
+// Files named .ogg that are something else: refused with a console line
+// naming them, whole sound or stream, and never decoded by another decoder.
+struct NotASoundCase {
+    const char* label;
+    std::function<void(const std::string& path, const std::string& realTone)> make;
+};
+void PrintTo(const NotASoundCase& c, std::ostream* os) { *os << c.label; }
+
+class NotASound : public AudioTest, public ::testing::WithParamInterface<NotASoundCase> {};
+
+TEST_P(NotASound, IsRefusedWithAConsoleLine) {
+    const std::string real = tone("real", {.toneMs = 300});
+    const std::string path = dir_ + "/fake.ogg";
+    GetParam().make(path, real);
+    EXPECT_FALSE(audio().loadSound(path));
+    EXPECT_FALSE(audio().loadStream(path));
+    int lines = 0;
+    for (auto& l : loop().consoleLines()) lines += l.find("fake.ogg") != std::string::npos;
+    EXPECT_EQ(lines, 2);
+    // The mixer goes on: a real sound still loads and plays.
+    auto s = audio().loadSound(real);
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(audio().play(s));
+}
+
+void writeBytes(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, NotASound,
+    ::testing::Values(
+        NotASoundCase{"Empty", [](const std::string& p, const std::string&) { writeBytes(p, ""); }},
+        NotASoundCase{"Png",
+                      [](const std::string& p, const std::string&) {
+                          writeBytes(p, std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0]\xc0\0\0]\xc0\x08\x06", 24) +
+                                            std::string(60, '\0'));
+                      }},
+        NotASoundCase{"Svg",
+                      [](const std::string& p, const std::string&) {
+                          writeBytes(p, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40000\" height=\"40000\"/>");
+                      }},
+        NotASoundCase{"Wave",
+                      [](const std::string& p, const std::string&) {
+                          writeBytes(p, std::string("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x44\xac\0\0", 28) +
+                                            std::string(64, '\0'));
+                      }},
+        NotASoundCase{"OggPageOfAnotherCodec",
+                      [](const std::string& p, const std::string&) {
+                          writeBytes(p, std::string("OggS\0\x02", 6) + std::string(22, '\0') + "\x13OpusHead" +
+                                            std::string(200, '\x01'));
+                      }},
+        NotASoundCase{"CutShortVorbis",
+                      [](const std::string& p, const std::string& real) {
+                          std::ifstream in(real, std::ios::binary);
+                          std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                          writeBytes(p, bytes.substr(0, 200));
+                      }},
+        NotASoundCase{"Folder", [](const std::string& p, const std::string&) { std::filesystem::create_directories(p); }},
+        NotASoundCase{"Pipe", [](const std::string& p, const std::string&) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        NotASoundCase{"PastTheSizeLimit",
+                      [](const std::string& p, const std::string&) {
+                          writeBytes(p, "OggS");
+                          std::filesystem::resize_file(p, Audio::kMaxSoundFileBytes + 1);
+                      }}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(AudioTest, RelativeNamesAreReadFromTheResourceFolder) {
     std::filesystem::create_directories(dir_ + "/res/Audio");

@@ -387,6 +387,75 @@ TEST_F(DeviceDialogTest, DriverAnswerRemovesTheDrawnAlert) {
     EXPECT_EQ(calls, 1);
 }
 
+// A notice of 2000 bytes (and a long title) would stand far below the view;
+// the panel, its texts and its buttons stay inside it, the buttons answer.
+TEST_F(DeviceDialogTest, LongAlertStaysInsideTheViewWithItsButtons) {
+    std::string message;
+    while (message.size() < 2000) message += "A new version of the game is out, with more rooms. ";
+    message.resize(2000);
+    std::string title;
+    while (title.size() < 200) title += "Notice ";
+    std::vector<AlertEvent> answers;
+    device().showAlert(title, message, {"Ok", "Cancel"}, [&](const AlertEvent& e) { answers.push_back(e); });
+    frame();
+    auto* layer = dynamic_cast<engine::Group*>(find(display_->stage(), "dialog"));
+    ASSERT_NE(layer, nullptr);
+    const double top = display_->viewOriginY(), bottom = top + display_->viewH();
+    for (auto& c : layer->children()) {
+        auto b = c->contentBounds();
+        EXPECT_GE(b.yMin, top - 1e-6) << c->name;
+        EXPECT_LE(b.yMax, bottom + 1e-6) << c->name;
+        if (auto* t = dynamic_cast<engine::Text*>(c.get()); t && t->text().size() > 300) {
+            EXPECT_LT(t->text().size(), message.size());
+            EXPECT_EQ(t->text().substr(t->text().size() - 3), "...");
+        }
+    }
+    auto* button = find(*layer, "dialog button 1");
+    ASSERT_NE(button, nullptr);
+    tapOn(button);
+    frame();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].index, 1);
+}
+
+// The back key answers the alert on top as its cancel button, before any
+// screen hears it, also a screen whose key listener came after the alert;
+// other keys go on to the screens, and once the alert is gone so does back.
+struct BackKeyCase {
+    std::vector<std::string> buttons;
+    std::string action;
+    int index;
+};
+class DeviceBackKeyTest : public DeviceDialogTest, public ::testing::WithParamInterface<BackKeyCase> {};
+
+TEST_P(DeviceBackKeyTest, BackKeyAnswersTheAlertOnTop) {
+    std::vector<AlertEvent> answers;
+    device().showAlert("Notice", "Text", GetParam().buttons, [&](const AlertEvent& e) { answers.push_back(e); });
+    std::vector<std::string> screenKeys;
+    engine::input().addKeyListener([&](const engine::KeyEvent& e) {
+        if (e.phase == "down") screenKeys.push_back(e.keyName);
+        return true;
+    });
+    frame();
+    engine::input().injectKey("x", "down");
+    engine::input().injectKey("back", "down");
+    engine::input().injectKey("back", "up");
+    frame();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].action, GetParam().action);
+    EXPECT_EQ(answers[0].index, GetParam().index);
+    EXPECT_FALSE(device().pendingAlert());
+    EXPECT_EQ(find(display_->stage(), "dialog"), nullptr);
+    EXPECT_EQ(screenKeys, (std::vector<std::string>{"x"}));
+    engine::input().injectKey("back", "down");
+    EXPECT_EQ(screenKeys, (std::vector<std::string>{"x", "back"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, DeviceBackKeyTest,
+                         ::testing::Values(BackKeyCase{{"Ok", "Cancel"}, "clicked", 2},
+                                           BackKeyCase{{"Ok"}, "cancelled", 0},
+                                           BackKeyCase{{}, "cancelled", 0}));
+
 TEST_F(DeviceDialogTest, AchievementsListIsDismissedByATap) {
     gn().init("google", {});
     gn().login(false, {});

@@ -288,6 +288,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LimitCase{"HugeAnswer", false, Net::kDefaultMaxAnswerBytes + 1, 0, false},
                       LimitCase{"PastTheSmallLimit", false, Net::kSmallMaxAnswerBytes + 1, Net::kSmallMaxAnswerBytes, false},
                       LimitCase{"LargeAnswerWithinTheDefault", false, 1u << 20, 0, true},
+                      LimitCase{"ExactlyTheDefaultLimit", false, Net::kDefaultMaxAnswerBytes, 0, true},
+                      LimitCase{"ExactlyTheSmallLimit", false, Net::kSmallMaxAnswerBytes, Net::kSmallMaxAnswerBytes, true},
                       LimitCase{"SmallAnswer", false, 1000, Net::kSmallMaxAnswerBytes, true}),
     [](const auto& info) { return std::string(info.param.label); });
 
