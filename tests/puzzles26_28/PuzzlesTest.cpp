@@ -450,18 +450,23 @@ TEST_F(Puzzles2628, MusicBoxNoPinMovesWhileTheDrumRuns) {
     startPuzzles({{270111, -1}});
     enterFrame(270100);
     auto& m = carillon();
-    auto a = Carillon::slotPoint(1, 7, -780), b = Carillon::slotPoint(1, 18, -780);
+    int free = 0;   // a free slot of row 1 in view
+    for (int c = 1; c <= 17 && !free; ++c)
+        if (m.pin(1, c) == 0) free = c;
+    ASSERT_NE(free, 0);
+    ASSERT_EQ(m.pin(1, 7), 1);
+    auto a = Carillon::slotPoint(1, 7, -780), b = Carillon::slotPoint(1, free, -780);
     tapNamed("leva");
     step(100);
     drag(a.first, a.second, b.first, b.second);
     step(50);
     EXPECT_EQ(m.pin(1, 7), 1);
-    EXPECT_EQ(m.pin(1, 18), 0);
+    EXPECT_EQ(m.pin(1, free), 0);
     EXPECT_FALSE(m.isDragging);
     step(8500);
     ASSERT_EQ(m.stripX(), -2820);
     EXPECT_EQ(record(270100)["actualSolution"][0][6], 1);
-    EXPECT_EQ(record(270100)["actualSolution"][0][17], 0);
+    EXPECT_EQ(record(270100)["actualSolution"][0][free - 1], 0);
     // Judged wrong: the slots answer again. The strip rests at -2820, so a
     // pin of the columns in view goes to the free slot beside it.
     int row = 0, col = 0;
