@@ -361,7 +361,8 @@ void OptionsScene::askReset() {
 }
 
 void OptionsScene::resetGame() {
-    if (leaving_) return;
+    // The answer is carried out also when it comes while the screen is
+    // being left (the question is still shown while the curtain closes).
     // The database reset starts a new game generation: whatever the old game
     // left pending does nothing from now on.
     if (vhdb().resetData()) {
@@ -377,6 +378,11 @@ void OptionsScene::resetGame() {
             ui.bookGlow->alpha = 0;
         }
         ui.hidePopup();
+    }
+    // On the way out already: that change leads to the menu.
+    if (leaving_ || screen::changingScene()) {
+        leaving_ = true;
+        return;
     }
     gotoScene("menu");
     leaving_ = screen::changingScene() || !hasGameUI();

@@ -2,6 +2,8 @@
 // 10411 of room 1 has reached 1, the bear's paw turns: 1500 ms after the
 // view is built, 220309 to 220312 become 1 and the paw turns to 15 degrees
 // over a second. Afterwards 220312 is 1 and every visit shows the paw turned.
+// The paw's own row may open it sooner (220309 to 220312 to 1 at a tap); the
+// late write then changes nothing, so an Earth taken meanwhile stays taken.
 //
 // The four states land at 1500 ms even when the player has left sooner
 // (afterFrame); the redraw and the paw's turn belong to the visit.
@@ -81,14 +83,21 @@ class Bear220300 : public RoomScene {
         const auto turned = db.getOggettoStato(kPawTurned);
         if (turned == 1 && paw_) paw_->rotation = kTurned;
         if (trigger != 1 || turned != 0) return;
+        // Written only while the paw has not turned yet: the paw's own row
+        // may have opened it meanwhile, and an Earth taken since then stays
+        // taken.
         afterFrame(kPawDelay, [](GameStateWriter& w) {
+            if (w.getOggettoStato(kPawTurned) != 0) return;
             for (int64_t id : kPawStates) w.setOggettoStato(id, 1);
         });
+        // Due at the same time and made after the write, so it fires after
+        // it: the visit shows what the states are now and turns the paw.
         engine::timers().performWithDelay(kPawDelay, [ref = live_.ref()] {
             auto* self = ref.get();
             if (!self) return;
-            for (int64_t id : kPawStates) VHScene::setOggettoStato(id, 1, true);
-            if (self->paw_) engine::tweens().to(self->paw_, {{"rotation", kTurned}}, {.time = kPawTurn});
+            VHScene::reloadObjects(*self);
+            if (self->paw_ && vhdb().getOggettoStato(kPawTurned) == 1)
+                engine::tweens().to(self->paw_, {{"rotation", kTurned}}, {.time = kPawTurn});
         });
     }
 

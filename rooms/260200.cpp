@@ -2,6 +2,7 @@
 // leads to the fourth flashback.
 #include "engine/scene/Scene.h"
 #include "engine/timer/Timer.h"
+#include "runtime/core/GameGeneration.h"
 #include "minigame/260200_braille/Braille.h"
 #include "minigame/board/PuzzleSound.h"
 #include "rooms/PuzzleHost.h"
@@ -11,6 +12,7 @@ namespace vh::rooms {
 namespace {
 
 constexpr const char* kFlashback = "300400";
+constexpr engine::Ms kFlashbackDelay = 2000, kRetryDelay = 50;
 
 class BrailleCell : public PuzzleHost {
 public:
@@ -40,7 +42,7 @@ protected:
             gameUI().hide();
             m.prendiCuore();
             m.clean();
-            flashbackTimer_ = engine::timers().performWithDelay(2000, [this] { toFlashback(); });
+            afterFrame(kFlashbackDelay, [](GameStateWriter&) { toFlashback(); });
         }
     }
     void worldEffects(GameStateWriter& w, nlohmann::json&) override {
@@ -53,7 +55,6 @@ protected:
             w.setOggettoStato(260111, 2);
         }
     }
-    void leaving() override { engine::timers().cancel(flashbackTimer_); }
 
 private:
     // 260015 and 260113 to 1: redrawn when this frame is shown, written only
@@ -65,14 +66,19 @@ private:
             else vhdb().setOggettoStato(o, 1);
         }
     }
-    // The flashback begins straight from the scene manager (no curtain), and
-    // only while this frame is the one shown and no change is under way.
-    void toFlashback() {
-        flashbackTimer_ = 0;
-        if (VHScene::current() != this || gameUI().isChangingScene || engine::scenes().isChanging()) return;
+    // The flashback follows the heart whatever the player does in the 2000
+    // ms (the back key, the menu): it is not this visit's, and a new game or
+    // a reset drops it. It begins straight from the scene manager (no
+    // curtain); a change under way then (the back key's curtain closing, the
+    // next frame being built) is let finish first, so that the flashback is
+    // the scene shown at the end and never lost behind it.
+    static void toFlashback() {
+        if ((hasGameUI() && gameUI().isChangingScene) || engine::scenes().isChanging()) {
+            afterFrame(kRetryDelay, [](GameStateWriter&) { toFlashback(); });
+            return;
+        }
         engine::scenes().gotoScene(kFlashback);
     }
-    engine::TimerId flashbackTimer_ = 0;
     engine::Liveness<BrailleCell> live_{this};
 };
 

@@ -11,7 +11,8 @@
 // still. Without a heart laid the heart's steps are skipped.
 //
 // Everything it starts belongs to the visit, so leaving during the sequence
-// (the back key leads to the menu) ends it without a scene change.
+// (the back key leads to the menu) ends it without a scene change. While it
+// plays, the frame takes no tap: the back key is its only way out.
 #include <memory>
 
 #include "engine/audio/Audio.h"
@@ -57,7 +58,7 @@ public:
 
     // ---- what the tests see ------------------------------------------------------------
     std::shared_ptr<engine::Group> potionGroup, frontGroup, darkGroup;
-    std::shared_ptr<engine::Rect> darkRoom, redScreen, blackScreen;
+    std::shared_ptr<engine::Rect> darkRoom, redScreen, blackScreen, touchCover;
     std::shared_ptr<engine::Image> pozione1, pozione2, stanzaSpenta;
     std::vector<std::shared_ptr<engine::Image>> lights;
     std::map<std::string, std::shared_ptr<engine::Image>> finals;
@@ -215,6 +216,7 @@ private:
         if (sequenceRunning) return;
         sequenceRunning = true;
         fireCounter = smokeCounter = 100;
+        coverAgainstTouches();
         if (hasGameUI()) {
             finale = gameUI().playAudio("cinematica_finale", 1);
             gameUI().closeInventory(100);
@@ -284,6 +286,20 @@ private:
             redScreen->alpha = 0.8;
             tween(redScreen, {{"alpha", 0}}, 300, 0, {}, true, [] { gotoScene(kNextFrame); });
         });
+    }
+
+    // For the whole sequence an invisible cover over the frame takes every
+    // touch, so no hotspot of the room answers a stray tap; the back key
+    // (to the menu) is the one way out.
+    void coverAgainstTouches() {
+        if (touchCover) return;
+        // Wider than the canvas, for screens that show more than it.
+        touchCover = engine::Rect::create(640, 400, 2560, 1600);
+        touchCover->name = "ritualTouchCover";
+        touchCover->alpha = 0;
+        touchCover->isHitTestable = true;
+        touchCover->addTouchListener([](const engine::TouchEvent&) { return true; });
+        layer3->insert(touchCover);
     }
 
     // The burning bear flickers until the fire dies down.

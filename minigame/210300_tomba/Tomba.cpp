@@ -145,6 +145,9 @@ void Tomba::addListener() {
 
 void Tomba::removeListener() {
     if (area) area->clearTouchListeners();
+    // A detached handler hears no more of the touch it was following.
+    dragTouch.reset();
+    dragged = false;
     listening = false;
 }
 
@@ -154,14 +157,13 @@ bool Tomba::dragRotate(const engine::TouchEvent& e) {
         dragTouch = e.id;
         dragged = false;
         storedX = e.x;
-        return false;   // a tap goes on to the hotspot below (the tile slot)
+        // The whole touch is the area's from here on, wherever it goes.
+        engine::input().setFocus(area.get(), e.id);
+        return false;   // the hotspot below sees the start of a tap too
     }
     if (!dragTouch || *dragTouch != e.id) return false;
     if (e.phase == "moved") {
-        if (!dragged) {
-            dragged = true;
-            engine::input().setFocus(area.get());
-        }
+        dragged = true;
         gearSound.resume();
         gearSound.pauseAfter(100);
         const double d = storedX - e.x;
@@ -173,10 +175,30 @@ bool Tomba::dragRotate(const engine::TouchEvent& e) {
     const bool wasDrag = dragged;
     dragTouch.reset();
     dragged = false;
-    if (!wasDrag) return false;   // a tap: the hotspot below takes its end
-    fixRotation();
     engine::input().setFocus(nullptr, e.id);
+    if (!wasDrag) {
+        passOnTap(e);   // a tap: the hotspot below (the tile slot) takes its end
+        return true;
+    }
+    fixRotation();
     return true;
+}
+
+void Tomba::passOnTap(const engine::TouchEvent& e) {
+    // As the touch would have gone had the area not held it: to what lies
+    // under the area at the point, top-most first, until one keeps it.
+    const std::vector<engine::ObjectPtr> hits = engine::input().hitList(e.x, e.y);
+    bool below = false;
+    for (const engine::ObjectPtr& o : hits) {
+        if (o.get() == area.get()) {
+            below = true;
+            continue;
+        }
+        if (!below || !o->inStage()) continue;
+        engine::TouchEvent passed = e;
+        passed.target = o.get();
+        if (o->dispatchTouch(passed)) return;
+    }
 }
 
 void Tomba::ruotaMeccanismo(double d) {

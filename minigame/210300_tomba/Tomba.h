@@ -14,10 +14,11 @@
 // the key slides out of the stone (210314 = 0, then 1 once the key is taken).
 //
 // The drag area (1000 x 400 over the mechanism) lies above the frame's
-// hotspots, the tile slot among them: a touch that only taps (no move) is
-// passed on to the hotspot below and turns nothing, and the area takes the
-// touch's focus from its first move on. A cancelled touch ends the drag as a
-// release does: the ring snaps.
+// hotspots, the tile slot among them. The area takes the touch's focus when
+// the touch begins, so a drag whose moves leave the area still turns the
+// mechanism and its release still snaps it. A touch that only taps (no move)
+// is passed on to the hotspot below and turns nothing. A cancelled touch
+// ends the drag as a release does: the ring snaps.
 //
 // The drawer's state 0 is a world effect of the solve, written with the
 // record in the solve's one step; the end of the opening sequence then only
@@ -91,6 +92,8 @@ protected:
 
 private:
     bool dragRotate(const engine::TouchEvent& e);
+    // Hands a tap's end on to what lies under the drag area.
+    void passOnTap(const engine::TouchEvent& e);
     void ruotaMeccanismo(double d);
     void fixRotation();
     void termina();

@@ -228,16 +228,18 @@ void Bilancia::mostraPolvere(int n, bool hideAll) {
 }
 
 bool Bilancia::cambiaPolvere(const engine::TouchEvent& e) {
-    // Without the dust the area does nothing: the touch goes on to the
-    // frame's hotspot beneath (where the dust is put in).
-    if (polvereInserita != 1) return false;
-    if (e.phase != "began") return true;
+    // The area never keeps the touch: the frame's hotspots beneath it (where
+    // the dust is put in, and where the weighed dust is taken once the scale
+    // has been levelled) take the tap as well. A solved scale whose dust is
+    // still there listens again on a later visit, so keeping the touch here
+    // would leave the weighed dust out of reach.
+    if (polvereInserita != 1 || e.phase != "began") return false;
     playSound("trg_bilancia_polvere", 0.5);
     int& lvl = *run().polvereLvl;
     lvl = lvl >= 7 ? 1 : lvl + 1;
     mostraPolvere(lvl);
     checkPos();
-    return true;
+    return false;
 }
 
 bool Bilancia::dropArea(const engine::TouchEvent& e) {

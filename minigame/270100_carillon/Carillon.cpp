@@ -63,7 +63,7 @@ void Carillon::resetVisit() {
     levaOn.reset();
     levaOff.reset();
     levaButton.reset();
-    listening = leverLive = false;
+    listening = leverLive = running = false;
     stripTween_ = 0;
     // The board: the record's when it has the seven rows, else the start.
     board_ = setupInitialActualSolution();
@@ -269,8 +269,9 @@ void Carillon::positionFixer() {
 }
 
 bool Carillon::pickControl(int row, int col, const engine::TouchEvent& e) {
-    // Pins move only once the missing one is fitted, and not on a solved drum.
-    if (canStart > -1 || isSolved == 1) return false;
+    // Pins move only once the missing one is fitted, not while the drum
+    // runs, and not on a solved drum.
+    if (canStart > -1 || isSolved == 1 || running) return false;
     if (e.phase == "began") {
         if (pin(row, col) != 1 || isDragging) return false;   // an empty slot: the strip's
         setPin(row, col, 0);
@@ -354,6 +355,7 @@ void Carillon::startPlay() {
     if (canStart > -1) return;
     savePosition();
     removeListener();
+    running = true;
     engine::tweens().resumeTag(kScrewTag);
     if (levaOn) levaOn->alpha = 1;
     if (levaOff) levaOff->alpha = 0;
@@ -365,6 +367,7 @@ void Carillon::startPlay() {
         dragLoop.pause();
         slideTo(-kStripLength + 650, kCols * kStepTimer, 0, {}, [this] {
             engine::tweens().pauseTag(kScrewTag);
+            running = false;
             checkSolution();
             slideTo(-2820, 800, 300, engine::easing::outCubic, {});
             if (levaOn) levaOn->alpha = 0;
@@ -395,7 +398,13 @@ void Carillon::checkSolution() {
 }
 
 void Carillon::onSolve() {
-    if (!solveNow()) return;   // isSolved 1 reaches the record with the solve
+    // isSolved 1 reaches the record with the solve, in one step with its
+    // world effects, rather than only when the frame is left. The player
+    // cannot tell the two apart: the record is read only when the frame is
+    // built, and by then it holds 1 either way; the module's own isSolved is
+    // 1 from the judgement on in both. What the one step changes is a kill
+    // before the frame is left: the solve is kept, never lost.
+    if (!solveNow()) return;
     unlockAchievement("carillon");
     removeListener();
     solvedShown();

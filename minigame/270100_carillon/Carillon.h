@@ -85,6 +85,9 @@ public:
     std::shared_ptr<engine::Rect> levaButton;
     LoopSound dragLoop, drumLoop;
     bool listening = false, leverLive = false;
+    // The drum is running (from the lever's pull until the tune is judged):
+    // no slot takes a touch meanwhile.
+    bool running = false;
 
 protected:
     void resetVisit() override;

@@ -136,6 +136,10 @@ void MessagePopup::showPopup(std::optional<std::string> text, std::optional<std:
     // itself is the HUD's.
     leftCallback = engine::bindToCurrent(std::move(leftCallback));
     rightCallback = engine::bindToCurrent(std::move(rightCallback));
+    // The question goes with the one that asks it.
+    asker_ = engine::Tie::toCurrent("popup", [w = live_.ref()] {
+        if (MessagePopup* self = w.get()) self->hidePopup();
+    });
     engine::Lifetime::Detached runLong;
     if (!msgPopupGrp) {
         engine::print("showPopup before the HUD is drawn");
@@ -181,6 +185,7 @@ void MessagePopup::showPopup(std::optional<std::string> text, std::optional<std:
 
 void MessagePopup::hidePopup() {
     engine::Lifetime::Detached runLong;   // the HUD's own work outlives the scene that asks
+    asker_.untie();
     if (!msgPopupGrp) return;
     popupBlackBg->alpha = 0;
     msgPopupGrp->alpha = 0;

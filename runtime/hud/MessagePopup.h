@@ -11,7 +11,11 @@
 //
 // Lifetimes: the popup is the HUD's; the answers given to showPopup run only
 // while the lifetime current at the call lasts (bound to it), with it
-// current. The destructor takes the popup off the stage.
+// current. When that lifetime ends with its question still shown (a screen
+// left by the back key under its own question), the popup hides with it: a
+// question whose answers can reach no one is not left on the screen. A
+// question asked outside every lifetime stays until answered. The
+// destructor takes the popup off the stage.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -57,6 +61,7 @@ public:
 
 private:
     engine::Liveness<MessagePopup> live_{this};
+    engine::Tie asker_;   // the lifetime that asked the question shown
 };
 
 // The popup of this run's HUD (throws before the start-up made the HUD).

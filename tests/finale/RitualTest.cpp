@@ -162,6 +162,22 @@ TEST_F(Ritual, FinaleRitualTheSequenceStartsFromTheHookAndHidesTheHud) {
     EXPECT_EQ(count("cinematica_finale"), 1);
 }
 
+// A tap on the way back to the vault while the sequence plays: the frame is
+// covered, the sequence goes on to the ending.
+TEST_F(Ritual, FinaleRitualAStrayTapDuringTheSequenceChangesNothing) {
+    start(0, 0, 0, scenetest::objectSql(280001, 0) + scenetest::Rule(280001, 0).area(0, 200, 80, 400).go("110000"));
+    enterAtCreate("280000");
+    step(1000);
+    room()->setOggettoStatoCallback("280012", "4");
+    step(5000);
+    ASSERT_TRUE(tapObject(280001));   // the hotspot is there, under the cover
+    step(2000);
+    EXPECT_EQ(sceneName(), "280000");
+    step(31400 - 7000 + 400);
+    settle();
+    EXPECT_EQ(sceneName(), "290000");
+}
+
 TEST_F(Ritual, FinaleRitualLeftAt20SecondsEndsWithNoSceneChange) {
     start(0, 0, 4);
     enterAtCreate("280000");

@@ -174,6 +174,32 @@ TEST_F(OptionsTest, ResetKeepsTheSettingsAndClearsTheGame) {
     EXPECT_EQ(vhtest::readJson(docs + "/ach.json"), nlohmann::json::parse(R"({"atto1":1})"));
 }
 
+// The back key while the reset question is shown: the question goes with
+// the screen; "Yes" pressed while the curtain is still closing is carried out.
+class OptionsResetThenBack : public OptionsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(OptionsResetThenBack, TheQuestionGoesWithTheScreenOrItsAnswerIsCarriedOut) {
+    const bool yesWhileLeaving = GetParam();
+    visited({10000, 20000});
+    toOptions();
+    const auto generation = vh::gameGeneration();
+    tap(600, 670);   // the reset button
+    ASSERT_TRUE(ui().popupShown());
+    engine::input().injectKey("back", "down");
+    engine::input().injectKey("back", "up");
+    stepFor(50);
+    ASSERT_EQ(scene(), "options");   // the curtain is closing
+    if (yesWhileLeaving) ASSERT_TRUE(ui().pressPopupButton(true));
+    stepFor(1000);
+    ASSERT_EQ(scene(), "menu");
+    EXPECT_FALSE(ui().popupShown());
+    EXPECT_EQ(vh::gameGeneration() > generation, yesWhileLeaving);
+    EXPECT_EQ(vh::vhdb().getLastFrame(), yesWhileLeaving ? 0 : 20000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OptionsResetThenBack, ::testing::Values(false, true),
+                         [](const auto& i) { return i.param ? std::string("YesWhileLeaving") : std::string("NoAnswer"); });
+
 // A frame's write that runs on after the frame is left must not reach the
 // fresh database of a reset made meanwhile; without the reset it lands.
 class OptionsResetAfterFrame : public OptionsTest, public ::testing::WithParamInterface<bool> {};

@@ -85,6 +85,26 @@ TEST_F(GraveLock, TheSlotOpensAtStepFiveAndClosesElsewhere) {
     EXPECT_EQ(state(210312), 1);
 }
 
+// The area holds the touch from its start: a drag whose first move already
+// leaves the area turns the mechanism and snaps at its release, and the next
+// drag (another finger) turns it again.
+TEST_F(GraveLock, ADragWhoseFirstMoveLeavesTheAreaStillTurnsAndSnaps) {
+    enter();
+    touch("began", 1100, 620);   // near the area's lower edge
+    touch("moved", 1000, 700);   // below it at once
+    EXPECT_NEAR(tomba().ringAngle(), 10, 1e-9);
+    touch("ended", 1000, 700);
+    step(350);
+    EXPECT_NEAR(tomba().ringAngle(), Tomba::kStep, 1e-9);
+    EXPECT_TRUE(tomba().listening);
+    const double x0 = 1100;
+    touch("began", x0, kY, 1);
+    for (int i = 1; i <= 10; ++i) touch("moved", x0 - 10 * i, kY, 1);
+    touch("ended", x0 - 100, kY, 1);
+    step(350);
+    EXPECT_NEAR(tomba().ringAngle(), 2 * Tomba::kStep, 1e-9);
+}
+
 TEST_F(GraveLock, ACancelledDragIsSnappedAsAReleaseWould) {
     enter();
     turn(514, "cancelled");

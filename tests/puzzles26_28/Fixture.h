@@ -34,11 +34,11 @@ inline const std::string kBrooch = "spilla";
 
 inline std::string rows() {
     std::string s;
-    // 260100: the dust put in (under the dust area), the weight brought, the
-    // dust taken once the scale is solved.
+    // 260100: the dust put in and the weighed dust taken once the scale is
+    // solved, both on the pan (under the dust area), and the weight brought.
     s += objectSql(260114, 0) + Rule(260114, 0).area(kDustX - 30, kDustY - 30, 60, 60).set("260114=1");
     s += objectSql(260112, 0) + Rule(260112, 0).area(20, 380, 60, 60).set("260112=1");
-    s += objectSql(260115, 5) + Rule(260115, 0).area(1200, 420, 60, 60).set("260115=1");
+    s += objectSql(260115, 5) + Rule(260115, 0).area(kDustX - 30, kDustY - 30, 60, 60).set("260115=1");
     s += objectSql(260111, 0) + objectSql(260113, 0) + objectSql(260015, 0) + objectSql(260012, 0);
     // 260200: the bulb, the heart.
     s += objectSql(260211, 0) + Rule(260211, 0).area(20, 380, 60, 60).set("260211=-1");

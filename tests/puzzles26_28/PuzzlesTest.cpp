@@ -141,13 +141,36 @@ TEST_F(Puzzles2628, BalanceDustTakenEmptiesThePanAndTakesNoTouches) {
     enterFrame(260100);
     auto& m = bilancia();
     EXPECT_TRUE(m.listening);   // a solved scale whose dust is there still takes touches
-    tap(1230, 450);             // the rule takes the dust
+    tap(kDustX, kDustY);        // through the dust area, the rule takes the dust
     EXPECT_EQ(state(260115), 1);
     EXPECT_EQ(*Bilancia::run().polvereLvl, 0);
     EXPECT_EQ(m.pesoPolvere, 0);
     EXPECT_FALSE(m.listening);
     step(1100);
     EXPECT_EQ(*Bilancia::run().latestPos, 1);
+}
+
+// Levelled in one visit, left before the dust was taken: on the next visit the
+// dust area listens again and still lets the tap reach the weighed dust.
+TEST_F(Puzzles2628, BalanceTheWeighedDustCanBeTakenOnALaterVisit) {
+    startPuzzles({{260114, 1}}, {{260100, kWeightBrought}});
+    enterFrame(260100);
+    for (int i = 0; i < 3; ++i) tapNamed("polvereHotArea");
+    for (int w : {2, 3}) {
+        auto a = centreOf("pesoHotArea" + std::to_string(w));
+        ASSERT_TRUE(a);
+        drag(a->first, a->second, 790, 510);
+        step(50);
+    }
+    step(1200);
+    ASSERT_EQ(state(260115), 0);
+    enterFrame(10000);
+    enterFrame(260100);
+    ASSERT_TRUE(bilancia().listening);
+    tap(kDustX, kDustY);
+    EXPECT_EQ(state(260115), 1);
+    EXPECT_EQ(bilancia().pesoPolvere, 0);
+    EXPECT_FALSE(bilancia().listening);
 }
 
 // ---- 260200 the Braille cell ---------------------------------------------------------
@@ -227,25 +250,39 @@ TEST_F(Puzzles2628, BrailleCleanTwiceIsHarmlessAndTheHeartLeadsToTheFlashback) {
     EXPECT_EQ(engine::scenes().currentName(), "300400");
 }
 
-TEST_F(Puzzles2628, BrailleTheFlashbackComesOnlyWhileTheCellIsStillShown) {
+// The heart taken, then something happens before the flashback is due: the
+// flashback comes all the same, after a change under way, unless a new game
+// (or a reset) has begun meanwhile.
+struct HeartCase {
+    const char* name;
+    engine::Ms after;     // ms after the heart was taken
+    const char* goTo;     // the scene the player goes to then ("" none)
+    bool newGame;         // a new game begins then
+    const char* shown;    // the scene shown 3 s later
+};
+
+class BrailleHeart : public Puzzles2628, public ::testing::WithParamInterface<HeartCase> {};
+
+TEST_P(BrailleHeart, TheFlashbackFollowsTheHeartWhateverHappensMeanwhile) {
+    const HeartCase& c = GetParam();
     startPuzzles({{260211, -1}, {260212, 0}}, {{260200, R"({"stage":5,"isSolved":1})"}});
     enterFrame(260200);
     tap(1230, 450);   // the heart taken
-    step(500);
-    vh::gotoScene("10000");   // the player leaves (the back key still works)
+    ASSERT_EQ(state(260212), 1);
+    step(c.after);
+    if (*c.goTo) vh::gotoScene(c.goTo);   // the curtain closes, then the change
+    if (c.newGame) vh::startNewGameGeneration();
     step(3000);
-    EXPECT_EQ(engine::scenes().currentName(), "10000");
+    EXPECT_EQ(engine::scenes().currentName(), c.shown);
 }
 
-TEST_F(Puzzles2628, BrailleTheFlashbackWaitsNotForAChangeUnderWay) {
-    startPuzzles({{260211, -1}, {260212, 0}}, {{260200, R"({"stage":5,"isSolved":1})"}});
-    enterFrame(260200);
-    tap(1230, 450);
-    step(1900);
-    vh::gotoScene("10000");   // the curtain is closing when the timer fires
-    step(3000);
-    EXPECT_EQ(engine::scenes().currentName(), "10000");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrailleHeart,
+    ::testing::Values(HeartCase{"leftAt500", 500, "10000", false, "300400"},
+                      HeartCase{"menuAt500", 500, "menu", false, "300400"},
+                      HeartCase{"curtainClosingWhenDue", 1900, "10000", false, "300400"},
+                      HeartCase{"newGameAt500", 500, "10000", true, "10000"}),
+    [](const ::testing::TestParamInfo<HeartCase>& i) { return std::string(i.param.name); });
 
 // ---- 260300 the invisible ink ------------------------------------------------------------
 
@@ -404,6 +441,45 @@ TEST_F(Puzzles2628, MusicBoxAPinDroppedOnAPinOrOffTheStripGoesBack) {
     EXPECT_EQ(m.pin(1, 7), 1);
     EXPECT_EQ(m.pinCount(), 19);
     EXPECT_FALSE(m.isDragging);
+}
+
+// While the drum runs no slot takes a touch: a pin dragged 100 ms after the
+// lever stays where it is, on the board and in the record. Once the wrong
+// tune is judged the same drag moves it.
+TEST_F(Puzzles2628, MusicBoxNoPinMovesWhileTheDrumRuns) {
+    startPuzzles({{270111, -1}});
+    enterFrame(270100);
+    auto& m = carillon();
+    int free = 0;   // a free slot of row 1 in view
+    for (int c = 1; c <= 17 && !free; ++c)
+        if (m.pin(1, c) == 0) free = c;
+    ASSERT_NE(free, 0);
+    ASSERT_EQ(m.pin(1, 7), 1);
+    auto a = Carillon::slotPoint(1, 7, -780), b = Carillon::slotPoint(1, free, -780);
+    tapNamed("leva");
+    step(100);
+    drag(a.first, a.second, b.first, b.second);
+    step(50);
+    EXPECT_EQ(m.pin(1, 7), 1);
+    EXPECT_EQ(m.pin(1, free), 0);
+    EXPECT_FALSE(m.isDragging);
+    step(8500);
+    ASSERT_EQ(m.stripX(), -2820);
+    EXPECT_EQ(record(270100)["actualSolution"][0][6], 1);
+    EXPECT_EQ(record(270100)["actualSolution"][0][free - 1], 0);
+    // Judged wrong: the slots answer again. The strip rests at -2820, so a
+    // pin of the columns in view goes to the free slot beside it.
+    int row = 0, col = 0;
+    for (int r = 1; r <= Carillon::kRows && !row; ++r)
+        for (int c = 36; c < 44 && !row; ++c)
+            if (m.pin(r, c) == 1 && m.pin(r, c + 1) == 0) row = r, col = c;
+    ASSERT_NE(row, 0);
+    a = Carillon::slotPoint(row, col, m.stripX());
+    b = Carillon::slotPoint(row, col + 1, m.stripX());
+    drag(a.first, a.second, b.first, b.second);
+    step(50);
+    EXPECT_EQ(m.pin(row, col), 0);
+    EXPECT_EQ(m.pin(row, col + 1), 1);
 }
 
 TEST_F(Puzzles2628, MusicBoxAWrongTuneLeavesTheStripAtItsEndAndPlayable) {

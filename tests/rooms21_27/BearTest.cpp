@@ -128,6 +128,31 @@ TEST_F(Bear, TheLateWriteDoesNotRedrawTheFrameShownThen) {
     EXPECT_EQ(other->graficaOggettiContent, sprites);
 }
 
+// The paw's row opens it at 250 ms (the four states to 1) and the Earth is
+// taken at 1000 ms (220309 to 2); at 1500 ms the turn writes nothing, whether
+// the player stays (the paw still turns) or has left at once.
+TEST_F(Bear, AnEarthTakenBeforeTheTurnStaysTaken) {
+    for (bool stays : {true, false}) {
+        SCOPED_TRACE(stays ? "stays" : "leaves at once");
+        if (!runtime) startWith(1, 0);
+        leave();
+        for (int64_t id : kPaw) vh::vhdb().setOggettoStato(id, 0);
+        arrive("220300");
+        const engine::Ms created = loop->now();
+        stepTo(created + 250);
+        for (int64_t id : kPaw) vh::VHScene::setOggettoStato(id, 1);   // the paw's row
+        stepTo(created + 1000);
+        vh::VHScene::setOggettoStato(220309, 2);                         // the Earth taken
+        if (!stays) leaveAtOnce(0);
+        step(3000, 10);
+        EXPECT_EQ(states(), "2 1 1 1 ");
+        if (stays) {
+            ASSERT_TRUE(paw());
+            EXPECT_DOUBLE_EQ(paw()->rotation, 15);
+        }
+    }
+}
+
 class Ghost : public FixtureRooms2127 {
 protected:
     void SetUp() override {
