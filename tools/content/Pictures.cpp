@@ -430,8 +430,8 @@ void softEdgeShadow(Canvas& c) {
 
 }  // namespace
 
-bool parseOpenings(const std::string& spec, Openings& out, std::string* error) {
-    std::stringstream items(spec);
+bool parseOpenings(const std::string& list, Openings& out, std::string* error) {
+    std::stringstream items(list);
     std::string item;
     while (std::getline(items, item, ';')) {
         if (item.empty()) continue;

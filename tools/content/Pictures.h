@@ -29,7 +29,7 @@ struct Openings {
     bool empty() const { return !sky && rects.empty() && windows.empty() && ellipses.empty(); }
 };
 // Reads an "open=" value; false (and `error` set) on a malformed item.
-bool parseOpenings(const std::string& spec, Openings& out, std::string* error = nullptr);
+bool parseOpenings(const std::string& list, Openings& out, std::string* error = nullptr);
 // Cuts the rectangles, windows and ellipses out of a painted picture.
 void cutOpenings(Canvas& c, const Openings& o);
 
