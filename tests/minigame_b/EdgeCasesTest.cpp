@@ -36,6 +36,27 @@ TEST_F(Edges, SevenWheels_AWheelAt300TurnedOnceSavesZero) {
     EXPECT_DOUBLE_EQ(prop("ruota5", "rotation"), 0);
 }
 
+TEST_F(Edges, SevenWheels_EveryWheelIsAButtonOfTheWheelsDiameter) {
+    enter(50100);
+    for (int k = 1; k <= 7; ++k) {
+        auto* w = named("ruota" + std::to_string(k));
+        ASSERT_TRUE(w) << k;
+        auto* face = dynamic_cast<engine::Group*>(w)->children().front().get();
+        EXPECT_DOUBLE_EQ(face->width(), 198) << k;
+        EXPECT_DOUBLE_EQ(face->height(), 198) << k;
+    }
+    // Wheel 6 (at 0 degrees, the rightmost) takes a touch 96 units right of
+    // its centre, beyond the 93 of its picture's own size.
+    auto b = named("ruota6")->contentBounds();
+    EXPECT_NEAR(b.xMax - b.xMin, 198, 1e-6);
+    const double x = (b.xMin + b.xMax) / 2 + 96, y = (b.yMin + b.yMax) / 2;
+    engine::input().injectTouch("began", x, y);
+    step(1000.0 / 60.0);
+    engine::input().injectTouch("ended", x, y);
+    step(300);
+    EXPECT_EQ(board(50100, "initialRotation")[5], 60);
+}
+
 TEST_F(Edges, SevenWheels_ATapDuringARunningTurnIsLost) {
     enter(50100);
     ASSERT_TRUE(tapNamed("ruota1"));
