@@ -8,8 +8,10 @@
 
 #include "PuzzleFixture.h"
 #include "engine/device/Device.h"
+#include "engine/scene/Scene.h"
 #include "minigame/50100_sette_ruote/SetteRuote.h"
 #include "runtime/core/GameGeneration.h"
+#include "runtime/sound/SoundPlayback.h"
 
 namespace puzzletest {
 namespace {
@@ -204,6 +206,22 @@ TEST_F(Edges, DragonTiles_TheSolvedFrameReloadedShowsTheGlowAt06AndTakesNoTurn) 
     taps("tessera1", 1, 20);
     EXPECT_DOUBLE_EQ(prop("tessera1", "rotation"), 0);
     EXPECT_EQ(rawRecord(50500), raw);
+}
+
+TEST_F(Edges, DragonTiles_TheDoorSoundPlaysAlsoWhenThePlayerLeavesBeforeIt) {
+    preset(50500, R"({"tileRotation":[0,0,0,0,0,0,0,0,0,0,0,270]})");
+    enter(50500);
+    int doors = 0;
+    vh::soundPlayback().onSoundStarted = [&doors](const std::string& n) { doors += n == "trg_05_2_porta_apertura"; };
+    taps("tessera12", 1, 20);
+    ASSERT_EQ(vh::vhdb().getOggettoStato(50401), 1);
+    engine::scenes().gotoScene("50000");
+    step(500);
+    ASSERT_EQ(engine::scenes().currentName(), "50000");
+    EXPECT_EQ(doors, 0);
+    step(2000);
+    EXPECT_EQ(doors, 1);
+    vh::soundPlayback().onSoundStarted = nullptr;
 }
 
 // ---- 70300, the kitchen tiles -----------------------------------------------------
