@@ -170,12 +170,9 @@ bool save(const nlohmann::json& table, std::string_view fileName, std::optional<
         if (!checked && attempt < kSaveAttempts) engine::print("Save error, trying again");
     }
     if (!checked) return false;
-    // A save into the temporary folder is done once the checked file is there.
-    if (target != Folder::Temporary) {
-        const bool copied = copyFile(fileName, Folder::Temporary, fileName, target);
-        engine::files().remove(scratch.folder, scratch.name);
-        if (!copied) return false;
-    }
+    // A save into the temporary folder is done once the checked file is
+    // there. The checked file stays in the temporary folder after the copy.
+    if (target != Folder::Temporary && !copyFile(fileName, Folder::Temporary, fileName, target)) return false;
     engine::print("Game Saved");
     return true;
 }

@@ -45,8 +45,9 @@ inline constexpr const char* kSaltSetting = "tableStoreSalt";
 
 // Saves `table` as `fileName` in `folder` (the default folder when none):
 // writes and checks the file in the temporary folder (again after a failed
-// check, up to kSaveAttempts times), copies it to the target and removes the
-// temporary copy. "Game Saved" and true once the target holds the file;
+// check, up to kSaveAttempts times) and copies it to the target; the checked
+// file stays in the temporary folder. "Game Saved" and true once the target
+// holds the file;
 // false when it could not be written ("ERROR: file creation failed"),
 // checked ("Save error, trying again" for each failed check) or copied.
 // Throws engine::Error("Attempted to save a table to an invalid location")

@@ -1,12 +1,12 @@
 // Frame 170300: the triangle tiles. The missing tile is fitted by a rule of
 // the frame that sets object 170311 to -1. The solve writes objects 170115,
 // 170312 and 170313; a second after it the social link popup is offered.
-// The popup's timer belongs to the visit: leaving within that second shows
-// no popup over the next frame.
+// The popup outlives the frame (afterFrame): when the player leaves within
+// that second, it shows over the next frame; a new game meanwhile drops it.
 #include "engine/device/Device.h"
-#include "engine/timer/Timer.h"
 #include "minigame/170300_tessere_triangoli/TessereTriangoli.h"
 #include "rooms/PuzzleHost.h"
+#include "runtime/core/GameGeneration.h"
 #include "runtime/core/Testi.h"
 
 namespace vh::rooms {
@@ -38,13 +38,15 @@ protected:
         w.setOggettoStato(170312, 1);
         w.setOggettoStato(170313, 1);
     }
-    void onSolve() override { engine::timers().performWithDelay(1000, [] { showSocialLink(); }); }
+    void onSolve() override { afterFrame(kLinkDelay, [](GameStateWriter& w) { showSocialLink(w); }); }
 
 private:
+    static constexpr engine::Ms kLinkDelay = 1000;
+
     // The social link: text 34 with the buttons 36 (follow: the address of
     // text 51, else that of text 58) and 35 (close).
-    static void showSocialLink() {
-        gameUI().showPopup(
+    static void showSocialLink(GameStateWriter& w) {
+        w.showPopup(
             testoLingua(34), testoLingua(36), testoLingua(35),
             [] { openEither(testoLingua(51), testoLingua(58)); },   // the popup hides itself first
             [] { gameUI().hidePopup(); });

@@ -3,7 +3,10 @@
 // for 1500 ms (200215 at 1, its pictures from the database rows).
 //
 // The ribbon's return to 0 is a state write that lands whether the player
-// stays or not; when it lands in this frame, the frame is redrawn.
+// stays or not; when it lands in this frame, the frame is redrawn. Each
+// crank starts the 1500 ms afresh, so the ribbon goes back 1500 ms after
+// the last crank: on purpose, so that the return of an earlier crank never
+// cuts short the ribbon of a theme that has just started.
 #include <algorithm>
 #include <memory>
 

@@ -86,20 +86,21 @@ private:
         if (spot->id >= kFirstDigit && spot->id < kFirstDigit + 4) incrementaContatore(static_cast<size_t>(spot->id - kFirstDigit));
     }
 
-    // The lever goes down and, 500 ms later, back to rest. The rest state is
-    // stored even when the player has left meanwhile; the up sound and the
-    // redraw belong to this frame and go with it.
+    // The lever goes down and, 500 ms later, back to rest with the up sound.
+    // The rest state and the sound land even when the player has left
+    // meanwhile (the frame shown then stays as it is); the redraw belongs to
+    // this frame and goes with it.
     void springBack() {
         if (hasGameUI()) {
             gameUI().showText("11;12");
             gameUI().playAudio("trg_03_leva_down");
         }
         VHScene::setOggettoStato(kLever, 4, true);
-        afterFrame(kSpringBack, [](GameStateWriter& w) { w.setOggettoStato(kLever, 2); });
-        engine::timers().performWithDelay(kSpringBack, [] {
-            if (hasGameUI()) gameUI().playAudio("trg_03_leva_up");
-            VHScene::setOggettoStato(kLever, 2, true);
+        afterFrame(kSpringBack, [](GameStateWriter& w) {
+            w.setOggettoStato(kLever, 2);
+            w.playSound("trg_03_leva_up");
         });
+        engine::timers().performWithDelay(kSpringBack, [] { VHScene::setOggettoStato(kLever, 2, true); });
     }
 
     void incrementaContatore(size_t digit) {

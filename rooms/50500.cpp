@@ -1,11 +1,14 @@
 // Frame 50500: the dragon tiles. The board stands in layer 3 under the mask
-// and the glow; it is playable from the first visit.
+// and the glow; it is playable from the first visit. The door sound 2200 ms
+// after the solve outlives the frame (afterFrame): it plays also when the
+// player has left meanwhile.
 #include "engine/timer/Timer.h"
 #include "engine/tween/Tween.h"
 #include "minigame/50500_tessere_draghi/TessereDraghi.h"
 #include "minigame/board/PuzzleSound.h"
 #include "rooms/PuzzleHost.h"
 #include "runtime/core/Funzioni.h"
+#include "runtime/core/GameGeneration.h"
 
 namespace vh::rooms {
 
@@ -49,13 +52,14 @@ protected:
     }
     void onSolve() override {
         minigame::playPuzzleSound(kSolvedJingle, 1);
-        engine::timers().performWithDelay(2200, [] { minigame::playPuzzleSound("trg_05_2_porta_apertura", 1); });
+        afterFrame(kDoorSoundDelay, [](GameStateWriter& w) { w.playSound("trg_05_2_porta_apertura", 1); });
         if (!glow_) return;
         engine::tweens().to(glow_, {{"alpha", 1}}, {.time = 900});
         engine::tweens().to(glow_, {{"alpha", 0.7}}, {.time = 900, .delay = 900});
     }
 
 private:
+    static constexpr engine::Ms kDoorSoundDelay = 2200;
     std::shared_ptr<engine::Image> glow_;
 };
 

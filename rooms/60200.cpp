@@ -32,14 +32,14 @@ class Meter60200 : public RoomScene {
 
     void onExit(const engine::SceneEvent&) override { engine::tweens().cancelTag(kPulseTag); }
 
-    // The settled state is stored even when the player has left within the
-    // half second; the sound and the redraw belong to this frame.
+    // The settled state and its sound land even when the player has left
+    // within the half second; the redraw belongs to this frame.
     void settleLever() {
-        afterFrame(kSettle, [](GameStateWriter& w) { w.setOggettoStato(60202, 3); });
-        engine::timers().performWithDelay(kSettle, [] {
-            VHScene::setOggettoStato(60202, 3, true);
-            if (hasGameUI()) gameUI().playAudio("trg_leva_insert", 0.7);
+        afterFrame(kSettle, [](GameStateWriter& w) {
+            w.setOggettoStato(60202, 3);
+            w.playSound("trg_leva_insert", 0.7);
         });
+        engine::timers().performWithDelay(kSettle, [] { VHScene::setOggettoStato(60202, 3, true); });
     }
 
     // One pulsing light at most, however often it is asked for.

@@ -14,7 +14,7 @@ nlohmann::json Lampadari::startConfiguration() { return nlohmann::json::array({1
 
 void Lampadari::resetVisit() {
     pallaInserita = flag("pallaInserita");
-    actualDir = {1, 1, 1, 1};
+    // The directions are not reset here: they last for the run.
     isSxActive = isDxActive = Released;
     sxTouch_.reset();
     dxTouch_.reset();
@@ -159,13 +159,14 @@ void Lampadari::pressed(Button b) {
 void Lampadari::doMove(int chandelier) {
     if (chandelier < 1 || chandelier > kChandeliers || isSolved == 1) return;
     const int i = chandelier - 1;
-    int h = height(chandelier) + actualDir[i];
+    int& dir = (*run.actualDir)[i];
+    int h = height(chandelier) + dir;
     if (h > 3) {
         h = 2;
-        actualDir[i] = -1;
+        dir = -1;
     } else if (h < 1) {
         h = 2;
-        actualDir[i] = 1;
+        dir = 1;
     }
     actualSolution[i] = h;
     showHeight(chandelier);

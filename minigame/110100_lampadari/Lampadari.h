@@ -13,9 +13,13 @@
 // A button is held by one finger from its "began" to its "ended" on the
 // button. A finger that slides off the button, or a touch that is cancelled,
 // lets it go without moving anything; a touch that began elsewhere does not
-// press it. init starts every visit with both buttons let go and every
-// chandelier going down (+1), so the next tap always moves the chandelier
-// it names.
+// press it. init starts every visit with both buttons let go, so the next
+// tap always moves the chandelier it names.
+//
+// The step direction of each chandelier (+1 going down, -1 going up) is
+// never saved: it lasts for the whole run, from visit to visit and across
+// new games, and is +1 for every chandelier when the game is launched. A
+// chandelier left at 2 on its way up goes on up to 1 on the next visit.
 //
 // Record of frame 110100: actualSolution (the four heights, chandelier 1
 // first) and isSolved (0/1), saved after every move.
@@ -29,6 +33,7 @@
 #include <vector>
 
 #include "minigame/Minigame.h"
+#include "runtime/core/GameGeneration.h"
 
 namespace vh::minigame {
 
@@ -63,9 +68,16 @@ public:
     static nlohmann::json startConfiguration();
     int height(int chandelier) const;
 
+    // ---- run-long (kept across visits and games) ------------------------------------
+    struct RunState {
+        RunLong<std::array<int, kChandeliers>> actualDir{{1, 1, 1, 1}, OnNewGame::Keep};
+    };
+    RunState run;
+    // The step direction of chandelier n (1..4).
+    int direction(int chandelier) const { return (*run.actualDir)[chandelier - 1]; }
+
     // ---- state of the visit (for tests) -------------------------------------------
     int pallaInserita = 0;
-    std::array<int, kChandeliers> actualDir{1, 1, 1, 1};
     int isSxActive = Released, isDxActive = Released;
     bool listening = false;
     std::shared_ptr<engine::Group> lampadariGrp;

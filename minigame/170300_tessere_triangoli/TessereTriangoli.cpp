@@ -12,7 +12,10 @@ namespace {
 
 // Tiles per column, and the rule that places them: tile i of a column at
 // y = 400 + (i - 1) x 90 + the column's offset + its nudge, x = 560 + the
-// column's base, 55 further left on the indented rows.
+// column's base, 55 further left on the indented rows. These are the
+// panel's own places; the whole panel is then shifted 80 units to the left,
+// which puts the missing tile on the frame's hotspot where it is fitted
+// (its centre at 480, 585).
 constexpr int kColumnTiles[3] = {5, 5, 3};
 constexpr double kColumnOffset[3] = {-175, -177, -85};
 constexpr double kColumnBase[3] = {0, 160, 320};

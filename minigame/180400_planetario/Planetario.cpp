@@ -75,8 +75,8 @@ void Planetario::resetVisit() {
     meseNum = readDate(frameparams, "meseNum", kStartMonth, 1, 12);
     giornoNum = readDate(frameparams, "giornoNum", kStartDay, 1, 31);
     days = dayCount(annoNum, meseNum, giornoNum);
-    // Every visit starts with no field selected and no slide under way.
-    selectedElement.clear();
+    // Every visit starts with no slide under way; the field touched last
+    // stays selected (it lasts for the run).
     currentPlacerX = 0;
     hasPLacerMoved = false;
     luce.reset();
@@ -269,7 +269,7 @@ void Planetario::removeListener() {
 bool Planetario::setElementFocus(const std::string& field, const engine::TouchEvent& e) {
     if (e.phase != "began") return false;
     const auto& area = field == "anno" ? anno : field == "mese" ? mese : giorno;
-    selectedElement = field;
+    run.selectedElement = field;
     dragObject->x = area->x;
     dragObject->y = area->y;
     currentPlacerX = area->x;
@@ -307,13 +307,13 @@ void Planetario::endSlide() {
 }
 
 void Planetario::calendarHandler(int step) {
-    if (selectedElement == "anno") {
+    if (*run.selectedElement == "anno") {
         annoNum = std::clamp(annoNum + step, 1900, 2099);
         updateNum(annoCounter, annoNum);
-    } else if (selectedElement == "mese") {
+    } else if (*run.selectedElement == "mese") {
         meseNum = std::clamp(meseNum + step, 1, 12);
         updateNum(meseCounter, meseNum);
-    } else if (selectedElement == "giorno") {
+    } else if (*run.selectedElement == "giorno") {
         giornoNum = std::clamp(giornoNum + step, 1, 31);
         updateNum(giornoCounter, giornoNum);
     }

@@ -17,7 +17,8 @@
 // the screen and, when a step was made, turns the planets to the date in
 // 3000 ms. At the start of every visit the handle rests on the canvas
 // centre; a slide on its part not covered by the fields steps the field
-// selected last in this visit (none at first). "cancelled" ends a slide as
+// selected last (none when the game is launched): the field touched last is
+// kept for the whole run, from visit to visit. "cancelled" ends a slide as
 // "ended" does.
 //
 // The sun and the Earth are missing until fitted (flags "soleMesso" and
@@ -100,11 +101,18 @@ public:
     // The digits a field shows ("5" -> "05").
     static std::string counterText(int number);
 
+    // ---- run-long (kept across visits and games) ------------------------------------
+    struct RunState {
+        // The name of the field touched last ("anno", "mese", "giorno"; "" none).
+        RunLong<std::string> selectedElement{"", OnNewGame::Keep};
+    };
+    RunState run;
+    const std::string& selectedElement() const { return *run.selectedElement; }
+
     // ---- per visit --------------------------------------------------------------------
     int soleMesso = 0, terraMessa = 0, manopolaPresa = 0;
     int annoNum = kStartYear, meseNum = kStartMonth, giornoNum = kStartDay;
     int days = 0;
-    std::string selectedElement;
     double currentPlacerX = 0;
     bool hasPLacerMoved = false;
     std::optional<PlayedSound> luce, meccanismo;   // the light loop, the mechanism loop

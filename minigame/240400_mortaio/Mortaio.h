@@ -18,7 +18,9 @@
 //
 // Solved by the first hit that passes the crunch gate once every piece is at
 // level 3 AND every one of the three ingredients is in the mortar: fewer
-// ingredients, however finely ground, never make the compound. The pieces
+// ingredients, however finely ground, never make the compound. This is on
+// purpose: a compound of fewer ingredients would end the puzzle with an
+// ingredient still in the bag and nothing left to use it on. The pieces
 // then vanish and the host gives the item "composto".
 //
 // When things happen:

@@ -126,9 +126,11 @@ bool FoglioSimpatico::placer(const engine::TouchEvent& e) {
 
 void FoglioSimpatico::positionCheck() {
     checkSolution();
-    if (isSolved == 1 || !foglioGrp) return;
-    const int line = bandAt(foglioGrp->x, foglioGrp->y);
-    if (line != 0 && showLine(line)) savePosition();
+    if (isSolved == 1) return;
+    if (foglioGrp)
+        if (const int line = bandAt(foglioGrp->x, foglioGrp->y)) showLine(line);
+    // Every tick writes the record, also while the sheet is not laid yet.
+    savePosition();
 }
 
 bool FoglioSimpatico::showLine(int line) {

@@ -9,8 +9,8 @@
 // solves on the next tick.
 //
 // A line's opacity is counted in whole tenths (0 to 10), so it never passes
-// 1 however long the sheet is held there. The record is written when an
-// opacity changes, at the solve and at exit, not on every tick.
+// 1 however long the sheet is held there. The record is written on every
+// tick (before the sheet is laid too), at the solve and at exit.
 //
 // Record of frame 260300: actualSolution (the five opacities, 0 to 1),
 // isSolved (0/1).

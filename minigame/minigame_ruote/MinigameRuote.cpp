@@ -33,6 +33,9 @@ void MinigameRuote::init(RoomScene& scene, RuoteParams p) {
     for (int i = 1; i <= n; ++i) {
         engine::ImageButtonOptions o;
         o.id = std::to_string(i);
+        // Every wheel is a button of the wheel's diameter, face and touch area.
+        o.width = params.diametroRuota;
+        o.height = params.diametroRuota;
         auto b = minigame::sheetButton(scene, params.baseFileName + std::to_string(i), o, "minigame_ruote");
         if (!b) continue;
         b->name = "ruota" + std::to_string(i);

@@ -21,7 +21,8 @@
 //   wheel takes no taps. A turn's tween belongs to the frame's visit: when
 //   the visit ends it is cancelled, the angle stays where the last completed
 //   turn left it, and nothing is saved for it.
-// Wheels are image buttons named "ruota1" .. "ruota<n>" (for the driver).
+// Wheels are image buttons of diametroRuota x diametroRuota, named "ruota1"
+// .. "ruota<n>" (for the driver).
 #include <functional>
 #include <memory>
 #include <string>

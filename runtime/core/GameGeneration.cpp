@@ -5,6 +5,7 @@
 
 #include "engine/loop/Lifetime.h"
 #include "runtime/core/VHDB.h"
+#include "runtime/hud/GameUI.h"
 
 namespace vh {
 
@@ -33,6 +34,15 @@ std::optional<int> GameStateWriter::getOggettoStato(const NumId& objectId) { ret
 
 void GameStateWriter::setFrameParams(const NumId& frameId, const nlohmann::json& record) {
     vhdb().setFrameParams(frameId, record);
+}
+
+void GameStateWriter::playSound(const std::string& name, double volume) {
+    if (hasGameUI()) gameUI().playAudio(name, volume);
+}
+
+void GameStateWriter::showPopup(const std::string& text, const std::string& leftLabel, const std::string& rightLabel,
+                                std::function<void()> leftAction, std::function<void()> rightAction) {
+    if (hasGameUI()) gameUI().showPopup(text, leftLabel, rightLabel, std::move(leftAction), std::move(rightAction));
 }
 
 engine::TimerId afterFrame(engine::Ms delayMs, std::function<void(GameStateWriter&)> write) {

@@ -7,10 +7,12 @@
 // into the fresh database.
 //
 // What a frame starts ends with its visit (engine/loop/Lifetime.h). The one
-// exception is a state write the game wants after the frame is gone: it is
-// started with afterFrame(), runs with no scene's lifetime, and is handed a
-// GameStateWriter, which reaches the game database only, never a display
-// object, a sound or a particle of the frame that is gone.
+// exception is work the game wants after the frame is gone: it is started
+// with afterFrame(), runs with no scene's lifetime, and is handed a
+// GameStateWriter. That reaches the game database and two run-long services
+// of the HUD, a new one-shot sound and the message popup, shown over
+// whatever frame is shown then; never a display object, a sound or a
+// particle of the frame that is gone.
 //
 // Run-long fields: a module keeps the fields that last across visits in
 // RunLong members, each declared with what a new game does to it (back to its
@@ -20,6 +22,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "engine/loop/Loop.h"
@@ -37,13 +40,22 @@ void startNewGameGeneration();
 // to its first value, those kept across games too.
 void startNewRun();
 
-// The game state a deferred write may change: object states and progress
-// records, written to the database without redrawing any frame.
+// What deferred work may do: change object states and progress records
+// (written to the database without redrawing any frame), play a sound once
+// and ask the message popup. The sound and the popup belong to the run, not
+// to a frame: no visit's end stops them.
 class GameStateWriter {
 public:
     void setOggettoStato(const NumId& objectId, const NumId& state);
     std::optional<int> getOggettoStato(const NumId& objectId);
     void setFrameParams(const NumId& frameId, const nlohmann::json& record);
+    // The HUD plays `name` once (skipped when there is no HUD, no such sound
+    // or no free channel).
+    void playSound(const std::string& name, double volume = 1);
+    // The HUD's message popup with these texts; the actions run on the HUD,
+    // so they must not reach into the frame that started the work.
+    void showPopup(const std::string& text, const std::string& leftLabel, const std::string& rightLabel,
+                   std::function<void()> leftAction, std::function<void()> rightAction);
 };
 
 // Runs `write` delayMs from now, whatever scene is shown then, unless a new

@@ -56,8 +56,9 @@ void memoryDump() {
     if (!devMode) return;
     struct mallinfo2 mi = mallinfo2();
     double heapKb = static_cast<double>(mi.uordblks + mi.hblkhd) / 1024.0;
-    // The display keeps no count of texture memory yet.
-    double textureBytes = 0;
+    // The textures the display holds now (no display: none).
+    const double textureBytes =
+        engine::Display::exists() ? static_cast<double>(engine::Display::current().textureBytes()) : 0;
     std::string sys = "System Memory Used: " + number(heapKb * 0.001) + " Mb";
     std::string tex = "Texture Memory Used: " + number(textureBytes * 0.000001) + " Mb";
     engine::print(sys);

@@ -43,8 +43,8 @@ TEST_F(SaveLoad2Test, ASavedTableLoadsBackEqual) {
     EXPECT_TRUE(console("Save module Loaded"));
     EXPECT_TRUE(console("SALT NOT FOUND: using default salt"));
     EXPECT_EQ(count("Game Saved"), 1);
-    // The checked copy in the temporary folder is gone once the target holds the file.
-    EXPECT_FALSE(fs::exists(tmp + "/t.json"));
+    // The checked file stays in the temporary folder beside the target's copy.
+    EXPECT_EQ(readFile(tmp + "/t.json"), readFile(docs + "/t.json"));
 }
 
 TEST_F(SaveLoad2Test, TheFileCarriesTheDataTextAndTheSaltedChecksum) {

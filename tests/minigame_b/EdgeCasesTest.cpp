@@ -8,8 +8,10 @@
 
 #include "PuzzleFixture.h"
 #include "engine/device/Device.h"
+#include "engine/scene/Scene.h"
 #include "minigame/50100_sette_ruote/SetteRuote.h"
 #include "runtime/core/GameGeneration.h"
+#include "runtime/sound/SoundPlayback.h"
 
 namespace puzzletest {
 namespace {
@@ -34,6 +36,27 @@ TEST_F(Edges, SevenWheels_AWheelAt300TurnedOnceSavesZero) {
     taps("ruota5", 2, 250);   // 240 -> 300 -> 0
     EXPECT_EQ(board(50100, "initialRotation")[4], 0);
     EXPECT_DOUBLE_EQ(prop("ruota5", "rotation"), 0);
+}
+
+TEST_F(Edges, SevenWheels_EveryWheelIsAButtonOfTheWheelsDiameter) {
+    enter(50100);
+    for (int k = 1; k <= 7; ++k) {
+        auto* w = named("ruota" + std::to_string(k));
+        ASSERT_TRUE(w) << k;
+        auto* face = dynamic_cast<engine::Group*>(w)->children().front().get();
+        EXPECT_DOUBLE_EQ(face->width(), 198) << k;
+        EXPECT_DOUBLE_EQ(face->height(), 198) << k;
+    }
+    // Wheel 6 (at 0 degrees, the rightmost) takes a touch 96 units right of
+    // its centre, beyond the 93 of its picture's own size.
+    auto b = named("ruota6")->contentBounds();
+    EXPECT_NEAR(b.xMax - b.xMin, 198, 1e-6);
+    const double x = (b.xMin + b.xMax) / 2 + 96, y = (b.yMin + b.yMax) / 2;
+    engine::input().injectTouch("began", x, y);
+    step(1000.0 / 60.0);
+    engine::input().injectTouch("ended", x, y);
+    step(300);
+    EXPECT_EQ(board(50100, "initialRotation")[5], 60);
 }
 
 TEST_F(Edges, SevenWheels_ATapDuringARunningTurnIsLost) {
@@ -183,6 +206,22 @@ TEST_F(Edges, DragonTiles_TheSolvedFrameReloadedShowsTheGlowAt06AndTakesNoTurn) 
     taps("tessera1", 1, 20);
     EXPECT_DOUBLE_EQ(prop("tessera1", "rotation"), 0);
     EXPECT_EQ(rawRecord(50500), raw);
+}
+
+TEST_F(Edges, DragonTiles_TheDoorSoundPlaysAlsoWhenThePlayerLeavesBeforeIt) {
+    preset(50500, R"({"tileRotation":[0,0,0,0,0,0,0,0,0,0,0,270]})");
+    enter(50500);
+    int doors = 0;
+    vh::soundPlayback().onSoundStarted = [&doors](const std::string& n) { doors += n == "trg_05_2_porta_apertura"; };
+    taps("tessera12", 1, 20);
+    ASSERT_EQ(vh::vhdb().getOggettoStato(50401), 1);
+    engine::scenes().gotoScene("50000");
+    step(500);
+    ASSERT_EQ(engine::scenes().currentName(), "50000");
+    EXPECT_EQ(doors, 0);
+    step(2000);
+    EXPECT_EQ(doors, 1);
+    vh::soundPlayback().onSoundStarted = nullptr;
 }
 
 // ---- 70300, the kitchen tiles -----------------------------------------------------

@@ -56,7 +56,7 @@ TEST_F(LampadariTest, AChandelierStepsDownToThreeAndBackUp) {
     for (auto [h, dir] : expected) {
         tap(kDx, kY);
         EXPECT_EQ(lampadari().height(1), h);
-        EXPECT_EQ(lampadari().actualDir[0], dir) << h;
+        EXPECT_EQ(lampadari().direction(1), dir) << h;
         for (int k = 1; k <= 3; ++k) EXPECT_EQ(lampadari().pictures[0][k - 1]->alpha, k == h ? 1 : 0) << h << " " << k;
     }
 }
@@ -123,12 +123,12 @@ TEST_F(LampadariTest, ATouchThatBeganElsewhereDoesNotPressAButton) {
     EXPECT_EQ(heights(), nlohmann::json({1, 1, 1, 1}));
 }
 
-TEST_F(LampadariTest, EveryVisitStartsWithTheButtonsLetGoAndTheChandeliersGoingDown) {
+TEST_F(LampadariTest, EveryVisitStartsWithTheButtonsLetGoAndTheDirectionsGoOn) {
     enterPlayable();
     tap(kDx, kY);
     tap(kDx, kY);
     tap(kDx, kY);   // chandelier 1: 2, 3, then 2 going up
-    ASSERT_EQ(lampadari().actualDir[0], -1);
+    ASSERT_EQ(lampadari().direction(1), -1);
     touch("began", kSx, kY, 1);   // held as the frame is left
     enterFrame(PuzzleTest::kRest);
     EXPECT_FALSE(engine::input().multitouch());
@@ -137,7 +137,11 @@ TEST_F(LampadariTest, EveryVisitStartsWithTheButtonsLetGoAndTheChandeliersGoingD
     EXPECT_EQ(heights(), nlohmann::json({2, 1, 1, 1}));
     EXPECT_EQ(lampadari().isSxActive, Lampadari::Released);
     tap(kDx, kY, 2);
-    EXPECT_EQ(heights(), nlohmann::json({3, 1, 1, 1}));   // chandelier 1, going down again
+    EXPECT_EQ(heights(), nlohmann::json({1, 1, 1, 1}));   // chandelier 1, still going up
+    EXPECT_EQ(lampadari().direction(1), -1);
+    tap(kDx, kY, 2);
+    EXPECT_EQ(heights(), nlohmann::json({2, 1, 1, 1}));   // and down again from the top
+    EXPECT_EQ(lampadari().direction(1), 1);
 }
 
 TEST_F(LampadariTest, WithoutTheBallTheButtonsTakeNoTouchesUntilItIsFitted) {

@@ -1,5 +1,7 @@
 // The main door wheels of frame 120100: the turns, the key holes, the keys,
 // the door opening and what a later entry does.
+#include <sqlite3.h>
+
 #include "minigame/120100_portone/Portone.h"
 #include "tests/puzzles11_14/PuzzleFixture.h"
 
@@ -213,6 +215,28 @@ TEST_F(PortoneTest, TheFramePassesTheLifetimeCheckTurningAndOpening) {
     EXPECT_EQ(check.visit("120100", 200), "") << busySounds();
     // A turn cut short is not kept: the board of the last whole turn.
     EXPECT_EQ(record(120100)["actualSolution"], nlohmann::json::parse("[[180,0],[300,0]]"));
+}
+
+// Every object the door opening writes is an object of the shipped game
+// database, so that no write of the opening lands nowhere.
+TEST(PortoneContent, EveryObjectTheOpeningWritesIsInTheShippedDatabase) {
+    const std::string path = std::string(VH_BUILD_DIR) + "/resources/Corvellan.sqlite";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK) << path;
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT id_frame FROM tab_oggetti WHERE id_oggetto = ?", -1, &st, nullptr), SQLITE_OK);
+    // Object, its frame.
+    const std::pair<int64_t, int64_t> written[] = {{10002, 10000},  {10201, 10200},   {10204, 10200},
+                                                   {10205, 10200},  {110111, 110100}, {10303, 10300},
+                                                   {10410, 10400},  {10412, 10400},   {120013, 120000}};
+    for (auto [object, frame] : written) {
+        sqlite3_reset(st);
+        sqlite3_bind_int64(st, 1, object);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW) << "no object " << object;
+        EXPECT_EQ(sqlite3_column_int64(st, 0), frame) << object;
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
 }
 
 }  // namespace

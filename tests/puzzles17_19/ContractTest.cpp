@@ -183,7 +183,11 @@ TEST_P(Contract, LeavingDuringTheEndAnimationStillAppliesTheWorldEffectsExactlyO
     ASSERT_EQ(sceneName(), std::to_string(p19test::kElsewhere));
     EXPECT_EQ(effectsNow(), c.effects);
     EXPECT_EQ(record(c.frame), nlohmann::json::parse(c.solvedRecord));
-    EXPECT_FALSE(vh::gameUI().popupShown());
+    // Of these puzzles only the triangle tiles offer a popup after the solve,
+    // and theirs follows the player to the next frame.
+    EXPECT_EQ(vh::gameUI().popupShown(), c.frame == 170300);
+    vh::gameUI().hidePopup();
+    step(500);
     // The game goes on; nothing of the solve is written again.
     for (auto [o, v] : c.effects) set(o, 7);
     const States moved = effectsNow();

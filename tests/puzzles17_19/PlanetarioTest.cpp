@@ -326,23 +326,24 @@ TEST_F(PlanetarioTest, TheGlowsPulseNeverCutsTheLitPlanetariumsFadeIn) {
     EXPECT_EQ(planetario().mask->alpha, 1);
 }
 
-TEST_F(PlanetarioTest, TheFieldTouchedLastIsForgottenBetweenVisits) {
+TEST_F(PlanetarioTest, TheFieldTouchedLastIsKeptFromVisitToVisit) {
     startPuzzles(fitted);
     enterFrame(180400);
+    EXPECT_EQ(planetario().selectedElement(), "");
     stepDay(1);
     step(3100);
     enterFrame(p19test::kElsewhere);
     enterFrame(180400);
-    const auto saved = record(180400);
-    EXPECT_EQ(planetario().selectedElement, "");
-    // A slide on the handle at rest, where no field covers it.
+    EXPECT_EQ(planetario().selectedElement(), "giorno");
+    // A slide on the handle at rest, where no field covers it, steps the
+    // day touched in the visit before: two steps of more than 20 units.
     touch("began", 640, 380);
     touch("moved", 670, 380);
     touch("moved", 700, 380);
     touch("moved", 730, 380);
     touch("ended", 730, 380);
-    EXPECT_EQ(date(), (std::vector<int>{1958, 1, 6}));
-    EXPECT_EQ(record(180400), saved);
+    EXPECT_EQ(date(), (std::vector<int>{1958, 1, 8}));
+    EXPECT_EQ(record(180400).value("giornoNum", 0), 8);
     EXPECT_EQ(planetario().dragObject->x, -800);
 }
 

@@ -1,9 +1,13 @@
 // The triangle tiles of frame 170300.
+#include <sqlite3.h>
+
 #include <cmath>
 #include <optional>
 
 #include "engine/device/Device.h"
+#include "engine/scene/Scene.h"
 #include "minigame/170300_tessere_triangoli/TessereTriangoli.h"
+#include "runtime/core/GameGeneration.h"
 #include "runtime/core/Testi.h"
 #include "tests/puzzles17_19/Fixture.h"
 
@@ -45,6 +49,27 @@ TEST(TriangoliBoard, TheTilesStandWhereTheRulePutsThemAndNoTwoCirclesOverlap) {
     }
     EXPECT_GE(closest, 103);
     EXPECT_GT(closest, 100);   // two radii
+}
+
+// The table of centres is the panel's own, before its shift 80 units to the
+// left: so the missing tile lands in the shipped frame's hotspot where it is
+// fitted (object 170311, 100 x 100 with its left top corner at 430, 535).
+TEST(TriangoliBoard, TheMissingTileLandsOnTheShippedHotspotWhereItIsFitted) {
+    const std::string path = std::string(VH_BUILD_DIR) + "/resources/Corvellan.sqlite";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK) << path;
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT X, Y, W, H FROM tab_stati WHERE id_oggetto = 170311 AND id_stato = 0", -1,
+                                 &st, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    const double cx = sqlite3_column_double(st, 0) + sqlite3_column_double(st, 2) / 2;
+    const double cy = sqlite3_column_double(st, 1) + sqlite3_column_double(st, 3) / 2;
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    const auto tile = TessereTriangoli::tileCentre(TessereTriangoli::kMissingTile);
+    EXPECT_EQ(tile[0] - TessereTriangoli::kShift, cx);
+    EXPECT_EQ(tile[1], cy);
 }
 
 TEST_F(TriangoliTest, BeforeTheTileIsFittedItIsHiddenAndNoTileTurns) {
@@ -152,16 +177,34 @@ TEST_F(TriangoliTest, ThirteenTapsSolveTheStartAndThePopupFollowsASecondLaterOnc
     EXPECT_FALSE(vh::gameUI().popupShown());
 }
 
-TEST_F(TriangoliTest, LeavingWithinTheSecondAfterTheSolveShowsNoPopupOverTheNextFrame) {
+TEST_F(TriangoliTest, LeavingWithinTheSecondAfterTheSolveShowsThePopupOverTheNextFrame) {
     startPuzzles({{170311, -1}}, {{170300, R"({"actualSolution":[0,0,0,0,0,0,0,0,0,0,0,0,2],"isSolved":0})"}});
     enterFrame(170300);
     tapTile(13, 660);
     ASSERT_EQ(tessereTriangoli().isSolved, 1);
-    vh::gotoScene(std::to_string(p19test::kElsewhere));
-    step(3000);
+    engine::scenes().gotoScene(std::to_string(p19test::kElsewhere));
+    step(200);
     ASSERT_EQ(sceneName(), std::to_string(p19test::kElsewhere));
     EXPECT_FALSE(vh::gameUI().popupShown());
+    step(1000);
+    EXPECT_TRUE(vh::gameUI().popupShown());
+    EXPECT_EQ(vh::gameUI().msgPopupmainTxt->text(), vh::testoLingua(34));
     EXPECT_EQ(state(170312), 1);
+    // Its close button works over the other frame.
+    vh::gameUI().pressPopupButton(false);
+    step(500);
+    EXPECT_FALSE(vh::gameUI().popupShown());
+}
+
+TEST_F(TriangoliTest, ANewGameWithinTheSecondAfterTheSolveDropsThePopup) {
+    startPuzzles({{170311, -1}}, {{170300, R"({"actualSolution":[0,0,0,0,0,0,0,0,0,0,0,0,2],"isSolved":0})"}});
+    enterFrame(170300);
+    tapTile(13, 660);
+    ASSERT_EQ(tessereTriangoli().isSolved, 1);
+    engine::scenes().gotoScene(std::to_string(p19test::kElsewhere));
+    vh::startNewGameGeneration();
+    step(2000);
+    EXPECT_FALSE(vh::gameUI().popupShown());
 }
 
 TEST_F(TriangoliTest, LeavingDuringATurnKeepsTheBoardOfTheLastCompletedTurn) {

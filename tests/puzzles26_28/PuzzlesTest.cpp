@@ -302,7 +302,7 @@ TEST(Puzzles2628Ink, TheBandsAndTheirEdges) {
         EXPECT_EQ(FoglioSimpatico::bandAt(c.x, c.y), c.line) << c.x << ", " << c.y;
 }
 
-TEST_F(Puzzles2628, InkElevenRaisesStopAtFullAndTheRecordIsWrittenOnlyOnChange) {
+TEST_F(Puzzles2628, InkElevenRaisesStopAtFull) {
     startPuzzles({{260312, -1}});
     enterFrame(260300);
     auto& m = foglioSimpatico();
@@ -323,14 +323,24 @@ TEST_F(Puzzles2628, InkElevenRaisesStopAtFullAndTheRecordIsWrittenOnlyOnChange) 
     EXPECT_EQ(record(260300)["actualSolution"][0], 1.0);
 }
 
-TEST_F(Puzzles2628, InkAVisitBeforeTheSheetWritesNoRecordUntilItEnds) {
+TEST_F(Puzzles2628, InkEveryTickWritesTheRecordAlsoBeforeTheSheetIsLaid) {
     startPuzzles();
     enterFrame(260300);
-    step(1000);
-    EXPECT_TRUE(record(260300).is_null());
-    EXPECT_EQ(foglioSimpatico().foglioGrp->alpha, 0);
+    ASSERT_EQ(foglioSimpatico().foglioGrp->alpha, 0);
+    const nlohmann::json unchanged = {{"actualSolution", {0, 0, 0, 0, 0}}, {"isSolved", 0}};
+    step(FoglioSimpatico::kTickMs + 10);
+    EXPECT_EQ(record(260300), unchanged);
+    // Something else in the record is written over by the next tick.
+    vh::vhdb().setFrameParams(260300, nlohmann::json{{"actualSolution", {0, 0, 0, 0, 0}}, {"isSolved", 7}});
+    step(FoglioSimpatico::kTickMs + 20);
+    EXPECT_EQ(record(260300), unchanged);
+    // With the sheet laid and away from every band: unchanged, written again.
+    vh::vhdb().setFrameParams(260300, nlohmann::json{{"isSolved", 7}});
+    foglioSimpatico().sheetLaid();
+    step(FoglioSimpatico::kTickMs + 20);
+    EXPECT_EQ(record(260300), unchanged);
     enterFrame(10000);
-    EXPECT_EQ(record(260300), (nlohmann::json{{"actualSolution", {0, 0, 0, 0, 0}}, {"isSolved", 0}}));
+    EXPECT_EQ(record(260300), unchanged);
 }
 
 TEST_F(Puzzles2628, InkTheFifthLineSolvesOnTheNextTickAndTheRecordHoldsItUnsolvedBetween) {

@@ -1,6 +1,9 @@
 // The electric meter of 30100: the counter and its progress record, the
 // code flag, and the lever that springs back when it is not ready.
+#include <algorithm>
+
 #include "Libs/gn.h"
+#include "engine/scene/Scene.h"
 #include "engine/timer/Timer.h"
 #include "ShippedRooms.h"
 
@@ -113,6 +116,21 @@ TEST_F(Meter, ALeverAt1GoesToRestAtTheEndOfTheTap) {
     go("30100");
     ASSERT_TRUE(tapObject(30101));
     EXPECT_EQ(state(30101), 2);
+}
+
+TEST_F(Meter, LeavingWhileTheLeverIsDownStillPlaysTheUpSoundOnce) {
+    setState(30101, 2);
+    go("30100");
+    ASSERT_TRUE(tapObject(30101));
+    ASSERT_EQ(state(30101), 4);
+    effects.clear();
+    engine::scenes().gotoScene("30000");
+    step(200);
+    ASSERT_EQ(sceneName(), "30000");
+    EXPECT_EQ(std::count(effects.begin(), effects.end(), "trg_03_leva_up"), 0);
+    step(500);
+    EXPECT_EQ(state(30101), 2);
+    EXPECT_EQ(std::count(effects.begin(), effects.end(), "trg_03_leva_up"), 1);
 }
 
 TEST_F(Meter, LeavingWhileTheLeverIsDownStillStoresItAtRest) {

@@ -1,7 +1,10 @@
 // Room 6's scripted frames: the swinging hook of 60000, the pulsing light of
 // 60200, and the cold room of 60300 with its lever, its freeze and its bear.
+#include <algorithm>
+
 #include "Libs/gn.h"
 #include "engine/audio/Audio.h"
+#include "engine/scene/Scene.h"
 #include "engine/tween/Tween.h"
 #include "ShippedRooms.h"
 
@@ -73,6 +76,20 @@ TEST_F(Room6, TheMeterLeverSettlesEvenWhenThePlayerLeaves) {
     vh::gotoScene("60000");
     step(1500);
     EXPECT_EQ(state(60202), 3);
+}
+
+TEST_F(Room6, LeavingBeforeTheMeterLeverSettlesStillPlaysItsSoundOnce) {
+    go("60200");
+    setState(60202, 4);
+    effects.clear();
+    room()->setOggettoStatoCallback("060202", "4");
+    engine::scenes().gotoScene("60000");
+    step(200);
+    ASSERT_EQ(sceneName(), "60000");
+    EXPECT_EQ(std::count(effects.begin(), effects.end(), "trg_leva_insert"), 0);
+    step(500);
+    EXPECT_EQ(state(60202), 3);
+    EXPECT_EQ(std::count(effects.begin(), effects.end(), "trg_leva_insert"), 1);
 }
 
 // A drag of the thermostat lever: moves of dy each from the rest place.

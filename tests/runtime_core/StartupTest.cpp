@@ -2,6 +2,8 @@
 // a later run, the listeners it leaves and the first scene behind the curtain.
 #include "runtime/core/Startup.h"
 
+#include <cstdio>
+
 #include "DisplaySupport.h"
 #include "engine/audio/Audio.h"
 #include "engine/device/Device.h"
@@ -111,9 +113,17 @@ TEST_F(CoreStartupTest, DeveloperBuildKeepsTheConsoleAndShowsTheReadOut) {
     ASSERT_TRUE(vh::statsLabel);
     EXPECT_EQ(vh::statsLabel->text(), "Loading ...");
     EXPECT_EQ(vh::statsLabel->x, 640);
+    // The texture read-out is the display's count of the textures it holds
+    // (the label's own text at least), not a fixed 0.
+    const uint64_t bytes = engine::Display::current().textureBytes();
+    ASSERT_GT(bytes, 0u);
+    char mb[64];
+    std::snprintf(mb, sizeof mb, "%.14g", static_cast<double>(bytes) * 0.000001);
+    const std::string expected = std::string("Texture Memory Used: ") + mb + " Mb";
     vh::memoryDump();
     EXPECT_NE(vh::statsLabel->text().find("System Memory Used: "), std::string::npos);
-    EXPECT_NE(vh::statsLabel->text().find("Texture Memory Used: "), std::string::npos);
+    EXPECT_NE(vh::statsLabel->text().find(expected), std::string::npos) << vh::statsLabel->text();
+    EXPECT_TRUE(console(expected));
 }
 
 TEST_F(CoreStartupTest, StepsOfOtherModulesRunInOrder) {

@@ -1,5 +1,6 @@
-// The room kit: a frame owns what it starts, the base runs itself, and only a
-// write through afterFrame outlives the frame, within its game generation.
+// The room kit: a frame owns what it starts, the base runs itself, and only
+// work through afterFrame (state writes, a sound, the popup) outlives the
+// frame, within its game generation.
 #include <gtest/gtest.h>
 
 #include "engine/audio/Audio.h"
@@ -9,6 +10,7 @@
 #include "runtime/effects/Cielo.h"
 #include "runtime/effects/ParticlePresets.h"
 #include "runtime/effects/Tuono.h"
+#include "runtime/sound/SoundPlayback.h"
 #include "runtime_scene/RoomFixture.h"
 #include "support/LifetimeCheck.h"
 
@@ -146,6 +148,39 @@ TEST_F(RoomKitTest, AResetAfterLeavingDropsTheOldGamesPendingWrite) {
     ASSERT_TRUE(fresh);
     step(5000);
     EXPECT_EQ(vh::vhdb().getOggettoStato(kWritten), fresh);
+}
+
+// A frame whose entry asks for a sound and the message popup after it is gone.
+struct DeferringHudFrame : RoomScene {
+    void onEnter(const engine::SceneEvent&) override {
+        vh::afterFrame(4000, [](vh::GameStateWriter& w) {
+            w.playSound("trg_leva_insert", 0.5);
+            w.showPopup("later", "left", "right", {}, [] { vh::gameUI().hidePopup(); });
+        });
+    }
+};
+
+TEST_F(RoomKitTest, ASoundAndThePopupMarkedToOutliveTheFrameShowOverTheNextOneUnlessANewGameBegan) {
+    vh::registerRoom(10400, [] { return std::make_unique<DeferringHudFrame>(); });
+    startGame({Frame(10400), Frame(10500)}, kitRows());
+    int sounds = 0;
+    vh::soundPlayback().onSoundStarted = [&sounds](const std::string& n) { sounds += n == "trg_leva_insert"; };
+    for (bool newGame : {false, true}) {
+        SCOPED_TRACE(newGame ? "a new game meanwhile" : "left only");
+        sounds = 0;
+        enterFrame(10400);
+        enterFrame(10500);   // well before the 4 s
+        ASSERT_EQ(sounds, 0);
+        ASSERT_FALSE(vh::gameUI().popupShown());
+        if (newGame) vh::startNewGameGeneration();
+        step(5000);
+        ASSERT_EQ(sceneName(), "10500");
+        EXPECT_EQ(sounds, newGame ? 0 : 1);
+        EXPECT_EQ(vh::gameUI().popupShown(), !newGame);
+        vh::gameUI().hidePopup();
+        step(500);
+    }
+    vh::soundPlayback().onSoundStarted = nullptr;
 }
 
 TEST_F(RoomKitTest, RunLongFieldsGoBackOnANewGameUnlessKept) {
