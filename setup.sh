@@ -10,7 +10,7 @@ PACKAGES=(
   libvorbis-dev libogg-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-freefont-ttf
-  python3 xvfb xauth
+  python3 xvfb xauth imagemagick
   libgl1-mesa-dri libglx-mesa0 libegl-mesa0 libegl1 libgles2
 )
 

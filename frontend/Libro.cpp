@@ -20,6 +20,8 @@ namespace {
 
 constexpr std::array<double, 3> kNewsprint{32.0 / 255, 27.0 / 255, 23.0 / 255};
 constexpr std::array<double, 3> kBlack{0, 0, 0};
+// The paper the text pages are written on.
+constexpr engine::Color kPaper{0.93f, 0.89f, 0.79f, 1};
 constexpr const char* kCheddar = "Cheddar Jack";
 constexpr const char* kNewspaper = "OldNewspaperTypes";
 
@@ -250,6 +252,15 @@ void LibroScene::drawPage(engine::Group& slot, int64_t pageId, bool leftSlotted)
         t->anchorY = 0;
         t->x = page->xTxt;
         t->y = page->yTxt;
+        // The ink is written on a slip of paper, so it reads whatever the
+        // page's picture is like where the text lies.
+        const double margin = std::max(10.0, page->fontSize / 2);
+        auto paper = engine::Rect::create(page->xTxt, page->yTxt + t->height() / 2, t->width() + 2 * margin,
+                                          t->height() + 2 * margin);
+        paper->name = "pagePaper_" + std::to_string(pageId);
+        paper->fill = kPaper;
+        slot.insert(paper);
+        drawn.push_back(paper);
         slot.insert(t);
         drawn.push_back(t);
     }

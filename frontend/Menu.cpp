@@ -64,6 +64,9 @@ const EmitterRow kEmitters[] = {
     {"nebbiaEmFront4", 640, 200, -90, 0, {"nebbiaLow", nullptr}, {1, 0}, 999999},
 };
 
+constexpr engine::Color kSignWordColor{0.93f, 0.87f, 0.74f, 1};
+constexpr double kSignWordMaxW = 280;
+
 std::optional<std::string> textOf(int id) {
     auto r = getTesto(id);
     if (!r) return std::nullopt;
@@ -179,6 +182,24 @@ std::shared_ptr<engine::Image> MenuScene::sheetImage(const LoadedSheet& sheet, c
     return img;
 }
 
+std::shared_ptr<engine::Text> MenuScene::signWord(const char* name, int textId, double x, double y, double size) {
+    engine::TextOptions o;
+    o.text = screen::textOrEnglish(textId).value_or("");
+    o.font = isAndroid ? "TriniganFG" : "Trinigan FG";
+    o.size = size;
+    o.align = engine::TextAlign::Center;
+    auto t = engine::Text::create(o);
+    t->name = name;
+    // Light lettering on the dark boards; a long word is shrunk to its board.
+    t->fill = kSignWordColor;
+    while (t->width() > kSignWordMaxW && t->size() > 12) t->setSize(t->size() - 1);
+    // The label layer stands in the menu group, at the canvas centre.
+    t->x = x - 640;
+    t->y = y - 400;
+    labelLayer->insert(t);
+    return t;
+}
+
 void MenuScene::buildArt() {
     menuGroup = engine::Group::create();
     menuGroup->name = "menuGroup";
@@ -198,7 +219,6 @@ void MenuScene::buildArt() {
     menuSheet = load("TP.menu");
     menu2Sheet = load("TP.menu2");
     glowSheet = load("TP.menu_glow");
-    textSheet = load("TP.menu_testi");
 
     if (auto casa = sheetImage(menu2Sheet, "OB_00_menu_casa")) houseLayer->insert(casa);
     if (auto trees = engine::Image::create(resourcePath("Grafica/OB_00_menu_fondo_alberi.png"), 1280, 800)) {
@@ -212,17 +232,12 @@ void MenuScene::buildArt() {
     for (const char* n : {"OB_00_menu_albero_sx", "OB_00_menu_tavole_dx", "OB_00_menu_tavole_sx"})
         if (auto p = sheetImage(menuSheet, n)) middleLayer->insert(p);
 
-    // The labels in the player's language (a language of no picture of its
-    // own shows the English one).
-    auto labelFor = [this](const std::string& stem) {
-        std::string name = stem + settings.lang;
-        if (!textSheet.descriptor || !textSheet.descriptor->getFrameIndex(name)) name = stem + "en";
-        return sheetImage(textSheet, name);
-    };
-    label = labelFor(nextFrame == 0 ? "OB_00_menu_begin_" : "OB_00_menu_continue_");
-    if (label) labelLayer->insert(label);
-    leftLabels = labelFor("OB_00_menu_left_");
-    if (leftLabels) labelLayer->insert(leftLabels);
+    // The words of the signposts, over the glows' places, in the player's
+    // language (English where the language has no text).
+    label = signWord("menuPlayLabel", nextFrame == 0 ? kBeginText : kContinueText, 808, 380, 40);
+    moreLabel = signWord("menuMoreLabel", kMoreText, 262, 243, 46);
+    optionsLabel = signWord("menuOptionsLabel", kOptionsText, 262, 369, 46);
+    creditsLabel = signWord("menuCreditsLabel", kCreditsText, 262, 555, 46);
 
     // The glows stay lit from a press until the menu is left.
     for (auto [glow, name] : {std::pair{&beginGlow, "begin_glow"}, std::pair{&creditsGlow, "credits_glow"},
@@ -241,8 +256,9 @@ void MenuScene::buildButtons() {
             if (auto t = w.lock()) ((*t)->*fn)();
         };
     };
-    // Later ones lie on top: where play and options overlap, options wins.
-    playButton = invisibleButton("menuPlay", 450, 50, 800, 700, action(&MenuScene::play));
+    // Play is the right signpost's board alone: a tap on the path or the
+    // house does nothing.
+    playButton = invisibleButton("menuPlay", 660, 345, 292, 136, action(&MenuScene::play));
     moreButton = invisibleButton("menuMore", 100, 200, 340, 100, action(&MenuScene::more));
     creditsButton = invisibleButton("menuCredits", 100, 500, 340, 100, action(&MenuScene::credits));
     optionsButton = invisibleButton("menuOptions", 120, 350, 340, 100, action(&MenuScene::options));
@@ -391,7 +407,9 @@ void MenuScene::onExit(const engine::SceneEvent&) {
     if (m.blinkTimer) engine::timers().cancel(m.blinkTimer);
     m.blinkTimer = 0;
     m.light.reset();
-    for (LoadedSheet* s : {&menuSheet, &menu2Sheet, &glowSheet, &textSheet}) *s = LoadedSheet{};
+    for (LoadedSheet* s : {&menuSheet, &menu2Sheet, &glowSheet}) *s = LoadedSheet{};
+    for (auto& t : {label, moreLabel, optionsLabel, creditsLabel})
+        if (t) t->removeSelf();
     for (auto& p : {achievementsIcon, achievementsGlow})
         if (p) p->removeSelf();
     achievementsIcon.reset();

@@ -1,7 +1,8 @@
 #pragma once
 // The main menu `menu`: a painted house at night in the rain, with fog, a
 // moon and clouds and a blinking hazard light, and four invisible buttons
-// over the painted labels: play (a new game with the difficulty question
+// over the words of the signposts (texts of the text table in the player's
+// language): play (a new game with the difficulty question
 // while no frame has ever been entered, else continue at the frame entered
 // last), more, options and credits, plus the achievements icon.
 //
@@ -47,6 +48,8 @@ public:
     static constexpr int64_t kHelpPage = 36;
     // The texts of the difficulty question: question, easy, brainy.
     static constexpr int kQuestionText = 40, kEasyText = 41, kBrainyText = 42;
+    // The words on the signposts: begin, continue, more, options, credits.
+    static constexpr int kBeginText = 60, kContinueText = 61, kMoreText = 62, kOptionsText = 63, kCreditsText = 64;
 
     MenuScene();
     ~MenuScene() override;
@@ -88,19 +91,21 @@ public:
     std::shared_ptr<engine::ImageButton> playButton, moreButton, creditsButton, optionsButton;
     std::shared_ptr<engine::Image> beginGlow, creditsGlow, moreGlow, optionsGlow;
     std::shared_ptr<engine::Image> light;                  // OB_00_menu_luce, the hazard light
-    std::shared_ptr<engine::Image> label, leftLabels;      // begin or continue, and the three left words
+    // The words on the signposts, in the player's language: begin or
+    // continue on the right board, more, options and credits on the left.
+    std::shared_ptr<engine::Text> label, moreLabel, optionsLabel, creditsLabel;
     std::vector<std::shared_ptr<engine::Image>> art;       // every art picture
     std::shared_ptr<engine::Image> achievementsIcon, achievementsGlow;
     // The menu's own rain loop.
     std::optional<int> rainChannel;
     engine::SoundHandle rainSound;
 
-    // The four sheets and their atlases.
+    // The three sheets and their atlases.
     struct LoadedSheet {
         const SheetDescriptor* descriptor = nullptr;
         std::shared_ptr<engine::ImageSheet> atlas;
     };
-    LoadedSheet menuSheet, menu2Sheet, glowSheet, textSheet;
+    LoadedSheet menuSheet, menu2Sheet, glowSheet;
 
     // The emitters, in order.
     static const std::vector<std::string>& emitterNames();
@@ -115,6 +120,7 @@ private:
     // it is, else a console line and nothing visible.
     void toScreen(const std::string& name, const std::shared_ptr<engine::Image>& glow);
     std::shared_ptr<engine::Image> sheetImage(const LoadedSheet& sheet, const std::string& frame);
+    std::shared_ptr<engine::Text> signWord(const char* name, int textId, double x, double y, double size);
 
     engine::Liveness<MenuScene> token_{this};
 };

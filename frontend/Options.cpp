@@ -213,8 +213,10 @@ void OptionsScene::onCreate(const engine::SceneEvent&) {
         place(brainGlow);
         pulseBrain(true);
     }
-    resetJaLayer = layer("resetJaLayer");
-    drawResetJaLabel();
+    // The words lie over everything of the plates, the brain's glow too.
+    wordLayer = layer("wordLayer");
+    drawWords();
+    languageList->toFront();
 }
 
 void OptionsScene::buildSlider(SliderParts& parts, Slider which, double y, double volume) {
@@ -300,23 +302,47 @@ std::shared_ptr<engine::Group> OptionsScene::layer(const char* name) {
 
 void OptionsScene::drawDifficultyLabel() {
     if (difficultyLabel) difficultyLabel->removeSelf();
-    difficultyLabel = screen::sheetImage(
-        opzioni_, std::string(settings.easy ? "OB_00_menu_opzioni_easy_" : "OB_00_menu_opzioni_brainy_") + settings.lang);
+    difficultyLabel = word("optionsDifficultyLabel", settings.easy ? kEasyWord : kBrainyWord, 1080, 470, 34, 220);
     if (difficultyLabel && difficultyLayer) difficultyLayer->insert(difficultyLabel);
+}
+
+std::shared_ptr<engine::Text> OptionsScene::word(const char* name, int textId, double x, double y, double size,
+                                                 double maxWidth) {
+    engine::TextOptions o;
+    o.text = screen::textOrEnglish(textId).value_or("");
+    o.font = isAndroid ? "TriniganFG" : "Trinigan FG";
+    o.size = size;
+    o.align = engine::TextAlign::Center;
+    auto t = engine::Text::create(o);
+    t->name = name;
+    // Light lettering on the dark plates; a long word is shrunk to its plate.
+    t->fill = {0.93f, 0.87f, 0.74f, 1};
+    while (t->width() > maxWidth && t->size() > 12) t->setSize(t->size() - 1);
+    t->x = x;
+    t->y = y;
+    return t;
+}
+
+// The plates' words in the player's language (English where the language
+// has no text), in their layer, drawn again for a new language.
+void OptionsScene::drawWords() {
+    for (auto* w : {&languageWord, &musicWord, &effectsWord, &difficultyWord, &resetWord}) {
+        if (*w) (*w)->removeSelf();
+        w->reset();
+    }
+    if (!wordLayer) return;
+    languageWord = word("optionsLanguageWord", kLanguageWord, 315, 90, 44, 290);
+    musicWord = word("optionsMusicWord", kMusicWord, 780, kMusicY, 30, 150);
+    effectsWord = word("optionsEffectsWord", kEffectsWord, 780, kEffectsY, 30, 150);
+    difficultyWord = word("optionsDifficultyWord", kDifficultyWord, 1080, 415, 34, 220);
+    resetWord = word("optionsResetWord", kResetWord, 610, 670, 44, 460);
+    for (auto& w : {languageWord, musicWord, effectsWord, difficultyWord, resetWord}) wordLayer->insert(w);
 }
 
 void OptionsScene::drawFlag() {
     if (flag) flag->removeSelf();
     flag = screen::sheetImage(opzioni_, "OB_00_menu_opzioni_flag_" + settings.lang);
     if (flag && flagLayer) flagLayer->insert(flag);
-}
-
-void OptionsScene::drawResetJaLabel() {
-    if (resetJaLabel) resetJaLabel->removeSelf();
-    resetJaLabel.reset();
-    if (settings.lang != "ja") return;
-    resetJaLabel = screen::sheetImage(opzioni_, "OB_00_menu_opzioni_reset_ja");
-    if (resetJaLabel && resetJaLayer) resetJaLayer->insert(resetJaLabel);
 }
 
 void OptionsScene::pulseBrain(bool down) {
@@ -484,7 +510,7 @@ void OptionsScene::chooseLanguage(const std::string& code) {
     drawFlag();
     drawDifficultyLabel();
     saveSettings();
-    drawResetJaLabel();
+    drawWords();
 }
 
 // ---- enter and destroy ----------------------------------------------------------------
@@ -495,7 +521,7 @@ void OptionsScene::onEnter(const engine::SceneEvent&) {
 }
 
 void OptionsScene::onDestroy(const engine::SceneEvent&) {
-    for (auto* p : {&difficultyLabel, &resetJaLabel}) {
+    for (auto* p : {&difficultyLabel, &languageWord, &musicWord, &effectsWord, &difficultyWord, &resetWord}) {
         if (*p) (*p)->removeSelf();
         p->reset();
     }

@@ -28,6 +28,9 @@ public:
     // The popups' texts: the reset question, confirm, cancel, and the
     // difficulty questions while easy is on and while it is off.
     static constexpr int kResetText = 2, kYesText = 3, kNoText = 4, kEasyOnText = 13, kBrainyOnText = 14;
+    // The words of the screen's plates, and the difficulty in force.
+    static constexpr int kLanguageWord = 65, kMusicWord = 66, kEffectsWord = 67, kDifficultyWord = 68,
+                         kResetWord = 69, kEasyWord = 41, kBrainyWord = 42;
     // A row touch that moves farther than this (x or y) scrolls the list.
     static constexpr double kRowSlop = 10;
     static constexpr double kRowHeight = 100;
@@ -58,8 +61,11 @@ public:
     void setKnob(Slider which, double x, bool save);
 
     // ---- display (named for the driver) --------------------------------------
-    std::shared_ptr<engine::Image> background, difficultyGlow, difficultyLabel, resetGlow, resetGlowJp, flag,
-        brainGlow, resetJaLabel;
+    std::shared_ptr<engine::Image> background, difficultyGlow, resetGlow, resetGlowJp, flag, brainGlow;
+    // The words on the plates, texts in the player's language, drawn again
+    // when the language changes; difficultyLabel names the difficulty in
+    // force.
+    std::shared_ptr<engine::Text> languageWord, musicWord, effectsWord, difficultyWord, resetWord, difficultyLabel;
     std::shared_ptr<engine::ImageButton> difficultyButton, resetButton, languageButton, back;
     struct SliderParts {
         std::shared_ptr<engine::Rect> track;
@@ -68,7 +74,7 @@ public:
     };
     SliderParts music, effects;
     std::shared_ptr<engine::Text> versionLabel;
-    std::shared_ptr<engine::Group> difficultyLayer, flagLayer, resetJaLayer;
+    std::shared_ptr<engine::Group> difficultyLayer, flagLayer, wordLayer;
     // The language list: a window over the visible area, its black
     // background and the scrolled rows.
     std::shared_ptr<engine::Group> languageList, languageRows;
@@ -89,7 +95,9 @@ private:
     void buildSlider(SliderParts& parts, Slider which, double y, double volume);
     void drawDifficultyLabel();
     void drawFlag();
-    void drawResetJaLabel();
+    void drawWords();
+    std::shared_ptr<engine::Text> word(const char* name, int textId, double x, double y, double size,
+                                       double maxWidth);
     void pulseBrain(bool down);
     std::shared_ptr<engine::Group> makeRow(const std::string& code, size_t index);
     void scrollRowsTo(double y);

@@ -25,6 +25,17 @@ constexpr engine::Ms kAutoClose = 3000;
 constexpr engine::Ms kArrowFade = 250;
 constexpr engine::Color kDescriptionColor{116.0f / 255.0f, 185.0f / 255.0f, 1.0f, 1.0f};
 
+// The scale of the open strip on a view that wide at HUD scale s: s, or
+// less where the view is too narrow for the strip between the open bag at
+// the left edge and the book at the right edge.
+double stripScale(double viewW, double s) {
+    // The frame picture spans 806 units, 13 beyond the window on each side;
+    // each button gets a gap of 8 units.
+    const double room = viewW - 2 * (std::max(182.0, 186.0) + 8) * s;
+    const double frameW = kWindowW + 2 * 13;
+    return std::clamp(room / frameW, 0.0, s);
+}
+
 }  // namespace
 
 Bag::Bag(HudTweens& tweens, HudButtons& buttons, TextBox& textBox, const double& scale)
@@ -110,9 +121,16 @@ void Bag::place() {
     if (!built_) return;
     const double s = scale_;
     InventoryStrip& inv = inventory;
-    inv.y = _viewH - 146 * s;
+    // The open strip is centred on the view between the open bag at the left
+    // edge and the book at the right edge. A view too narrow for it at the
+    // HUD scale (a window nearer square than the canvas) shrinks it until it
+    // fits between the two, so that it never covers either button.
+    const double k = stripScale(_viewW, s);
+    inv.group->xScale = inv.group->yScale = k;
+    // Shrunk, it keeps the middle of its band.
+    inv.y = _viewH - 146 * s + kSlotH / 2 * (s - k);
     inv.closedX = -(966 * s + 100);
-    inv.openX = _viewW / 2 - 390 * s;
+    inv.openX = _viewW / 2 - kWindowW / 2 * k;
     // A slide under way ends where the bag's state wants it, at once.
     bool sliding = tweens_.stopSlide(inv.group.get());
     inv.group->x = inv.closed ? inv.closedX : inv.openX;

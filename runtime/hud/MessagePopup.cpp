@@ -14,6 +14,10 @@ using hud::resourcePath;
 
 namespace {
 
+// Light parchment lettering: the box is a dark panel, and the text must read
+// on it at a contrast of 4.5:1 or more.
+constexpr engine::Color kPopupTextColor{0.93f, 0.87f, 0.74f, 1};
+
 std::shared_ptr<engine::Text> popupText(double width) {
     engine::TextOptions o;
     o.text = "";
@@ -22,7 +26,7 @@ std::shared_ptr<engine::Text> popupText(double width) {
     o.width = width;
     o.align = engine::TextAlign::Center;
     auto t = engine::Text::create(o);
-    t->fill = engine::Color{0, 0, 0, 1};
+    t->fill = kPopupTextColor;
     return t;
 }
 

@@ -12,6 +12,19 @@
 
 namespace vh {
 
+namespace {
+
+// The band behind the text is dark enough for white lettering to read over
+// the brightest frame (a lightning flash behind it still leaves a contrast
+// of about 8:1).
+constexpr double kBandAlpha = 0.7;
+
+// The space between the top of the view and the first line, and below the
+// last line to the band's bottom edge, at HUD scale 1.
+constexpr double kTextMargin = 14;
+
+}  // namespace
+
 TextBox::TextBox(HudTweens& tweens, const double& scale) : tweens_(tweens), scale_(scale) {}
 
 TextBox::~TextBox() {
@@ -30,7 +43,7 @@ std::shared_ptr<engine::Text> TextBox::makeLabel(const std::string& text) const 
     label->anchorX = 0.5;
     label->anchorY = 0;
     label->x = _viewW / 2;
-    label->y = 0;
+    label->y = kTextMargin * scale_;
     return label;
 }
 
@@ -82,7 +95,7 @@ bool TextBox::showText(std::string_view idList) {
     if (boxTestoBgRect) boxTestoBgRect->removeSelf();
     boxTestoLabel.reset();
     boxTestoBgRect.reset();
-    // The wrapped label, its top edge on the top of the view, fading in.
+    // The wrapped label, a margin below the top of the view, fading in.
     boxTestoLabel = makeLabel(textWrap(text, textWrapWidth()));
     boxTestoLabel->fill = engine::Color{1, 1, 1, 1};
     boxTesto->insert(boxTestoLabel);
@@ -95,13 +108,14 @@ bool TextBox::showText(std::string_view idList) {
             self->hideTextBox();
         }
     });
-    // The band behind the label, as high as the label.
-    boxTestoBgRect = engine::Rect::create(0, 0, _viewW, boxTestoLabel->height());
+    // The band behind the label, from the top of the view to a margin
+    // below the label's last line.
+    boxTestoBgRect = engine::Rect::create(0, 0, _viewW, boxTestoLabel->height() + 2 * kTextMargin * scale_);
     boxTestoBgRect->name = "boxTestoBgRect";
     boxTestoBgRect->anchorX = 0;
     boxTestoBgRect->anchorY = 0;
     boxTestoBgRect->fill = engine::Color{0, 0, 0, 1};
-    boxTestoBgRect->alpha = 0.5;
+    boxTestoBgRect->alpha = kBandAlpha;
     boxTesto->insert(0, boxTestoBgRect);
     boxTestoLabel->toFront();
     return true;

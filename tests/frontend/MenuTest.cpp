@@ -3,6 +3,7 @@
 // the second flashback's frame), a second press of play, the back key, the
 // sounds it fades and starts, the hazard blink and the achievements icon.
 #include <gtest/gtest.h>
+#include <functional>
 
 #include "FrontendFixture.h"
 #include "engine/device/Device.h"
@@ -28,6 +29,18 @@ protected:
         return v;
     }
     nlohmann::json settingsFile() { return vhtest::readJson(docs + "/settings.json"); }
+    // How many objects of that name the stage holds.
+    static int countNamed(const std::string& name) {
+        std::function<int(engine::Group&)> count = [&](engine::Group& g) {
+            int n = 0;
+            for (const auto& c : g.children()) {
+                n += c->name == name && !c->removed();
+                if (auto sub = std::dynamic_pointer_cast<engine::Group>(c)) n += count(*sub);
+            }
+            return n;
+        };
+        return count(engine::Display::current().stage());
+    }
     // The channel of a sound the HUD played, or nothing.
     std::optional<int> channelOf(const std::string& name) {
         auto& cache = ui().soundArray["Audio"];
@@ -57,7 +70,7 @@ TEST_P(MenuNewGame, AsksTheDifficultyAndStartsAtTheFirstFrame) {
     ASSERT_TRUE(menu());
     EXPECT_EQ(menu()->nextFrame, 0);
     ASSERT_TRUE(menu()->label);
-    EXPECT_EQ(menu()->label->name, "OB_00_menu_begin_en");
+    EXPECT_EQ(menu()->label->text(), textEn(MenuScene::kBeginText));
     EXPECT_FALSE(vh::vhdb().onPlayerCopy());
 
     tap(kPlayX, kPlayY);
@@ -184,7 +197,7 @@ TEST_P(MenuContinue, GoesToTheFrameEnteredLast) {
     visited(c.visited);
     notFirstRun();
     toMenu();
-    EXPECT_EQ(menu()->label->name, "OB_00_menu_continue_en");
+    EXPECT_EQ(menu()->label->text(), textEn(MenuScene::kContinueText));
     tap(kPlayX, kPlayY);
     EXPECT_FALSE(ui().popupShown());
     stepFor(1500);
@@ -199,14 +212,13 @@ INSTANTIATE_TEST_SUITE_P(
                       ContinueCase{"SecondFlashbackContinuesInTheHall", {20000, 300200}, "110000"}),
     [](const auto& i) { return std::string(i.param.name); });
 
-// The labels are the player's language's; a language with no picture of its
-// own shows another language's (English, or Spanish for Portuguese).
+// The words of the signposts are texts of the text table in the player's
+// language (English for a language the table has no text in), and no
+// picture of a word is drawn, so a player sees one language only.
 struct LabelCase {
     const char* lang;
     bool continues;
-    const char* label;        // the frame shown
-    const char* labelLooks;   // the frame whose picture it is
-    const char* leftLooks;
+    const char* shownIn;   // the language of the words shown
 };
 // Test listings name a case by its name, not by its bytes.
 inline void PrintTo(const LabelCase& c, std::ostream* os) { *os << c.lang; }
@@ -218,38 +230,54 @@ TEST_P(MenuLabels, InThePlayersLanguage) {
     if (c.continues) visited({20000});
     vhtest::writeFile(docs + "/settings.json",
                       std::string(R"({"versione":"1.8.1","lang":")") + c.lang + R"("})");
-    // The player's text table carries the language (the shipped one may not:
-    // a language that is not installed falls back to English).
-    auto table = vhtest::readJson(fetest::kResources + "/testi.json");
-    for (auto& r : table["RECORDS"])
-        if (!r[c.lang].is_string()) r[c.lang] = r["en"].is_string() ? r["en"] : nlohmann::json("");
-    vhtest::writeFile(docs + "/testi.json", table.dump());
+    if (std::string(c.lang) != c.shownIn) {
+        // The player's text table carries the language, but not the
+        // signposts' words in it.
+        auto table = vhtest::readJson(fetest::kResources + "/testi.json");
+        int id = 0;
+        for (auto& r : table["RECORDS"]) {
+            ++id;
+            const bool sign = id >= MenuScene::kBeginText && id <= MenuScene::kCreditsText;
+            if (!r[c.lang].is_string()) r[c.lang] = sign || !r["en"].is_string() ? nlohmann::json("") : r["en"];
+        }
+        vhtest::writeFile(docs + "/testi.json", table.dump());
+    }
     toMenu();
     ASSERT_EQ(vh::settings.lang, c.lang);
-    ASSERT_TRUE(menu()->label && menu()->leftLabels);
-    EXPECT_EQ(menu()->label->name, c.label);
-    EXPECT_EQ(menu()->leftLabels->name, std::string("OB_00_menu_left_") + c.lang);
-    const vh::SheetDescriptor* sheet = menu()->textSheet.descriptor;
-    ASSERT_TRUE(sheet);
-    auto samePicture = [sheet](const std::string& a, const std::string& b) {
-        const engine::SheetFrame* fa = sheet->frame(a);
-        const engine::SheetFrame* fb = sheet->frame(b);
-        return fa && fb && fa->x == fb->x && fa->y == fb->y && fa->width == fb->width && fa->height == fb->height;
+    auto text = [&](int id) { return vh::getTesto(id)->text(c.shownIn); };
+    struct Shown {
+        std::shared_ptr<engine::Text> label;
+        int id;
     };
-    EXPECT_TRUE(samePicture(c.label, c.labelLooks));
-    EXPECT_TRUE(samePicture(menu()->leftLabels->name, c.leftLooks));
+    for (const Shown& w : {Shown{menu()->label, c.continues ? MenuScene::kContinueText : MenuScene::kBeginText},
+                           Shown{menu()->moreLabel, MenuScene::kMoreText},
+                           Shown{menu()->optionsLabel, MenuScene::kOptionsText},
+                           Shown{menu()->creditsLabel, MenuScene::kCreditsText}}) {
+        ASSERT_TRUE(w.label) << w.id;
+        EXPECT_FALSE(text(w.id).empty()) << w.id;
+        EXPECT_EQ(w.label->text(), text(w.id));
+    }
+    // Each word on its board, over the button it names.
+    auto over = [](const std::shared_ptr<engine::Text>& t, const std::shared_ptr<engine::ImageButton>& b) {
+        auto tb = t->contentBounds();
+        auto bb = b->contentBounds();
+        const double x = (tb.xMin + tb.xMax) / 2, y = (tb.yMin + tb.yMax) / 2;
+        return x > bb.xMin && x < bb.xMax && y > bb.yMin && y < bb.yMax;
+    };
+    EXPECT_TRUE(over(menu()->label, menu()->playButton));
+    EXPECT_TRUE(over(menu()->moreLabel, menu()->moreButton));
+    EXPECT_TRUE(over(menu()->optionsLabel, menu()->optionsButton));
+    EXPECT_TRUE(over(menu()->creditsLabel, menu()->creditsButton));
+    for (const char* stem : {"OB_00_menu_begin_", "OB_00_menu_continue_", "OB_00_menu_left_"})
+        for (const char* lang : {"en", "it", c.lang}) EXPECT_EQ(countNamed(std::string(stem) + lang), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MenuLabels,
-    ::testing::Values(LabelCase{"it", false, "OB_00_menu_begin_it", "OB_00_menu_begin_it", "OB_00_menu_left_it"},
-                      LabelCase{"kr", false, "OB_00_menu_begin_kr", "OB_00_menu_begin_en", "OB_00_menu_left_en"},
-                      LabelCase{"zh", true, "OB_00_menu_continue_zh", "OB_00_menu_continue_en",
-                                "OB_00_menu_left_en"},
-                      LabelCase{"fr", true, "OB_00_menu_continue_fr", "OB_00_menu_continue_en",
-                                "OB_00_menu_left_fr"},
-                      LabelCase{"pt", false, "OB_00_menu_begin_pt", "OB_00_menu_begin_es", "OB_00_menu_left_pt"}),
-    [](const auto& i) { return std::string(i.param.lang); });
+INSTANTIATE_TEST_SUITE_P(Cases, MenuLabels,
+                         ::testing::Values(LabelCase{"it", false, "it"}, LabelCase{"it", true, "it"},
+                                           LabelCase{"en", false, "en"}, LabelCase{"kr", true, "en"}),
+                         [](const auto& i) {
+                             return std::string(i.param.lang) + (i.param.continues ? "Continue" : "Begin");
+                         });
 
 // Two frames entered within one second by an earlier run: play continues at
 // the one entered last, whatever their order in the table.
@@ -293,8 +321,7 @@ TEST_F(MenuTest, BackKeyAsksToQuit) {
     EXPECT_TRUE(loop->quitting());
 }
 
-// The screen buttons lead to their screens, lighting their glow; where play
-// and options overlap, options wins.
+// The screen buttons lead to their screens, lighting their glow.
 struct ScreenButtonCase {
     const char* name;
     double x, y;
@@ -321,8 +348,29 @@ TEST_P(MenuScreenButtons, LeadToTheirScreens) {
 INSTANTIATE_TEST_SUITE_P(Cases, MenuScreenButtons,
                          ::testing::Values(ScreenButtonCase{"More", 200, 250, "more"},
                                            ScreenButtonCase{"Credits", 200, 550, "creditsPage"},
-                                           ScreenButtonCase{"OptionsOverPlay", 455, 400, "options"}),
+                                           ScreenButtonCase{"OptionsAtItsRightEdge", 455, 400, "options"}),
                          [](const auto& i) { return std::string(i.param.name); });
+
+// Play is the right signpost's board: a tap on the path, the house, the sky
+// or the trees beside it asks nothing and starts nothing; on the board it
+// asks the difficulty.
+TEST_F(MenuTest, PlayIsTheSignpostAlone) {
+    toMenu();
+    const std::pair<double, double> away[] = {{640, 700}, {500, 100}, {1100, 650}, {1000, 400}, {800, 330},
+                                              {800, 500}, {640, 400}};
+    for (auto [x, y] : away) {
+        tap(x, y);
+        stepFor(100);
+        EXPECT_FALSE(ui().popupShown()) << x << ", " << y;
+        EXPECT_EQ(menu()->beginGlow->alpha, 0) << x << ", " << y;
+        EXPECT_EQ(scene(), "menu");
+    }
+    for (auto [x, y] : {std::pair{670.0, 355.0}, std::pair{940.0, 470.0}, std::pair{kPlayX, kPlayY}}) {
+        tap(x, y);
+        EXPECT_TRUE(ui().popupShown()) << x << ", " << y;
+        ui().hidePopup();
+    }
+}
 
 TEST_F(MenuTest, AchievementsIcon) {
     toMenu();

@@ -93,8 +93,8 @@ struct DifficultyCase {
     const char* name;
     bool easy;
     int question;
-    const char* label;
-    const char* flipped;
+    int label;     // the text id of the difficulty shown
+    int flipped;   // and after the switch
 };
 inline void PrintTo(const DifficultyCase& c, std::ostream* os) { *os << c.name; }
 
@@ -106,7 +106,7 @@ TEST_P(OptionsDifficulty, PopupAsksAndTheLeftButtonSwitches) {
     vhtest::writeFile(docs + "/settings.json",
                       std::string(R"({"versione":"1.8.1","lang":"en","easy":)") + (c.easy ? "true" : "false") + "}");
     toOptions();
-    EXPECT_EQ(options()->difficultyLabel->name, c.label);
+    EXPECT_EQ(options()->difficultyLabel->text(), vh::getTesto(c.label)->text("en"));
     tap(1080, 550);
     ASSERT_TRUE(ui().popupShown());
     EXPECT_EQ(ui().msgPopupmainTxt->text(), vh::getTesto(c.question)->text("en"));
@@ -115,24 +115,23 @@ TEST_P(OptionsDifficulty, PopupAsksAndTheLeftButtonSwitches) {
     // The right button changes nothing.
     ASSERT_TRUE(ui().pressPopupButton(false));
     EXPECT_EQ(vh::settings.easy, c.easy);
-    EXPECT_EQ(options()->difficultyLabel->name, c.label);
+    EXPECT_EQ(options()->difficultyLabel->text(), vh::getTesto(c.label)->text("en"));
     tap(1080, 550);
     ASSERT_TRUE(ui().pressPopupButton(true));
     EXPECT_EQ(vh::settings.easy, !c.easy);
     EXPECT_EQ(settingsFile()["easy"], !c.easy);
-    EXPECT_EQ(options()->difficultyLabel->name, c.flipped);
-    EXPECT_EQ(countNamed(c.label), 0);
+    EXPECT_EQ(options()->difficultyLabel->text(), vh::getTesto(c.flipped)->text("en"));
+    EXPECT_EQ(countNamed("optionsDifficultyLabel"), 1);
     // Still so after leaving and coming back.
     goTo("menu");
     goTo("options");
-    EXPECT_EQ(options()->difficultyLabel->name, c.flipped);
+    EXPECT_EQ(options()->difficultyLabel->text(), vh::getTesto(c.flipped)->text("en"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OptionsDifficulty,
-    ::testing::Values(DifficultyCase{"EasyOn", true, 13, "OB_00_menu_opzioni_easy_en", "OB_00_menu_opzioni_brainy_en"},
-                      DifficultyCase{"BrainyOn", false, 14, "OB_00_menu_opzioni_brainy_en",
-                                     "OB_00_menu_opzioni_easy_en"}),
+    ::testing::Values(DifficultyCase{"EasyOn", true, 13, OptionsScene::kEasyWord, OptionsScene::kBrainyWord},
+                      DifficultyCase{"BrainyOn", false, 14, OptionsScene::kBrainyWord, OptionsScene::kEasyWord}),
     [](const auto& i) { return std::string(i.param.name); });
 
 // ---- reset ----------------------------------------------------------------------------------
@@ -160,7 +159,7 @@ TEST_F(OptionsTest, ResetKeepsTheSettingsAndClearsTheGame) {
     EXPECT_EQ(*runLongField, 7);
     stepFor(1000);
     ASSERT_EQ(scene(), "menu");
-    EXPECT_EQ(menu()->label->name, "OB_00_menu_begin_it");
+    EXPECT_EQ(menu()->label->text(), vh::getTesto(vh::MenuScene::kBeginText)->text("it"));
     EXPECT_EQ(vh::vhdb().getLastFrame(), 0);
     EXPECT_TRUE(bookPages().empty());
     EXPECT_EQ(vhtest::readJson(docs + "/libro.json"), nlohmann::json::object());
@@ -232,18 +231,41 @@ INSTANTIATE_TEST_SUITE_P(Cases, OptionsResetAfterFrame, ::testing::Values(true, 
 
 // ---- languages -----------------------------------------------------------------------------
 
-TEST_F(OptionsTest, JapaneseLabelComesAndGoesHoweverOftenChosen) {
+// The plates' words are texts in the language chosen, drawn again at every
+// choice (one of each however often a language is chosen); Japanese, a
+// language the table has no text in, reads English, and lights its own glow.
+TEST_F(OptionsTest, WordsFollowTheLanguageHoweverOftenChosen) {
     toOptions();
-    EXPECT_EQ(countNamed("OB_00_menu_opzioni_reset_ja"), 0);
+    auto words = [this] {
+        return std::vector<std::shared_ptr<engine::Text>>{options()->languageWord, options()->musicWord,
+                                                           options()->effectsWord, options()->difficultyWord,
+                                                           options()->resetWord, options()->difficultyLabel};
+    };
+    const int ids[] = {OptionsScene::kLanguageWord, OptionsScene::kMusicWord,  OptionsScene::kEffectsWord,
+                       OptionsScene::kDifficultyWord, OptionsScene::kResetWord, OptionsScene::kBrainyWord};
+    auto expectWordsIn = [&](const char* lang) {
+        SCOPED_TRACE(lang);
+        auto shown = words();
+        for (size_t i = 0; i < shown.size(); ++i) {
+            ASSERT_TRUE(shown[i]) << ids[i];
+            EXPECT_EQ(shown[i]->text(), vh::getTesto(ids[i])->text(lang)) << ids[i];
+            EXPECT_EQ(countNamed(shown[i]->name), 1) << shown[i]->name;
+        }
+    };
+    expectWordsIn("en");
+    for (int i = 0; i < 3; ++i) options()->chooseLanguage("it");
+    expectWordsIn("it");
+    EXPECT_EQ(options()->flag->name, "OB_00_menu_opzioni_flag_it");
     for (int i = 0; i < 3; ++i) options()->chooseLanguage("ja");
-    EXPECT_EQ(countNamed("OB_00_menu_opzioni_reset_ja"), 1);
+    expectWordsIn("en");
+    EXPECT_EQ(countNamed("OB_00_menu_opzioni_reset_ja"), 0);
     EXPECT_EQ(options()->flag->name, "OB_00_menu_opzioni_flag_ja");
     touch("began", 600, 670);
     EXPECT_EQ(options()->resetGlowJp->alpha, 1);
     EXPECT_EQ(options()->resetGlow->alpha, 0);
     touch("cancelled", 600, 670);
     options()->chooseLanguage("en");
-    EXPECT_EQ(countNamed("OB_00_menu_opzioni_reset_ja"), 0);
+    expectWordsIn("en");
     EXPECT_EQ(countNamed("OB_00_menu_opzioni_flag_ja"), 0);
     EXPECT_EQ(settingsFile()["lang"], "en");
     touch("began", 600, 670);
@@ -265,7 +287,7 @@ TEST_F(OptionsTest, RowTapChoosesTheLanguage) {
     EXPECT_EQ(options()->languageList->alpha, 0);
     EXPECT_TRUE(options()->rows.empty());
     EXPECT_EQ(options()->flag->name, "OB_00_menu_opzioni_flag_it");
-    EXPECT_EQ(options()->difficultyLabel->name, "OB_00_menu_opzioni_brainy_it");
+    EXPECT_EQ(options()->difficultyLabel->text(), vh::getTesto(OptionsScene::kBrainyWord)->text("it"));
 }
 
 TEST_F(OptionsTest, RowDraggedElevenPixelsScrollsAndChoosesNothing) {

@@ -73,6 +73,67 @@ TEST_F(ResizeTest, TheButtonsLieInsideTheVisibleAreaAtEveryWindowSize) {
     }
 }
 
+// At every window size, of desktops, a phone and a tablet, and at both HUD
+// scales: the buttons lie inside the window, the open strip covers none of
+// them and is centred on the window.
+struct WindowCase {
+    int w, h;
+    double scale;
+};
+inline void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.w << "x" << c.h << " at " << c.scale; }
+
+class HudOnWindow : public ResizeTest, public ::testing::WithParamInterface<WindowCase> {};
+
+TEST_P(HudOnWindow, ButtonsInsideAndUncoveredAndTheStripCentred) {
+    const WindowCase& c = GetParam();
+    makeGameDb({{20000, 30000, "stk_A", 1}, {30000, 0, "stk_A", 1}}, 2);
+    startGame("20000");
+    ui->scale = c.scale;
+    drawOnTheDisplay();
+    display->setWindowSize(c.w, c.h);
+    ui->openInventory(0);
+    // The window is the visible area: the canvas units it shows.
+    ASSERT_NEAR(vh::_viewW / vh::_viewH, double(c.w) / c.h, 1e-9);
+    auto overlap = [](const engine::Bounds& a, const engine::Bounds& b) {
+        return a.xMin < b.xMax && b.xMin < a.xMax && a.yMin < b.yMax && b.yMin < a.yMax;
+    };
+    const auto strip = ui->inventory.container->contentBounds();
+    EXPECT_NEAR((strip.xMin + strip.xMax) / 2, vh::_viewOriginX + vh::_viewW / 2, 1e-6);
+    const auto window = ui->inventory.scrollView->contentBounds();
+    EXPECT_NEAR((window.xMin + window.xMax) / 2, vh::_viewOriginX + vh::_viewW / 2, 1e-6);
+    EXPECT_PRED_FORMAT1(insideView, *ui->inventory.container);
+    struct Named {
+        const char* name;
+        engine::DisplayObject* o;
+    };
+    for (const Named& b : {Named{"back", ui->backButton.get()}, Named{"menu", ui->menuButton.get()},
+                           Named{"open bag", ui->bagOpenButton.get()}, Named{"book", ui->bookButton.get()}}) {
+        SCOPED_TRACE(b.name);
+        ASSERT_TRUE(b.o);
+        EXPECT_PRED_FORMAT1(insideView, *b.o);
+        EXPECT_FALSE(overlap(b.o->contentBounds(), strip));
+    }
+    // An item of the strip, shrunk or not, takes a tap where it is drawn.
+    auto item = ui->inventoryItemBounds("item2");
+    ASSERT_TRUE(item);
+    EXPECT_FALSE(overlap(*item, ui->bagOpenButton->contentBounds()));
+    tap((item->xMin + item->xMax) / 2, (item->yMin + item->yMax) / 2);
+    EXPECT_EQ(ui->inventoryItemSelected, "item2");
+    ui->closeInventory(0);
+    EXPECT_PRED_FORMAT1(insideView, *ui->bagClosedButton);
+    EXPECT_PRED_FORMAT1(insideView, *ui->backButton);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, HudOnWindow,
+                         ::testing::Values(WindowCase{900, 800, 1}, WindowCase{1280, 800, 1},
+                                           WindowCase{1920, 1080, 1}, WindowCase{2400, 1080, 1},
+                                           WindowCase{2048, 1536, 1}, WindowCase{900, 800, 0.8},
+                                           WindowCase{2400, 1080, 0.8}, WindowCase{2048, 1536, 0.8}),
+                         [](const auto& i) {
+                             return std::to_string(i.param.w) + "x" + std::to_string(i.param.h) + "_" +
+                                    std::to_string(static_cast<int>(i.param.scale * 10));
+                         });
+
 // A resize to 1920 x 1080 leaves the HUD exactly where draw() puts it on
 // that window's view (1280 x 720, 40 below the canvas' top).
 TEST_F(ResizeTest, AResizePlacesAsDrawDoesOnTheNewView) {
@@ -113,13 +174,18 @@ TEST_F(ResizeTest, AResizeDuringTheBagsSlideEndsItOnTheNewView) {
     ui->openInventory();
     stepTo(loop->now() + 200);
     display->setWindowSize(900, 800);
-    EXPECT_DOUBLE_EQ(ui->inventory.group->x, 900.0 / 2 - 390);
+    // The 900 units are too narrow for the whole strip between the bag and
+    // the book: it is shrunk, centred.
+    const double k = ui->inventory.group->xScale;
+    EXPECT_LT(k, 1);
+    const double centred = 900.0 / 2 - 390 * k;
+    EXPECT_DOUBLE_EQ(ui->inventory.group->x, centred);
     EXPECT_DOUBLE_EQ(ui->bookButton->x, 900 - 186);
     EXPECT_DOUBLE_EQ(ui->bookGlow->x, 900 - 186);
     EXPECT_EQ(ui->bagOpenButton->alpha, 1);
     EXPECT_EQ(ui->bagClosedButton->alpha, 0);
     stepTo(loop->now() + 1000);
-    EXPECT_DOUBLE_EQ(ui->inventory.group->x, 900.0 / 2 - 390);
+    EXPECT_DOUBLE_EQ(ui->inventory.group->x, centred);
     EXPECT_PRED_FORMAT1(insideView, *ui->bookButton);
 }
 

@@ -114,20 +114,27 @@ TEST_F(TextBoxTest, ANewTextReplacesTheCurrentOneAndItsTimer) {
     EXPECT_EQ(ui->boxTesto->alpha, 0);
 }
 
+// The band starts at the top of the view; the label keeps a margin from the
+// view's top and from the band's bottom edge, so its first line never
+// touches the window's edge.
 TEST_F(TextBoxTest, LabelAndBandSitAtTheTopOfTheView) {
     longText();
     startGame();
-    drawHud(1280, 720, 1);
-    ui->showText("30");
-    auto label = ui->boxTestoLabel->contentBounds();
-    auto band = ui->boxTestoBgRect->contentBounds();
-    EXPECT_DOUBLE_EQ(label.yMin, 40);                     // the top of the view
-    EXPECT_NEAR((label.xMin + label.xMax) / 2, 640, 1e-6);
-    EXPECT_DOUBLE_EQ(band.xMin, 0);
-    EXPECT_DOUBLE_EQ(band.xMax, 1280);
-    EXPECT_DOUBLE_EQ(band.yMin, 40);
-    EXPECT_DOUBLE_EQ(band.yMax - band.yMin, ui->boxTestoLabel->height());
-    EXPECT_EQ(ui->boxTestoBgRect->alpha, 0.5);
+    for (double scale : {1.0, 0.8}) {
+        SCOPED_TRACE(scale);
+        drawHud(1280, 720, scale);
+        ui->showText("30");
+        const double margin = 14 * scale;
+        auto label = ui->boxTestoLabel->contentBounds();
+        auto band = ui->boxTestoBgRect->contentBounds();
+        EXPECT_DOUBLE_EQ(label.yMin, 40 + margin);   // below the top of the view
+        EXPECT_NEAR((label.xMin + label.xMax) / 2, 640, 1e-6);
+        EXPECT_DOUBLE_EQ(band.xMin, 0);
+        EXPECT_DOUBLE_EQ(band.xMax, 1280);
+        EXPECT_DOUBLE_EQ(band.yMin, 40);
+        EXPECT_DOUBLE_EQ(band.yMax, label.yMax + margin);
+        EXPECT_GT(ui->boxTestoBgRect->alpha, 0.5);
+    }
     // Behind the label.
     EXPECT_LT(ui->boxTesto->indexOf(ui->boxTestoBgRect.get()), ui->boxTesto->indexOf(ui->boxTestoLabel.get()));
     EXPECT_GT(ui->boxTestoLabel->lineCount(), 1);

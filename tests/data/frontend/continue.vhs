@@ -6,7 +6,7 @@ wait 1000
 tap 640 400
 wait 1500
 expect scene menu
-expect named OB_00_menu_continue_en exists yes
+expect named menuPlayLabel text Continue
 tap 850 400
 expect popup hidden
 wait 1500

@@ -9,7 +9,7 @@ wait 1000
 tap 640 400
 wait 1500
 expect scene menu
-expect named OB_00_menu_begin_en exists yes
+expect named menuPlayLabel text Begin
 
 # Play: the difficulty question; the right button is the brainy mode.
 tap 850 400

@@ -7,7 +7,7 @@ wait 80000
 expect scene intro
 wait 1500
 expect scene menu
-expect named OB_00_menu_begin_en exists yes
+expect named menuPlayLabel text Begin
 expect named gameUI alpha 0
 
 # Play: the question; the left answer is the easy mode.
