@@ -49,3 +49,5 @@ CREATE TABLE tab_libro (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   id_pagina INTEGER NOT NULL
 );
+-- A page is in the book once.
+CREATE UNIQUE INDEX tab_libro_pagina ON tab_libro (id_pagina);

@@ -360,8 +360,7 @@ void MenuScene::newGame(bool easy) {
     // in place before the first frame reads the database. Nothing an earlier
     // game left pending may write into the new one.
     startNewGameGeneration();
-    vhdb().createUserDataIfNeeded();
-    vhdb().addBookPage(NumId(kHelpPage));
+    vhdb().newGame(NumId(kHelpPage));
 }
 
 bool MenuScene::startGame(int64_t frame) {

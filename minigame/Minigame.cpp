@@ -1,6 +1,7 @@
 #include "minigame/Minigame.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/files/Files.h"
 #include "engine/loop/Loop.h"
@@ -66,11 +67,15 @@ bool Minigame::solveNow() {
     if (!inVisit_ || solvedAtInit_ || solvedThisVisit_) return false;
     solvedThisVisit_ = true;
     isSolved = 1;
-    // The record and the world effects in one step: nothing runs between.
+    // The world effects and the solved record are one step of the database:
+    // a kill at any moment leaves both or neither.
     writeRecord(frameparams);
+    std::optional<VHDB::Step> step;
+    if (hasVhdb()) step.emplace(vhdb());
     GameStateWriter w;
     if (worldEffects) worldEffects(w, frameparams);
     if (hasVhdb()) vhdb().setFrameParams(frameId, frameparams);
+    if (step) step->end();
     return true;
 }
 

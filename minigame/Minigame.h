@@ -38,13 +38,14 @@
 //   clean()           the end of the visit: stops its loops; the base's
 //                     endVisit() then drops every display object and callback.
 //
-// The solve is one step. solveNow() sets isSolved to 1, saves the record,
-// and runs the host's world effects (params.worldEffects: object states and
-// record keys, written to the database only) in the same call, before the
-// end animation starts. Nothing can run in between (everything is on the one
-// loop), so leaving the frame, suspending or killing the app during the
-// animation can never leave a solved record without its world effects, or
-// the effects without the solved record. solveNow() does its work once per
+// The solve is one step. solveNow() sets isSolved to 1, runs the host's
+// world effects (params.worldEffects: object states and record keys,
+// written to the database only) and saves the record in the same call,
+// before the end animation starts, as one step of the database
+// (VHDB::Step): they land together or not at all. So leaving the frame,
+// suspending or killing the app during the animation, or even between two
+// of those writes, can never leave a solved record without its world
+// effects, or the effects without the solved record. solveNow() does its work once per
 // visit and never when the record was already solved at init, so a solved
 // puzzle re-entered writes nothing. What the player sees of the solve (the
 // redraw of the frame's sprites, sounds, texts) is the host's onSolve,

@@ -1,11 +1,13 @@
 #include "minigame/250400_fogli_finestra/FogliFinestra.h"
 
+#include <optional>
 #include <string>
 
 #include "engine/loop/Loop.h"
 #include "engine/tween/Tween.h"
 #include "runtime/core/Funzioni.h"
 #include "runtime/core/Globals.h"
+#include "runtime/core/VHDB.h"
 
 namespace vh::minigame {
 
@@ -298,6 +300,10 @@ void FogliFinestra::accendiLampo() {
 }
 
 void FogliFinestra::verificaIndizi() {
+    // The clue pages, the sheets taken down and the completed record are
+    // one step of the database: a kill leaves all or none of them.
+    std::optional<VHDB::Step> step;
+    if (hasVhdb()) step.emplace(vhdb());
     for (int i = 0; i < kPairs; ++i) {
         const Pair& p = pairs()[i];
         if (indizi[i] == 0 && writingShown(p.a) && writingShown(p.b)) {

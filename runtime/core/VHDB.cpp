@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -23,6 +24,9 @@ namespace {
 constexpr const char* kTempUpdate = "temp_update.sql";
 constexpr const char* kTempTesti = "temp_updateTesti.json";
 constexpr const char* kUpdateReplay = "update.sql";
+// How often a pending bundle failed, beside it in the temporary folder.
+constexpr const char* kUpdateTries = "temp_update.sql.tries";
+constexpr int kBundleTries = 2;
 
 enum StmtId {
     kGetFrame,
@@ -109,14 +113,36 @@ const TableColumns kSchemaTables[] = {
 };
 const std::vector<std::string> kLookColumns = {"grafica", "X", "Y", "W", "H"};
 
-// The column names of a table (none when there is no such table).
-std::vector<std::string> columnsOf(sqlite3* db, const char* table) {
+// Whether an SQLite result says that the file itself is damaged, as against
+// a trouble of the moment (a disk error, a full disk, a lock, no permission,
+// no memory), which leaves the file as good as it was.
+bool isDamage(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT;
+}
+
+// Why a file cannot be played on: damaged (to be set aside) or not now.
+struct OpenFault {
+    bool damaged;
+    std::string why;
+};
+
+OpenFault faultOf(sqlite3* db) {
+    const int rc = sqlite3_extended_errcode(db);
+    return {isDamage(rc), sqlite3_errmsg(db)};
+}
+
+// The column names of a table (none when there is no such table); a fault
+// when the schema cannot be read.
+std::vector<std::string> columnsOf(sqlite3* db, const char* table, std::optional<OpenFault>* fault = nullptr) {
     std::vector<std::string> out;
     sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info(?1)", -1, &s, nullptr) == SQLITE_OK) {
+    int rc = sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info(?1)", -1, &s, nullptr);
+    if (rc == SQLITE_OK) {
         sqlite3_bind_text(s, 1, table, -1, SQLITE_STATIC);
-        while (sqlite3_step(s) == SQLITE_ROW) out.push_back(text(s, 0));
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) out.push_back(text(s, 0));
     }
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && fault) *fault = faultOf(db);
     sqlite3_finalize(s);
     return out;
 }
@@ -128,30 +154,64 @@ bool hasAll(const std::vector<std::string>& have, const std::vector<std::string>
 
 // Why the connection is not on a game database this version can play on;
 // nothing when it is. Reads the whole file's structure (PRAGMA quick_check).
-std::optional<std::string> schemaFault(sqlite3* db) {
+// A read that fails for a reason of the moment is not damage.
+std::optional<OpenFault> schemaFault(sqlite3* db) {
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &s, nullptr) != SQLITE_OK) {
-        std::string why = sqlite3_errmsg(db);
+        OpenFault f = faultOf(db);
         sqlite3_finalize(s);
-        return why;
+        return f;
     }
     int rc = sqlite3_step(s);
-    std::string first = rc == SQLITE_ROW ? text(s, 0) : std::string(sqlite3_errmsg(db));
-    sqlite3_finalize(s);
-    if (first != "ok") return "damaged: " + first;
-    for (const auto& t : kSchemaTables) {
-        auto have = columnsOf(db, t.table);
-        if (have.empty()) return std::string("no table ") + t.table;
-        if (!hasAll(have, t.columns)) return std::string("a column of ") + t.table + " is missing";
+    std::optional<OpenFault> fault;
+    if (rc == SQLITE_ROW) {
+        const std::string first = text(s, 0);
+        if (first != "ok") fault = OpenFault{true, "damaged: " + first};
+    } else if (rc != SQLITE_DONE) {
+        fault = faultOf(db);
     }
-    if (!hasAll(columnsOf(db, "tab_stati"), kLookColumns) && !hasAll(columnsOf(db, "tab_oggetti"), kLookColumns))
-        return "the look of the states (grafica, X, Y, W, H) is missing";
+    sqlite3_finalize(s);
+    if (fault) return fault;
+    for (const auto& t : kSchemaTables) {
+        auto have = columnsOf(db, t.table, &fault);
+        if (fault) return fault;
+        if (have.empty()) return OpenFault{true, std::string("no table ") + t.table};
+        if (!hasAll(have, t.columns)) return OpenFault{true, std::string("a column of ") + t.table + " is missing"};
+    }
+    auto stati = columnsOf(db, "tab_stati", &fault);
+    auto oggetti = columnsOf(db, "tab_oggetti", &fault);
+    if (fault) return fault;
+    if (!hasAll(stati, kLookColumns) && !hasAll(oggetti, kLookColumns))
+        return OpenFault{true, "the look of the states (grafica, X, Y, W, H) is missing"};
     return std::nullopt;
 }
 
-// Ends a bundle statement that runs past its time limit.
-int bundleProgress(void* deadline) {
-    return std::chrono::steady_clock::now() > *static_cast<std::chrono::steady_clock::time_point*>(deadline);
+// Ends a bundle statement once the bundle's deadline has passed.
+struct BundleWatch {
+    const VHDB::Clock* clock;
+    std::chrono::steady_clock::time_point deadline;
+};
+int bundleProgress(void* p) {
+    auto* w = static_cast<BundleWatch*>(p);
+    const auto now = *w->clock ? (*w->clock)() : std::chrono::steady_clock::now();
+    return now > w->deadline;
+}
+
+int countCommit(void* counter) {
+    ++*static_cast<uint64_t*>(counter);
+    return 0;
+}
+
+// A stable fingerprint of a file's bytes (FNV-1a), to know a bundle again.
+std::string fingerprint(std::string_view data) {
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : data) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    char out[17];
+    std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
+    return out;
 }
 
 // The number of a bundle: a number or decimal text.
@@ -200,9 +260,12 @@ void VHDB::close() {
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
     onPlayerCopy_ = false;
+    // A step open now loses its transaction with the connection.
+    if (txnOpen_) stepFailed_ = true;
+    txnOpen_ = false;
 }
 
-bool VHDB::openPath(const std::string& path, bool readOnly, std::string* fault) {
+VHDB::Open VHDB::openPath(const std::string& path, bool readOnly, std::string* fault) {
     sqlite3* db = nullptr;
     // One connection used from the loop's thread only: no locking per call.
     int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
@@ -212,43 +275,61 @@ bool VHDB::openPath(const std::string& path, bool readOnly, std::string* fault) 
         engine::print("VHDB: cannot open " + path + ": " + why);
         if (fault) *fault = why;
         if (db) sqlite3_close_v2(db);
-        return false;
+        return isDamage(rc) ? Open::Damaged : Open::Unavailable;
     }
+    sqlite3_extended_result_codes(db, 1);
     // A file that is not a database fails on its first read: check now, so a
-    // failed open keeps the connection that works.
+    // failed open keeps the connection that works. A read that fails for a
+    // reason of the moment (the disk, a lock) says nothing about the file.
     if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        std::string why = sqlite3_errmsg(db);
-        engine::print("VHDB: " + path + " is not a database: " + why);
-        if (fault) *fault = why;
+        OpenFault f = faultOf(db);
+        engine::print("VHDB: " + path + (f.damaged ? " is not a database: " : " cannot be read now: ") + f.why);
+        if (fault) *fault = f.why;
         sqlite3_close_v2(db);
-        return false;
+        return f.damaged ? Open::Damaged : Open::Unavailable;
     }
     // The player's copy must be a game database this version plays on: a
     // copy that is not keeps the connection where it was.
     if (!readOnly) {
-        if (auto why = schemaFault(db)) {
-            engine::print("VHDB: " + path + " is not a game database: " + *why);
-            if (fault) *fault = *why;
+        if (auto f = schemaFault(db)) {
+            engine::print("VHDB: " + path + (f->damaged ? " is not a game database: " : " cannot be read now: ") + f->why);
+            if (fault) *fault = f->why;
             sqlite3_close_v2(db);
-            return false;
+            return f->damaged ? Open::Damaged : Open::Unavailable;
         }
     }
     close();
     db_ = db;
     onPlayerCopy_ = !readOnly;
+    sqlite3_commit_hook(db_, countCommit, &commits_);
     prepareSchema();
-    return true;
+    return Open::Ok;
 }
 
-bool VHDB::openPlayerCopy(std::string* fault) {
+VHDB::Open VHDB::openPlayerCopy(std::string* fault) {
     auto p = engine::files().path(engine::Folder::Documents, kDbFile);
-    return p && openPath(*p, false, fault);
+    if (!p) return Open::Unavailable;
+    Open r = openPath(*p, false, fault);
+    if (r == Open::Ok) playerCopyUnavailable_ = false;
+    return r;
+}
+
+bool VHDB::openShipped() {
+    auto p = engine::files().path(engine::Folder::Resource, kDbFile);
+    return p && openPath(*p, true) == Open::Ok;
 }
 
 bool VHDB::playerCopyPresent() {
     auto p = engine::files().path(engine::Folder::Documents, kDbFile);
     struct stat st {};
     return p && ::lstat(p->c_str(), &st) == 0;
+}
+
+// Whether what stands at the player's copy is a regular file (or a link to one).
+bool VHDB::playerCopyIsFile() {
+    auto p = engine::files().path(engine::Folder::Documents, kDbFile);
+    struct stat st {};
+    return p && ::stat(p->c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool VHDB::setPlayerCopyAside(const std::string& why) {
@@ -273,11 +354,23 @@ bool VHDB::setPlayerCopyAside(const std::string& why) {
 bool VHDB::openDefault() {
     if (playerCopyPresent()) {
         std::string fault;
-        if (openPlayerCopy(&fault)) return true;
-        setPlayerCopyAside(fault.empty() ? "cannot be opened" : fault);
+        Open r = Open::Damaged;
+        if (playerCopyIsFile()) r = openPlayerCopy(&fault);
+        else fault = "not a file";
+        if (r == Open::Ok) return true;
+        if (r == Open::Damaged) {
+            setPlayerCopyAside(fault.empty() ? "cannot be opened" : fault);
+        } else {
+            // Nothing is wrong with the file: it stays where it is, whole,
+            // and the next start opens it again.
+            playerCopyUnavailable_ = true;
+            engine::print("VHDB: the player's database cannot be opened now (" +
+                          (fault.empty() ? std::string("cannot be opened") : fault) +
+                          "); it is left as it is, and the game runs on the shipped copy, read only, until it "
+                          "opens (free some space on the disk and start the game again)");
+        }
     }
-    auto p = engine::files().path(engine::Folder::Resource, kDbFile);
-    return p && openPath(*p, true);
+    return openShipped();
 }
 
 void VHDB::prepareSchema() {
@@ -318,6 +411,17 @@ void VHDB::prepareSchema() {
             for (const auto& c : w.columns) cols += (cols.empty() ? "" : ", ") + c;
             std::string sql = std::string("CREATE INDEX IF NOT EXISTS ") + w.name + " ON " + w.table + "(" + cols + ")";
             sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+        }
+        // A page is in the book once. A copy made before the book had a key
+        // may hold a page twice: the later rows go (the book keeps its
+        // order), then the key holds it.
+        if (!hasIndex("tab_libro", {"id_pagina"})) {
+            sqlite3_exec(db_,
+                         "BEGIN; DELETE FROM tab_libro WHERE id NOT IN (SELECT MIN(id) FROM tab_libro GROUP BY "
+                         "id_pagina); CREATE UNIQUE INDEX IF NOT EXISTS vh_libro_pagina ON tab_libro(id_pagina); "
+                         "COMMIT;",
+                         nullptr, nullptr, nullptr);
+            if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         }
     }
 }
@@ -406,7 +510,10 @@ sqlite3_stmt* VHDB::stmt(int which) {
         case kRemoveItem: sql = "UPDATE tab_inventario SET presente = 0, posizione = 0 WHERE grafica = ?1"; break;
         case kSetStato: sql = "UPDATE tab_oggetti SET id_stato = ?1 WHERE id_oggetto = ?2"; break;
         case kGetStato: sql = "SELECT id_stato FROM tab_oggetti WHERE id_oggetto = ?1 LIMIT 1"; break;
-        case kAddBookPage: sql = "INSERT INTO tab_libro (id_pagina) VALUES (?1)"; break;
+        case kAddBookPage:
+            sql = "INSERT INTO tab_libro (id_pagina) SELECT ?1 WHERE NOT EXISTS "
+                  "(SELECT 1 FROM tab_libro WHERE id_pagina = ?1)";
+            break;
         case kGetBookPage: sql = "SELECT id, id_pagina FROM tab_libro ORDER BY id"; break;
         default: return nullptr;
     }
@@ -422,10 +529,24 @@ sqlite3_stmt* VHDB::stmt(int which) {
 
 bool VHDB::query(const std::string& sql) {
     if (!db_) return false;
+    if (!beforeWrite("query")) return false;
     char* err = nullptr;
     int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
         engine::print("VHDB: query failed: " + std::string(err ? err : sqlite3_errstr(rc)));
+        sqlite3_free(err);
+        writeFailed();
+        return false;
+    }
+    return true;
+}
+
+bool VHDB::exec(const char* sql) {
+    if (!db_) return false;
+    char* err = nullptr;
+    int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        engine::print(std::string("VHDB: ") + sql + " failed: " + (err ? err : sqlite3_errstr(rc)));
         sqlite3_free(err);
         return false;
     }
@@ -436,6 +557,92 @@ bool VHDB::done(int rc, const char* what) {
     if (rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
     engine::print(std::string("VHDB: ") + what + " failed: " + sqlite3_errmsg(db_));
     return false;
+}
+
+// ---- steps -----------------------------------------------------------------------
+
+VHDB::Step::Step(VHDB& db) : db_(&db), uncaught_(std::uncaught_exceptions()) { db_->beginStep(); }
+
+VHDB::Step::~Step() {
+    if (db_) db_->endStep(std::uncaught_exceptions() > uncaught_);
+}
+
+bool VHDB::Step::end() {
+    if (!db_) return false;
+    VHDB* db = db_;
+    db_ = nullptr;
+    return db->endStep(false);
+}
+
+bool VHDB::beginStep() {
+    ++stepDepth_;
+    return true;
+}
+
+bool VHDB::endStep(bool abandon) {
+    if (abandon) stepFailed_ = true;
+    if (--stepDepth_ > 0) return !stepFailed_;
+    bool ok = !stepFailed_;
+    if (txnOpen_ && db_) {
+        if (ok && !sqlite3_get_autocommit(db_)) {
+            if (!exec("COMMIT")) ok = false;
+        } else if (ok) {
+            ok = false;   // the transaction ended under the step (a disk error)
+        }
+        if (!ok && !sqlite3_get_autocommit(db_)) exec("ROLLBACK");
+    }
+    if (!ok) engine::print("VHDB: a step of the game could not be written whole; none of it was kept");
+    txnOpen_ = false;
+    stepFailed_ = false;
+    std::vector<std::function<void()>> waiting;
+    waiting.swap(onCommit_);
+    if (ok)
+        for (auto& w : waiting) w();
+    return ok;
+}
+
+void VHDB::afterCommit(std::function<void()> work) {
+    if (!work) return;
+    if (stepDepth_ > 0) onCommit_.push_back(std::move(work));
+    else work();
+}
+
+bool VHDB::beforeWrite(const char* what) {
+    if (!db_) return false;
+    if (stepDepth_ > 0 && stepFailed_) {
+        // The step is lost already: the rest of it is not written either, so
+        // that no part of it lands on its own.
+        engine::print(std::string("VHDB: ") + what + " not written: its step failed");
+        return false;
+    }
+    if (writeHook_ && !writeHook_(what)) {
+        engine::print(std::string("VHDB: ") + what + " failed: the write was refused");
+        writeFailed();
+        return false;
+    }
+    if (stepDepth_ > 0 && !txnOpen_) {
+        if (!exec("BEGIN IMMEDIATE")) {
+            stepFailed_ = true;
+            return false;
+        }
+        txnOpen_ = true;
+    }
+    return true;
+}
+
+void VHDB::writeFailed() {
+    if (stepDepth_ > 0) stepFailed_ = true;
+}
+
+bool VHDB::write(sqlite3_stmt* s, const char* what) {
+    if (!beforeWrite(what)) {
+        sqlite3_reset(s);
+        return false;
+    }
+    const bool ok = done(sqlite3_step(s), what);
+    sqlite3_reset(s);
+    if (!ok) writeFailed();
+    return ok;
 }
 
 std::optional<FrameRow> VHDB::getFrame(const NumId& frameId) {
@@ -468,8 +675,7 @@ void VHDB::setLastVisit(const NumId& frameId) {
     if (!s) return;
     sqlite3_bind_int64(s, 1, nowSeconds());
     sqlite3_bind_int64(s, 2, *frameId.value());
-    done(sqlite3_step(s), "setLastVisit");
-    sqlite3_reset(s);
+    write(s, "setLastVisit");
     cache_->lastVisitedThisRun = *frameId.value();
 }
 
@@ -480,8 +686,7 @@ void VHDB::setFrameParams(const NumId& frameId, const nlohmann::json& record) {
     std::string j = record.dump();
     sqlite3_bind_text(s, 1, j.data(), static_cast<int>(j.size()), SQLITE_TRANSIENT);
     sqlite3_bind_int64(s, 2, *frameId.value());
-    done(sqlite3_step(s), "setFrameParams");
-    sqlite3_reset(s);
+    write(s, "setFrameParams");
 }
 
 int64_t VHDB::getLastFrame() {
@@ -581,8 +786,7 @@ void VHDB::setOggettoStato(const NumId& objectId, const NumId& state) {
     if (!s) return;
     sqlite3_bind_int64(s, 1, *state.value());
     sqlite3_bind_int64(s, 2, *objectId.value());
-    done(sqlite3_step(s), "setOggettoStato");
-    sqlite3_reset(s);
+    write(s, "setOggettoStato");
 }
 
 std::optional<int> VHDB::getOggettoStato(const NumId& objectId) {
@@ -630,16 +834,14 @@ void VHDB::addItem(std::string_view itemKey) {
     if (!s) return;
     sqlite3_bind_int64(s, 1, maxPos + 1);
     sqlite3_bind_text(s, 2, itemKey.data(), static_cast<int>(itemKey.size()), SQLITE_TRANSIENT);
-    done(sqlite3_step(s), "addItem");
-    sqlite3_reset(s);
+    write(s, "addItem");
 }
 
 void VHDB::removeItem(std::string_view itemKey) {
     sqlite3_stmt* s = stmt(kRemoveItem);
     if (!s) return;
     sqlite3_bind_text(s, 1, itemKey.data(), static_cast<int>(itemKey.size()), SQLITE_TRANSIENT);
-    done(sqlite3_step(s), "removeItem");
-    sqlite3_reset(s);
+    write(s, "removeItem");
 }
 
 void VHDB::addBookPage(std::optional<NumId> pageId) {
@@ -650,8 +852,7 @@ void VHDB::addBookPage(std::optional<NumId> pageId) {
     sqlite3_stmt* s = stmt(kAddBookPage);
     if (!s) return;
     sqlite3_bind_int64(s, 1, *pageId->value());
-    done(sqlite3_step(s), "addBookPage");
-    sqlite3_reset(s);
+    write(s, "addBookPage");
 }
 
 std::vector<BookPageRow> VHDB::getBookPage() {
@@ -679,27 +880,56 @@ void VHDB::reportOpenFailed(std::string_view name, engine::Folder folder) {
 
 bool VHDB::runBundle(const nlohmann::json& bundle) {
     if (!db_ || !bundle.contains("query") || !bundle["query"].is_array()) return false;
-    if (!query("BEGIN IMMEDIATE")) return false;
+    // Part of the step open now (a new game's set-up), else a step of its
+    // own; a savepoint undoes the bundle alone when it fails.
+    Step step(*this);
+    if (stepFailed_) return false;
+    const bool earlierWrites = txnOpen_;
+    if (!txnOpen_) {
+        if (!exec("BEGIN IMMEDIATE")) return false;
+        txnOpen_ = true;
+    }
+    if (!exec("SAVEPOINT vh_bundle")) return false;
     bool ok = true;
-    auto deadline = std::chrono::steady_clock::now();
+    // One deadline for the whole bundle: the loop waits for it at most that long.
+    BundleWatch watch{&bundleClock_, (bundleClock_ ? bundleClock_() : std::chrono::steady_clock::now()) + bundleTimeLimit_};
+    sqlite3_progress_handler(db_, 1000, bundleProgress, &watch);
     for (const auto& q : bundle["query"]) {
         if (!q.is_string()) continue;
-        deadline = std::chrono::steady_clock::now() + bundleTimeLimit_;
-        sqlite3_progress_handler(db_, 1000, bundleProgress, &deadline);
-        ok = query(q.get<std::string>());
-        sqlite3_progress_handler(db_, 0, nullptr, nullptr);
-        if (!ok) break;
+        if (writeHook_ && !writeHook_("query")) {
+            engine::print("VHDB: query failed: the write was refused");
+            ok = false;
+            break;
+        }
+        char* err = nullptr;
+        const int rc = sqlite3_exec(db_, q.get_ref<const std::string&>().c_str(), nullptr, nullptr, &err);
+        if (rc != SQLITE_OK) {
+            engine::print("VHDB: query failed: " + std::string(err ? err : sqlite3_errstr(rc)));
+            sqlite3_free(err);
+            ok = false;
+            break;
+        }
     }
+    sqlite3_progress_handler(db_, 0, nullptr, nullptr);
     // A bundle that leaves no game database behind (a table dropped) is
     // refused like a failing one.
-    if (ok) {
+    if (ok && !sqlite3_get_autocommit(db_)) {
         if (auto why = schemaFault(db_)) {
-            engine::print("VHDB: the update leaves no game database (" + *why + ")");
+            engine::print("VHDB: the update leaves no game database (" + why->why + ")");
             ok = false;
         }
     }
-    if (ok && query("COMMIT")) return true;
-    if (!query("ROLLBACK")) engine::print("VHDB: the update cannot be rolled back");
+    if (ok && !sqlite3_get_autocommit(db_) && exec("RELEASE vh_bundle")) return step.end();
+    if (!sqlite3_get_autocommit(db_)) {
+        if (!exec("ROLLBACK TO vh_bundle") || !exec("RELEASE vh_bundle"))
+            engine::print("VHDB: the update cannot be rolled back");
+    } else {
+        // The failure ended the whole transaction: a step that had written
+        // before the bundle has lost those writes too.
+        txnOpen_ = false;
+        if (earlierWrites) stepFailed_ = true;
+    }
+    step.end();
     return false;
 }
 
@@ -734,41 +964,104 @@ void VHDB::replayUpdates() {
     saveSettings();
 }
 
-void VHDB::updateIfNeeded() {
+void VHDB::applyPendingBundle() {
     auto& files = engine::files();
     const auto tmp = engine::Folder::Temporary, docs = engine::Folder::Documents;
-
-    // The database update bundle: applied whole or not at all. A bundle that
-    // fails is kept for the next try; one already applied, or that does not
-    // decode, is deleted.
-    if (files.exists(tmp, kTempUpdate)) {
-        auto b = readBundle(tmp, kTempUpdate);
-        bool keep = false;
-        if (b && b->second > settings.lastUpdate && onPlayerCopy_) {
-            if (runBundle(b->first)) {
-                settings.lastUpdate = b->second;
-                saveSettings();
-                copyFile(kTempUpdate, tmp, kUpdateReplay, docs);
-            } else {
-                engine::print("VHDB: the update " + b->first["currentUpdate"].dump() +
-                              " failed and was rolled back; it is tried again at the next new game");
-                keep = true;
-            }
-        }
-        if (!keep) files.remove(tmp, kTempUpdate);
-    } else {
+    if (!files.exists(tmp, kTempUpdate)) {
         reportOpenFailed(kTempUpdate, tmp);
+        return;
     }
+    // The database update bundle: applied whole or not at all. One already
+    // applied, or that does not decode, is deleted. One that fails is kept
+    // for the next try, and after its second failure kept aside.
+    auto b = readBundle(tmp, kTempUpdate);
+    if (!b || !(b->second > settings.lastUpdate) || !onPlayerCopy_) {
+        files.remove(tmp, kTempUpdate);
+        files.remove(tmp, kUpdateTries);
+        return;
+    }
+    const double number = b->second;
+    const std::string name = b->first["currentUpdate"].dump();
+    const std::string print = fingerprint(files.read(tmp, kTempUpdate).value_or(""));
+    if (runBundle(b->first)) {
+        // Recorded once the step it is part of has landed.
+        afterCommit([number] {
+            auto& f = engine::files();
+            settings.lastUpdate = number;
+            saveSettings();
+            copyFile(kTempUpdate, engine::Folder::Temporary, kUpdateReplay, engine::Folder::Documents);
+            f.remove(engine::Folder::Temporary, kTempUpdate);
+            f.remove(engine::Folder::Temporary, kUpdateTries);
+        });
+        return;
+    }
+    // The failures of this very bundle (its bytes), across runs.
+    int failures = 1;
+    if (auto tries = files.loadJson(tmp, kUpdateTries);
+        tries && tries->is_object() && tries->value("bundle", std::string()) == print) {
+        const auto& n = (*tries)["failures"];
+        if (n.is_number_integer()) failures = static_cast<int>(std::clamp<int64_t>(n.get<int64_t>(), 0, 1000)) + 1;
+    }
+    if (failures < kBundleTries) {
+        files.saveJson(tmp, kUpdateTries, {{"bundle", print}, {"failures", failures}});
+        engine::print("VHDB: the update " + name + " failed and was rolled back; it is tried again at the next new game");
+        return;
+    }
+    auto aside = files.moveAside(tmp, kTempUpdate, "failed");
+    files.remove(tmp, kUpdateTries);
+    engine::print("VHDB: the update " + name + " failed and was rolled back; it failed " + std::to_string(failures) +
+                  " times and is not tried again" + (aside ? " (kept as " + *aside + ")" : std::string()));
+    (void)docs;
+}
 
-    // The text table that comes with an update.
+namespace {
+
+// Why a text table from an update cannot stand in for the player's: the
+// rules the text loader takes a player's copy by (records, not fewer than
+// the shipped table, the language of the settings in the first record when
+// the shipped table has it there). Nothing when it can.
+std::optional<std::string> textUpdateFault(const std::optional<nlohmann::json>& j) {
+    if (!j) return "it does not decode";
+    if (!j->is_object() || !j->contains("RECORDS") || !(*j)["RECORDS"].is_array()) return "it is not a text table";
+    const auto& records = (*j)["RECORDS"];
+    if (records.empty()) return "it has no texts";
+    for (const auto& r : records)
+        if (!r.is_object()) return "a record of it is not a text record";
+    auto shipped = engine::files().loadJson(engine::Folder::Resource, kTestiFile);
+    if (!shipped || !shipped->is_object() || !shipped->contains("RECORDS") || !(*shipped)["RECORDS"].is_array())
+        return std::nullopt;
+    const auto& shippedRecords = (*shipped)["RECORDS"];
+    if (records.size() < shippedRecords.size()) return "it has fewer texts than the shipped table";
+    const std::string& lang = settings.lang;
+    if (!lang.empty() && !shippedRecords.empty() && TextRecord::fromJson(shippedRecords[0]).has(lang) &&
+        !TextRecord::fromJson(records[0]).has(lang))
+        return "it has no texts in " + lang;
+    return std::nullopt;
+}
+
+}  // namespace
+
+void VHDB::installPendingTexts() {
+    auto& files = engine::files();
+    const auto tmp = engine::Folder::Temporary, docs = engine::Folder::Documents;
     if (files.exists(tmp, kTempTesti)) {
         engine::print("temp_updateTesti.json presente");
-        copyFile(kTempTesti, tmp, kTestiFile, docs);
-        settings.lastTestiUpdate = static_cast<double>(nowSeconds());
-        saveSettings();
-        lingueDB = getLingueInstallate();
-        testiJSON = getTestiLingua(settings.lang);
-        files.remove(tmp, kTempTesti);
+        // Decoded and checked before anything is replaced; installed whole
+        // (atomically); the mark moves only once it is in.
+        auto raw = files.read(tmp, kTempTesti);
+        std::optional<nlohmann::json> table = raw ? engine::parseJson(*raw) : std::nullopt;
+        if (!raw) {
+            engine::print("VHDB: temp_updateTesti.json cannot be read; it is tried again at the next new game");
+        } else if (auto why = textUpdateFault(table)) {
+            engine::print("VHDB: the text update is not installed (" + *why + "); the player's texts stay");
+            files.remove(tmp, kTempTesti);
+        } else if (!files.write(docs, kTestiFile, *raw)) {
+            engine::print("VHDB: the text update cannot be installed now; it is tried again at the next new game");
+        } else {
+            settings.lastTestiUpdate = static_cast<double>(nowSeconds());
+            saveSettings();
+            files.remove(tmp, kTempTesti);
+        }
     } else {
         engine::print("temp_updateTesti.json NON presente.");
         std::string reason = "cannot be opened";
@@ -777,19 +1070,41 @@ void VHDB::updateIfNeeded() {
             reason = *p + ": " + (::stat(p->c_str(), &st) != 0 ? std::strerror(errno) : "not a readable file");
         }
         engine::print(reason);
-        if (!fileExists(kTestiFile, docs)) copyFile(kTestiFile, engine::Folder::Resource, kTestiFile, docs);
-        lingueDB = getLingueInstallate();
-        testiJSON = getTestiLingua(settings.lang);
     }
+    if (!fileExists(kTestiFile, docs)) copyFile(kTestiFile, engine::Folder::Resource, kTestiFile, docs);
+    lingueDB = getLingueInstallate();
+    testiJSON = getTestiLingua(settings.lang);
+}
+
+void VHDB::updateIfNeeded() {
+    applyPendingBundle();
+    installPendingTexts();
 }
 
 bool VHDB::createUserDataIfNeeded() {
+    if (!makePlayerCopy()) return false;
+    updateIfNeeded();
+    return true;
+}
+
+bool VHDB::makePlayerCopy() {
     const auto docs = engine::Folder::Documents;
-    // A copy that is there but cannot be played on (not a database, not a
-    // game database, not a file) is moved aside, never deleted.
+    // A copy that is there but damaged (not a database, not a game database,
+    // not a file) is moved aside, never deleted; one that cannot be opened
+    // now is left as it is, and no new copy is made over it.
     if (!onPlayerCopy_ && playerCopyPresent()) {
         std::string fault;
-        if (!openPlayerCopy(&fault) && !setPlayerCopyAside(fault.empty() ? "cannot be opened" : fault)) return false;
+        Open r = Open::Damaged;
+        if (playerCopyIsFile()) r = openPlayerCopy(&fault);
+        else fault = "not a file";
+        if (r == Open::Unavailable) {
+            playerCopyUnavailable_ = true;
+            engine::print("VHDB: the player's database cannot be opened now (" +
+                          (fault.empty() ? std::string("cannot be opened") : fault) +
+                          "); it is left as it is and no new game is made over it");
+            return false;
+        }
+        if (r == Open::Damaged && !setPlayerCopyAside(fault.empty() ? "cannot be opened" : fault)) return false;
     }
     bool made = false;
     if (!onPlayerCopy_ && !playerCopyPresent()) {
@@ -799,7 +1114,7 @@ bool VHDB::createUserDataIfNeeded() {
         }
         made = true;
     }
-    if (!onPlayerCopy_ && !openPlayerCopy()) {
+    if (!onPlayerCopy_ && openPlayerCopy() != Open::Ok) {
         // The connection stays where it was. A copy made just now that does
         // not open is removed, so that the next new game makes it again.
         engine::print("VHDB: the player's copy of the database cannot be opened");
@@ -811,8 +1126,17 @@ bool VHDB::createUserDataIfNeeded() {
         replayOnNewCopy_ = false;
         replayUpdates();
     }
-    updateIfNeeded();
     return true;
+}
+
+bool VHDB::newGame(const NumId& helpPage) {
+    // The copy is made (a whole file, atomically) before the step: a step
+    // lives on one connection.
+    if (!makePlayerCopy()) return false;
+    Step step(*this);
+    updateIfNeeded();
+    addBookPage(helpPage);
+    return step.end();
 }
 
 bool VHDB::resetData() {
@@ -829,7 +1153,7 @@ bool VHDB::resetData() {
     // is not a file in its place is moved aside first.
     if (playerCopyPresent() && !files.exists(docs, kDbFile)) setPlayerCopyAside("not a file");
     bool copied = copyFile(kDbFile, engine::Folder::Resource, kDbFile, docs);
-    if (!copied || !openPlayerCopy()) {
+    if (!copied || openPlayerCopy() != Open::Ok) {
         engine::print("VHDB: the database cannot be reset");
         if (!openDefault() && wasPlayerCopy) engine::print("VHDB: no database can be opened");
         return false;

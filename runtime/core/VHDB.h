@@ -6,16 +6,26 @@
 // The connection is on the player's copy in the documents folder when there
 // is one, else on the shipped copy in the resource folder (read only). The
 // player's copy is checked when opened (PRAGMA quick_check, the tables and
-// columns the game reads); one that fails, or does not open, or is not a
-// file, is moved aside to "Corvellan.sqlite.damaged-<n>" (never deleted)
-// with a console line, and the next new game starts from a fresh copy of the
-// shipped one with the player's "update.sql" replayed. A query or write that
-// fails prints a console line; the game goes on. Ids and
-// states are numbers: "010411" and 10411 name the same object. Every value
-// reaches the SQL as a bound parameter. Every call runs synchronously on the
-// loop and commits at once.
+// columns the game reads). Only a copy that is damaged (not a database, a
+// failing quick_check, tables or columns missing) or is not a file is moved
+// aside to "Corvellan.sqlite.damaged-<n>" (never deleted) with a console
+// line; the next new game then starts from a fresh copy of the shipped one
+// with the player's "update.sql" replayed. A copy that cannot be opened now
+// (a disk error, a full disk, a lock, no permission) is left exactly where
+// it is: the console says so, the game runs on the shipped copy, read only,
+// and the next start (or new game) opens the player's copy again. A query or
+// write that fails prints a console line; the game goes on. Ids and states
+// are numbers: "010411" and 10411 name the same object. Every value reaches
+// the SQL as a bound parameter. Every call runs synchronously on the loop.
+//
+// Steps: a write made outside a Step commits at once. The writes made while
+// a Step is open (a tap rule, a puzzle's solve, a new game's set-up) land
+// together when the outermost Step ends, or none of them does: a kill at any
+// moment leaves the database before or after the whole step, and a write
+// that fails inside a step undoes the step.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -105,24 +115,33 @@ public:
     // ---- game lifecycle --------------------------------------------------
     // Applies a pending update bundle ("temp_update.sql") and text table
     // ("temp_updateTesti.json") from the temporary folder. A bundle newer
-    // than settings.lastUpdate runs in one transaction on the player's copy:
-    // recorded (lastUpdate, "update.sql") only when every query succeeded
-    // and the schema still holds; else rolled back, reported, and kept for
-    // the next try. A query running past bundleTimeLimit() is ended.
+    // than settings.lastUpdate runs as one step on the player's copy, within
+    // one deadline for all its queries (bundleTimeLimit(), on bundleClock()):
+    // recorded (lastUpdate, "update.sql") only when every query succeeded in
+    // time and the schema still holds; else undone, reported, and kept for
+    // the next try. A bundle that failed twice is kept aside as
+    // "temp_update.sql.failed-<n>", reported, and not tried again. A text
+    // table is decoded and checked before it is installed (atomically) over
+    // the player's "testi.json"; lastTestiUpdate moves only once it is in.
     void updateIfNeeded();
     // Makes the player's copy when it is missing and moves the connection to
-    // it, then updateIfNeeded(). A copy that is there but cannot be played on
-    // is moved aside first (see below). False (and the connection kept where
-    // it was) when the copy cannot be made or opened.
+    // it, then updateIfNeeded(). A copy that is there but damaged is moved
+    // aside first (see above); one that cannot be opened now is left as it
+    // is. False (and the connection kept where it was) when the copy cannot
+    // be made or opened.
     bool createUserDataIfNeeded();
+    // A new game's set-up as one step: createUserDataIfNeeded(), then the
+    // help page added to the clue book. False when the player's copy cannot
+    // be made or opened (nothing is written then).
+    bool newGame(const NumId& helpPage);
     // Replaces the player's copy by a fresh copy of the shipped file, replays
     // "update.sql", saves the settings. False when the fresh copy cannot be
     // made: the connection then stays on a working database.
     bool resetData();
 
     // ---- clue book -------------------------------------------------------------
-    // Adds a page (a page added twice has two rows); without a page id prints
-    // "VHDB: Pagina non presente " and adds nothing.
+    // Adds a page to the book; a page already in it is not added again.
+    // Without a page id prints "VHDB: Pagina non presente " and adds nothing.
     void addBookPage(std::optional<NumId> pageId);
     std::vector<BookPageRow> getBookPage();
 
@@ -131,9 +150,47 @@ public:
     // it fails. (Only bundle statements come here: game values never go
     // through it.)
     bool query(const std::string& sql);
-    // How long one query of an update bundle may run (default 10 s).
+    // How long all the queries of one update bundle may run together
+    // (default 10 s), measured on bundleClock().
     void setBundleTimeLimit(std::chrono::milliseconds limit) { bundleTimeLimit_ = limit; }
     std::chrono::milliseconds bundleTimeLimit() const { return bundleTimeLimit_; }
+    // The clock of the bundle deadline: the steady clock unless set (tests
+    // give a clock of their own). Read while a query runs.
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    void setBundleClock(Clock clock) { bundleClock_ = std::move(clock); }
+
+    // ---- steps -------------------------------------------------------------------
+    // One step of the game (see the top of this file). Steps nest: an inner
+    // one is part of the outermost. end() (or the destructor) closes it; the
+    // outermost commits, or undoes everything when a write failed or an
+    // exception leaves the scope.
+    class Step {
+    public:
+        explicit Step(VHDB& db);
+        ~Step();
+        Step(const Step&) = delete;
+        Step& operator=(const Step&) = delete;
+        // False when the step's writes were undone (also for an inner step
+        // whose outermost step has already failed).
+        bool end();
+
+    private:
+        VHDB* db_;
+        int uncaught_;
+    };
+    // Runs `work` once the outermost step now open has committed (never when
+    // it is undone); at once when no step is open.
+    void afterCommit(std::function<void()> work);
+    bool inStep() const { return stepDepth_ > 0; }
+    // Transactions committed on this connection (a write outside a step is
+    // one, a step is one); for the tests and the benchmarks.
+    uint64_t commits() const { return commits_; }
+    // Called before every write the layer makes, with what it writes
+    // ("setOggettoStato", "addItem", "query" ...); returning false makes that
+    // write fail as a disk error would. Tests use it to fail the database or
+    // to take the files as a kill would leave them. Empty = no hook.
+    using WriteHook = std::function<bool(const char* what)>;
+    void setWriteHook(WriteHook hook) { writeHook_ = std::move(hook); }
 
     // ---- frames ------------------------------------------------------------------
     std::optional<FrameRow> getFrame(const NumId& frameId);
@@ -167,31 +224,60 @@ public:
     bool isOpen() const { return db_ != nullptr; }
     // Whether the connection is on the player's copy (else the shipped one).
     bool onPlayerCopy() const { return onPlayerCopy_; }
+    // Whether the player's copy is there but could not be opened at the last
+    // try (the game then runs on the shipped copy; the file is untouched).
+    bool playerCopyUnavailable() const { return playerCopyUnavailable_; }
     // Closes the connection (the exit listener does this).
     void close();
 
 private:
-    struct Stmt;
     struct Cache;
+    // How an attempt to open the player's copy ended.
+    enum class Open { Ok, Damaged, Unavailable };
     bool openDefault();
-    bool openPath(const std::string& path, bool readOnly, std::string* fault = nullptr);
-    bool openPlayerCopy(std::string* fault = nullptr);
+    Open openPath(const std::string& path, bool readOnly, std::string* fault = nullptr);
+    Open openPlayerCopy(std::string* fault = nullptr);
+    bool openShipped();
     bool playerCopyPresent();
+    bool playerCopyIsFile();
     bool setPlayerCopyAside(const std::string& why);
+    // The connection on the player's copy, made when missing (the first
+    // half of createUserDataIfNeeded).
+    bool makePlayerCopy();
     bool done(int rc, const char* what);
+    bool exec(const char* sql);
+    // The write gate: the write hook, the transaction of the open step.
+    bool beforeWrite(const char* what);
+    void writeFailed();
+    bool write(sqlite3_stmt* s, const char* what);
+    bool beginStep();
+    bool endStep(bool abandon);
     std::optional<std::pair<nlohmann::json, double>> readBundle(engine::Folder folder, const char* name);
     void replayUpdates();
     void prepareSchema();
     bool hasIndex(const std::string& table, const std::vector<std::string>& columns);
     sqlite3_stmt* stmt(int which);
     bool runBundle(const nlohmann::json& bundle);
+    void applyPendingBundle();
+    void installPendingTexts();
     void reportOpenFailed(std::string_view name, engine::Folder folder);
 
     sqlite3* db_ = nullptr;
     bool onPlayerCopy_ = false;
+    bool playerCopyUnavailable_ = false;
     bool lookInRules_ = true;     // where grafica, X, Y, W, H live
     bool replayOnNewCopy_ = false;  // a damaged copy was set aside this run
     std::chrono::milliseconds bundleTimeLimit_{10000};
+    Clock bundleClock_;
+    std::chrono::steady_clock::time_point bundleDeadline_{};
+    // The open step: its depth, whether its transaction has begun, whether
+    // one of its writes failed, and what waits for its commit.
+    int stepDepth_ = 0;
+    bool txnOpen_ = false;
+    bool stepFailed_ = false;
+    std::vector<std::function<void()>> onCommit_;
+    uint64_t commits_ = 0;
+    WriteHook writeHook_;
     std::unique_ptr<Cache> cache_;
     uint64_t exitListener_ = 0;
 };

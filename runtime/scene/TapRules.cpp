@@ -91,6 +91,10 @@ bool VHScene::buttonAction(RoomScene& scene, const engine::TouchEvent& event) {
 
 void VHScene::performRule(RoomScene&, const StateRuleRow& rule) {
     const bool ui = hasGameUI();
+    // Everything the rule writes (states, bag, pages, and what its state
+    // hook writes) is one step: a kill at any moment leaves all or none.
+    VHDB& db = vhdb();
+    VHDB::Step step(db);
     // The item is used up by the rule, whether it asked for one or not.
     if (ui) {
         gameUI().inventoryItemSelected.clear();
@@ -117,6 +121,11 @@ void VHScene::performRule(RoomScene&, const StateRuleRow& rule) {
         if (ui) gameUI().newClue();
         addPagine(*rule.addPagine);
     }
+    if (!step.end()) {
+        // Nothing of the rule was kept: what is shown follows the database.
+        if (RoomScene* shown = current()) reloadObjects(*shown);
+        if (ui) gameUI().reloadInventario();
+    }
     // Change of frame, after the curtain has closed.
     if (!rule.vaiFrame.empty()) {
         if (ui) gameUI().closeInventory(100);
@@ -126,16 +135,26 @@ void VHScene::performRule(RoomScene&, const StateRuleRow& rule) {
 
 void VHScene::applySetStato(std::string_view list) {
     RoomScene* scene = current();
-    for (const auto& piece : split(list, ';')) {
-        auto pair = splitPair(piece);
-        if (!pair || !NumId(pair->first) || !NumId(pair->second)) {
-            engine::print("VHScene: setStato pair \"" + piece + "\" is not an object id and a state; skipped");
-            continue;
+    // One step for the whole list, and one rebuild of the frame's objects
+    // once every pair and its hook have run: the hook reads the states
+    // from the database, where each pair is written before its call.
+    VHDB& db = vhdb();
+    VHDB::Step step(db);
+    {
+        DeferredRedraw redraw;
+        for (const auto& piece : split(list, ';')) {
+            auto pair = splitPair(piece);
+            if (!pair || !NumId(pair->first) || !NumId(pair->second)) {
+                engine::print("VHScene: setStato pair \"" + piece + "\" is not an object id and a state; skipped");
+                continue;
+            }
+            db.setOggettoStato(pair->first, pair->second);
+            if (scene && scene->setOggettoStatoCallback) scene->setOggettoStatoCallback(pair->first, pair->second);
         }
-        setOggettoStato(pair->first, pair->second, true);
-        if (scene && scene->setOggettoStatoCallback) scene->setOggettoStatoCallback(pair->first, pair->second);
     }
+    // The states written (the ones of the hooks too) serve the next tap.
     if (scene) reloadObjects(*scene);
+    step.end();
 }
 
 void VHScene::applySetItem(std::string_view list) {

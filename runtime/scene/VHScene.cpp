@@ -262,6 +262,7 @@ void VHScene::reloadObjects(RoomScene& scene) {
 
 void VHScene::redrawObjects(RoomScene& scene) {
     if (!scene.graficaOggetti || !scene.pulsantiOggetti) return;   // not created yet
+    ++scene.redraws;
 
     // The time a redraw takes must not move the particles.
     auto& particles = engine::particles();
@@ -321,7 +322,7 @@ void VHScene::redrawObjects(RoomScene& scene) {
 void VHScene::setOggettoStato(const NumId& objectId, const NumId& state, bool /*redraw*/) {
     RoomScene* scene = current();
     vhdb().setOggettoStato(objectId, state);
-    if (scene) reloadObjects(*scene);
+    if (scene && deferredRedraws_ == 0) reloadObjects(*scene);
 }
 
 void VHScene::setOggettoInventario(const std::string& itemKey, std::optional<int64_t> code) {

@@ -101,10 +101,15 @@ public:
     std::vector<StateRuleRow> stati;
     // The only children of graficaOggetti and pulsantiOggetti.
     std::shared_ptr<engine::Group> graficaOggettiContent, pulsantiOggettiContent;
+    // How many times the sprites and hotspots were rebuilt in this visit.
+    uint64_t redraws = 0;
 
     // ---- hooks (set by the room scene; read only by the base) ---------------
-    // After each pair of a fired rule's setStato was written and the frame
-    // redrawn: the pair's id and state texts exactly as written ("010411", "1").
+    // After each pair of a fired rule's setStato was written, with the
+    // pair's id and state texts exactly as written ("010411", "1"). The
+    // states read from the database are the ones written so far; the
+    // frame's sprites and hotspots are rebuilt once, after the last pair
+    // and its hook.
     std::function<void(const std::string& objectIdText, const std::string& stateText)> setOggettoStatoCallback;
     // Every phase of every hotspot touch, after that event's rules ran.
     std::function<void(const engine::TouchEvent& event)> actionCallback;
@@ -170,7 +175,17 @@ struct VHScene {
     // Writes an object state, then reads the objects and rules of the room
     // scene shown now again and redraws it. The objects are redrawn whatever
     // `redraw` says; no hook is called. With no room scene shown, only writes.
+    // While a tap rule's states are written (a state hook calling this), the
+    // rebuild waits for the rule's one rebuild after its last pair.
     static void setOggettoStato(const NumId& objectId, const NumId& state, bool redraw = true);
+    // While one is alive, setOggettoStato() writes without rebuilding the
+    // frame; its owner rebuilds the frame once when done.
+    struct DeferredRedraw {
+        DeferredRedraw() { ++deferredRedraws_; }
+        ~DeferredRedraw() { --deferredRedraws_; }
+        DeferredRedraw(const DeferredRedraw&) = delete;
+        DeferredRedraw& operator=(const DeferredRedraw&) = delete;
+    };
     // 3: into the bag without its pick-up text; 2: with it, then selected;
     // 1: with it; any other code (or none): out of the bag.
     static void setOggettoInventario(const std::string& itemKey, std::optional<int64_t> code);
@@ -181,9 +196,12 @@ struct VHScene {
     // The touch handler of every hotspot: runs the rules on "ended", then the
     // scene's actionCallback; consumes the touch unless allowButtonPropagation.
     static bool buttonAction(RoomScene& scene, const engine::TouchEvent& event);
-    // Runs one fired rule's effects in their order.
+    // Runs one fired rule's effects in their order; its writes (states,
+    // bag, pages, its hook's) are one step of the database.
     static void performRule(RoomScene& scene, const StateRuleRow& rule);
-    // Applies a setStato list ("010411=1;010412=-1") to the scene shown now.
+    // Applies a setStato list ("010411=1;010412=-1") to the scene shown now:
+    // the pairs in order, each followed by the scene's state hook, as one
+    // step of the database, then one rebuild of the frame's objects.
     static void applySetStato(std::string_view list);
     // Applies a setItem list ("key=1;other=0").
     static void applySetItem(std::string_view list);
@@ -200,6 +218,9 @@ struct VHScene {
     // The screen-view hit of a frame entry. The online services set it when
     // they load; while it is empty no hit is sent.
     static inline std::function<void(const std::string& screenName)> trackEvent;
+
+private:
+    static inline int deferredRedraws_ = 0;
 };
 
 }  // namespace vh

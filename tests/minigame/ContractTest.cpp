@@ -194,6 +194,45 @@ TEST_P(Contract, LeavingDuringTheEndAnimationStillAppliesTheWorldEffectsExactlyO
     EXPECT_EQ(c.module().isSolved, 1);
 }
 
+// The files as a kill -9 leaves them, taken at every write the solving move
+// makes (and after it): the solve's world effects and its solved record
+// are in a file together or not at all.
+TEST_P(Contract, AKillAtAnyWriteOfTheSolveLeavesTheEffectsAndTheRecordTogether) {
+    const Case& c = GetParam();
+    startPuzzles(c.playable, recordFor(c.nearRecord));
+    enterFrame(c.frame);
+    const States before = effectsNow();
+    ASSERT_NE(before, c.effects);
+    const nlohmann::json solved = nlohmann::json::parse(c.solvedRecord)["isSolved"];
+    std::vector<std::string> kills;
+    vh::vhdb().setWriteHook([&](const char*) {
+        kills.push_back(vhtest::snapshotDatabase(docs, root + "/kill-" + std::to_string(kills.size() + 1)));
+        return true;
+    });
+    c.solve(*this);
+    step(3000);
+    vh::vhdb().setWriteHook(nullptr);
+    ASSERT_EQ(c.module().isSolved, 1);
+    kills.push_back(vhtest::snapshotDatabase(docs, root + "/kill-after"));
+    ASSERT_GE(kills.size(), 2u);
+    for (size_t i = 0; i < kills.size(); ++i) {
+        SCOPED_TRACE("killed at write " + std::to_string(i + 1));
+        States effects;
+        for (auto [o, v] : c.effects)
+            effects.emplace_back(o, std::stoi(vhtest::dbValue(kills[i], "SELECT id_stato FROM tab_oggetti WHERE id_oggetto = " +
+                                                                           std::to_string(o))));
+        const std::string params =
+            vhtest::dbValue(kills[i], "SELECT params FROM tab_frame WHERE id_frame = " + std::to_string(c.frame));
+        const auto rec = nlohmann::json::parse(params, nullptr, false);
+        const bool isSolved = rec.is_object() && rec.contains("isSolved") && rec["isSolved"] == solved;
+        if (isSolved) EXPECT_EQ(effects, c.effects);
+        else EXPECT_EQ(effects, before);
+    }
+    EXPECT_EQ(nlohmann::json::parse(vhtest::dbValue(kills.back(), "SELECT params FROM tab_frame WHERE id_frame = " +
+                                                                      std::to_string(c.frame)))["isSolved"],
+              solved);
+}
+
 TEST_P(Contract, TheFramePassesTheLifetimeCheckPlayedAndSolved) {
     vhtest::contract::theFramePassesTheLifetimeCheck(*this, GetParam());
 }

@@ -219,6 +219,10 @@ class FailingBundle : public BadInputTest, public ::testing::WithParamInterface<
 // next try; the game goes on.
 TEST_P(FailingBundle, IsRolledBackAndKept) {
     vh::VHDB db;
+    // The bundle's clock moves 1 ms at each look: no real time is waited for.
+    db.setBundleClock([n = std::make_shared<int64_t>(0)] {
+        return std::chrono::steady_clock::time_point{} + std::chrono::milliseconds(++*n);
+    });
     db.setBundleTimeLimit(std::chrono::milliseconds(200));
     nlohmann::json bundle = {{"currentUpdate", 3}, {"query", GetParam().queries}};
     writeBundle(bundle);

@@ -134,4 +134,19 @@ inline std::string dbValue(const std::string& path, const std::string& sql) {
     return out;
 }
 
+// The player's database as a kill at this moment leaves it: the file and
+// its write-ahead log, copied to `dir`. The path of the copy (read it with
+// dbValue(), which recovers the log as the next start would).
+inline std::string snapshotDatabase(const std::string& docs, const std::string& dir) {
+    fs::create_directories(dir);
+    for (const char* suffix : {"", "-wal"}) {
+        const fs::path from = docs + "/Corvellan.sqlite" + suffix;
+        const fs::path to = dir + "/Corvellan.sqlite" + suffix;
+        fs::remove(to);
+        if (fs::exists(from)) fs::copy_file(from, to);
+    }
+    fs::remove(dir + "/Corvellan.sqlite-shm");
+    return dir + "/Corvellan.sqlite";
+}
+
 }  // namespace vhtest

@@ -2,6 +2,8 @@
 // shipped in the resource folder, the player's copy in the documents folder.
 #include "runtime/core/VHDB.h"
 
+#include <stdexcept>
+
 #include "Support.h"
 
 using namespace vhtest;
@@ -295,16 +297,152 @@ TEST_F(VHDBTest, BookPages) {
     ASSERT_TRUE(db.createUserDataIfNeeded());
     db.addBookPage("36");
     db.addBookPage(3);
-    db.addBookPage(vh::NumId(36));
+    db.addBookPage(vh::NumId(36));   // in the book already: not again
     db.addBookPage(std::nullopt);
     EXPECT_TRUE(console("VHDB: Pagina non presente "));
     auto pages = db.getBookPage();
-    ASSERT_EQ(pages.size(), 3u);
+    ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(pages[0].id_pagina, 36);
     EXPECT_EQ(pages[1].id_pagina, 3);
-    EXPECT_EQ(pages[2].id_pagina, 36);
     EXPECT_LT(pages[0].id, pages[1].id);
-    EXPECT_LT(pages[1].id, pages[2].id);
+}
+
+// A copy made before the book had its key, with a page in it twice (a new
+// game's set-up killed and run again): the page stays once, where it was
+// first, and is never added again.
+TEST_F(VHDBTest, AnOldCopyWithAPageTwiceKeepsItOnce) {
+    makeDb(player(), std::string(kRows) + "INSERT INTO tab_libro (id_pagina) VALUES (36), (3), (36), (5), (3);");
+    vh::VHDB db;
+    ASSERT_TRUE(db.onPlayerCopy());
+    auto ids = [&] {
+        std::vector<int64_t> out;
+        for (const auto& p : db.getBookPage()) out.push_back(p.id_pagina);
+        return out;
+    };
+    EXPECT_EQ(ids(), (std::vector<int64_t>{36, 3, 5}));
+    db.addBookPage(5);
+    db.addBookPage(36);
+    db.addBookPage(7);
+    EXPECT_EQ(ids(), (std::vector<int64_t>{36, 3, 5, 7}));
+    db.close();
+    EXPECT_EQ(dbValue(player(), "SELECT count(*) FROM tab_libro"), "4");
+}
+
+// ---- steps ------------------------------------------------------------------------------
+
+TEST_F(VHDBTest, TheWritesOfAStepAreOneTransaction) {
+    vh::VHDB db;
+    ASSERT_TRUE(db.createUserDataIfNeeded());
+    const uint64_t before = db.commits();
+    bool committed = false;
+    {
+        vh::VHDB::Step step(db);
+        db.setOggettoStato(10001, 1);
+        db.addItem("chiave");
+        {
+            vh::VHDB::Step inner(db);   // part of the outer one
+            db.addBookPage(3);
+            db.setFrameParams(10000, {{"seen", 1}});
+            db.afterCommit([&] { committed = true; });
+            EXPECT_TRUE(inner.end());
+        }
+        EXPECT_FALSE(committed);
+        // Read back within the step, as the rule's later effects do.
+        EXPECT_EQ(db.getOggettoStato(10001), 1);
+        EXPECT_TRUE(step.end());
+    }
+    EXPECT_TRUE(committed);
+    EXPECT_EQ(db.commits() - before, 1u);
+    EXPECT_EQ(db.getInventario().size(), 1u);
+    // Outside a step every write commits at once.
+    db.setOggettoStato(10002, 1);
+    db.setOggettoStato(10003, 2);
+    EXPECT_EQ(db.commits() - before, 3u);
+}
+
+// A write that fails inside a step (the disk, at any of its writes) undoes
+// the whole step, and what follows it in the step is not written alone.
+TEST_F(VHDBTest, AWriteThatFailsUndoesItsWholeStep) {
+    for (int failing = 1; failing <= 4; ++failing) {
+        SCOPED_TRACE(failing);
+        for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(player() + suffix);
+        vh::VHDB db;
+        ASSERT_TRUE(db.createUserDataIfNeeded());
+        int n = 0;
+        db.setWriteHook([&](const char*) { return ++n != failing; });
+        bool committed = false;
+        {
+            vh::VHDB::Step step(db);
+            db.setOggettoStato(10001, 1);
+            db.addItem("chiave");
+            db.addBookPage(5);
+            db.setFrameParams(10000, {{"seen", 1}});
+            db.afterCommit([&] { committed = true; });
+            EXPECT_FALSE(step.end());
+        }
+        db.setWriteHook(nullptr);
+        EXPECT_FALSE(committed);
+        EXPECT_TRUE(console("VHDB: a step of the game could not be written whole"));
+        EXPECT_EQ(db.getOggettoStato(10001), 0);
+        EXPECT_TRUE(db.getInventario().empty());
+        EXPECT_TRUE(db.getBookPage().empty());
+        EXPECT_FALSE(db.getFrame(10000)->params);
+        // The next step is written as usual.
+        {
+            vh::VHDB::Step step(db);
+            db.setOggettoStato(10001, 2);
+            EXPECT_TRUE(step.end());
+        }
+        EXPECT_EQ(db.getOggettoStato(10001), 2);
+    }
+}
+
+TEST_F(VHDBTest, AStepLeftByAnExceptionIsUndone) {
+    vh::VHDB db;
+    ASSERT_TRUE(db.createUserDataIfNeeded());
+    try {
+        vh::VHDB::Step step(db);
+        db.setOggettoStato(10001, 1);
+        throw std::runtime_error("a hook failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(db.getOggettoStato(10001), 0);
+    EXPECT_FALSE(db.inStep());
+}
+
+// A new game's set-up (the pending update, the help page) is one step: a
+// kill at any of its writes leaves all or none of it, and set-ups run twice
+// (the first one killed) leave the help page in the book once.
+TEST_F(VHDBTest, ANewGameSetUpKilledAnywhereLeavesAllOrNone) {
+    vh::settings.lastUpdate = 3;
+    writeBundle({{"currentUpdate", 4},
+                 {"query",
+                  {"UPDATE tab_oggetti SET id_stato = 9 WHERE id_oggetto = 10001",
+                   "UPDATE tab_oggetti SET id_stato = 8 WHERE id_oggetto = 10002"}}});
+    vh::VHDB db;
+    std::vector<std::string> kills;
+    db.setWriteHook([&](const char*) {
+        kills.push_back(snapshotDatabase(docs, root + "/kill-" + std::to_string(kills.size() + 1)));
+        return true;
+    });
+    ASSERT_TRUE(db.newGame(vh::NumId(36)));
+    db.setWriteHook(nullptr);
+    ASSERT_EQ(kills.size(), 3u);   // two queries and the page
+    kills.push_back(snapshotDatabase(docs, root + "/kill-after"));
+    const std::string none = "0 0 0", all = "9 8 1";
+    for (size_t i = 0; i < kills.size(); ++i) {
+        const std::string seen =
+            dbValue(kills[i], "SELECT (SELECT id_stato FROM tab_oggetti WHERE id_oggetto = 10001) || ' ' || "
+                              "(SELECT id_stato FROM tab_oggetti WHERE id_oggetto = 10002) || ' ' || "
+                              "(SELECT count(*) FROM tab_libro WHERE id_pagina = 36)");
+        EXPECT_TRUE(seen == none || seen == all) << "killed at write " << i + 1 << ": " << seen;
+    }
+    EXPECT_EQ(dbValue(kills.back(), "SELECT count(*) FROM tab_libro"), "1");
+    EXPECT_EQ(vh::settings.lastUpdate, 4);
+    // The restart after a kill offers a new game again: the page stays once.
+    ASSERT_TRUE(db.newGame(vh::NumId(36)));
+    ASSERT_EQ(db.getBookPage().size(), 1u);
+    EXPECT_EQ(db.getBookPage()[0].id_pagina, 36);
 }
 
 TEST_F(VHDBTest, BundleNotNewerIsDeletedUnapplied) {

@@ -190,7 +190,7 @@ struct HookRoom : RoomScene {
     }
 };
 
-TEST_F(TapTest, TwoPairsCallTheStateHookTwiceAfterEachWriteAndRedraw) {
+TEST_F(TapTest, TwoPairsCallTheStateHookTwiceAfterEachWriteAndTheFrameIsRebuiltAfterThem) {
     auto calls = std::make_shared<std::vector<HookCall>>();
     vh::registerRoom(10400, [calls] {
         auto r = std::make_unique<HookRoom>();
@@ -204,16 +204,133 @@ TEST_F(TapTest, TwoPairsCallTheStateHookTwiceAfterEachWriteAndRedraw) {
     EXPECT_EQ((*calls)[0].id, "010412");
     EXPECT_EQ((*calls)[0].state, "-1");
     EXPECT_EQ((*calls)[0].stored, -1);
-    // The object set to -1 lost its sprite and hotspot before the hook ran.
-    EXPECT_TRUE((*calls)[0].spriteGone);
-    EXPECT_TRUE((*calls)[0].hotspotGone);
     EXPECT_EQ((*calls)[1].id, "020003");
     EXPECT_EQ((*calls)[1].state, "1");
     EXPECT_EQ((*calls)[1].stored, 1);
+    // The frame is rebuilt once, after the last pair and its hook: then the
+    // object set to -1 has lost its sprite and hotspot.
+    EXPECT_FALSE((*calls)[1].spriteGone);
+    EXPECT_TRUE(room()->spritesNamed("OB_B").empty());
+    EXPECT_FALSE(room()->hotspotOf(10412));
     // States written by code do not reach the hook.
     VHScene::setOggettoStato(10412, 0);
     vh::vhdb().setOggettoStato(10412, -1);
     EXPECT_EQ(calls->size(), 2u);
+}
+
+// A rule of k pairs costs one transaction and one rebuild of the frame,
+// whatever k; the hook still sees every pair, in order, each written.
+TEST_F(TapTest, ARuleOfAHundredPairsIsOneTransactionAndOneRebuild) {
+    auto calls = std::make_shared<std::vector<HookCall>>();
+    vh::registerRoom(10400, [calls] {
+        auto r = std::make_unique<HookRoom>();
+        r->calls = calls;
+        return r;
+    });
+    std::string objects, pairs;
+    for (int i = 1; i <= 99; ++i) {
+        objects += objectSql(30000 + i, 0);
+        pairs += "0" + std::to_string(30000 + i) + "=1;";
+    }
+    pairs += "010412=-1";
+    play(Rule(10411, 0).area(200, 200, 200, 200).set(pairs) + objects);
+    const uint64_t commits = vh::vhdb().commits(), redraws = room()->redraws;
+    ASSERT_TRUE(tapObject(10411));
+    EXPECT_EQ(vh::vhdb().commits() - commits, 1u);
+    EXPECT_EQ(room()->redraws - redraws, 1u);
+    ASSERT_EQ(calls->size(), 100u);
+    for (int i = 1; i <= 99; ++i) {
+        EXPECT_EQ((*calls)[i - 1].id, "0" + std::to_string(30000 + i));
+        EXPECT_EQ((*calls)[i - 1].stored, 1);
+        EXPECT_EQ(state(30000 + i), 1);
+    }
+    EXPECT_EQ(calls->back().stored, -1);
+    EXPECT_FALSE(room()->hotspotOf(10412));
+}
+
+// ---- a rule is one step under a kill or a failing disk ------------------------------------
+
+// The frame's hook writes too (another object's state and the frame's
+// record): its writes belong to the rule that called it.
+struct WritingHookRoom : RoomScene {
+    WritingHookRoom() {
+        setOggettoStatoCallback = [](const std::string& id, const std::string&) {
+            if (id != "010412") return;
+            VHScene::setOggettoStato(10413, 1);
+            vh::vhdb().setFrameParams(10400, {{"seen", 1}});
+        };
+    }
+};
+
+class RuleStepTest : public TapTest {
+protected:
+    // The crowbar's rule: the object goes, the item comes, with the states,
+    // pages and the hook's writes.
+    void playTheRule() {
+        vh::registerRoom(10400, [] { return std::make_unique<WritingHookRoom>(); });
+        play(Rule(10411, 0).area(200, 200, 200, 200).set("010412=-1;020003=1").items("sbarra_cancello=1").pages("3;4") +
+             objectSql(10413, 0) + Rule(10413, 0).area(0, 700, 50, 50));
+    }
+    // What the rule writes, as a file holds it.
+    static std::string facts(const std::string& file) {
+        return vhtest::dbValue(
+            file,
+            "SELECT (SELECT id_stato FROM tab_oggetti WHERE id_oggetto = 10412) || ' ' || "
+            "(SELECT id_stato FROM tab_oggetti WHERE id_oggetto = 10413) || ' ' || "
+            "(SELECT id_stato FROM tab_oggetti WHERE id_oggetto = 20003) || ' ' || "
+            "(SELECT presente FROM tab_inventario WHERE grafica = 'sbarra_cancello') || ' ' || "
+            "(SELECT count(*) FROM tab_libro) || ' ' || "
+            "(SELECT params IS NOT NULL FROM tab_frame WHERE id_frame = 10400)");
+    }
+    std::string player() const { return docs + "/Corvellan.sqlite"; }
+    static constexpr const char* kNone = "0 0 0 0 0 0";
+    static constexpr const char* kAll = "-1 1 1 1 2 1";
+};
+
+// The files as a kill -9 leaves them, taken at every write of the rule (and
+// after it): each holds all of the rule or none of it.
+TEST_F(RuleStepTest, AKillAtAnyWriteOfARuleLeavesAllOrNone) {
+    playTheRule();
+    std::vector<std::string> kills;
+    vh::vhdb().setWriteHook([&](const char*) {
+        kills.push_back(vhtest::snapshotDatabase(docs, root + "/kill-" + std::to_string(kills.size() + 1)));
+        return true;
+    });
+    ASSERT_TRUE(tapObject(10411));
+    vh::vhdb().setWriteHook(nullptr);
+    ASSERT_GE(kills.size(), 6u);   // 2 states, the hook's 2, the bag, 2 pages
+    kills.push_back(vhtest::snapshotDatabase(docs, root + "/kill-after"));
+    for (size_t i = 0; i < kills.size(); ++i) {
+        const std::string seen = facts(kills[i]);
+        EXPECT_TRUE(seen == kNone || seen == kAll) << "killed at write " << i + 1 << ": " << seen;
+    }
+    EXPECT_EQ(facts(kills.back()), kAll);
+}
+
+// The disk fails at the n-th write of the rule, for every n: nothing of the
+// rule is kept, and what the player sees follows what is kept.
+TEST_F(RuleStepTest, AWriteThatFailsAnywhereInARuleKeepsNoneOfIt) {
+    playTheRule();
+    int writes = 0;
+    vh::vhdb().setWriteHook([&](const char*) { return ++writes, true; });
+    ASSERT_TRUE(tapObject(10411));
+    vh::vhdb().setWriteHook(nullptr);
+    ASSERT_EQ(facts(player()), kAll);
+    for (int failing = 1; failing <= writes; ++failing) {
+        SCOPED_TRACE(failing);
+        runtime.reset();
+        playTheRule();
+        int n = 0;
+        vh::vhdb().setWriteHook([&](const char*) { return ++n != failing; });
+        ASSERT_TRUE(tapObject(10411));
+        vh::vhdb().setWriteHook(nullptr);
+        step(2000);
+        EXPECT_EQ(facts(player()), kNone);
+        EXPECT_TRUE(console("could not be written whole"));
+        EXPECT_TRUE(room()->hotspotOf(10412));
+        EXPECT_FALSE(vh::gameUI().getItemForKey("sbarra_cancello"));
+        EXPECT_TRUE(vh::vhdb().getBookPage().empty());
+    }
 }
 
 TEST_F(TapTest, TheRuleListReloadedAfterAStateChangeServesTheNextTap) {
