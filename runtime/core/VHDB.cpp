@@ -309,8 +309,22 @@ VHDB::Open VHDB::openPath(const std::string& path, bool readOnly, std::string* f
 VHDB::Open VHDB::openPlayerCopy(std::string* fault) {
     auto p = engine::files().path(engine::Folder::Documents, kDbFile);
     if (!p) return Open::Unavailable;
+    // SQLite may delete or rewrite the journal files of a copy it finds is
+    // not a database. They belong to that copy: keep what they held, so a
+    // damaged copy is set aside with its journal whole.
+    auto& files = engine::files();
+    const auto docs = engine::Folder::Documents;
+    std::vector<std::pair<std::string, std::string>> journal;
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const std::string side = std::string(kDbFile) + suffix;
+        if (files.exists(docs, side))
+            if (auto bytes = files.read(docs, side)) journal.emplace_back(side, std::move(*bytes));
+    }
     Open r = openPath(*p, false, fault);
     if (r == Open::Ok) playerCopyUnavailable_ = false;
+    if (r == Open::Damaged)
+        for (auto& [side, bytes] : journal)
+            if (files.read(docs, side) != bytes) files.write(docs, side, bytes);
     return r;
 }
 

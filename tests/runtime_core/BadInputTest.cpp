@@ -140,10 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The journal files of a damaged copy belong to it: they are kept aside with
 // it, whole, and none is left beside the fresh copy under its own name.
-// Disabled: SQLite deletes the -wal and -shm files when it opens a copy
-// that is not a database, before the remedy moves them aside; the remedy
-// must move them first (the database layer's open), then this test runs.
-TEST_F(BadInputTest, DISABLED_DamagedCopyKeepsItsJournalFilesAsideWithIt) {
+TEST_F(BadInputTest, DamagedCopyKeepsItsJournalFilesAsideWithIt) {
     fs::create_directories(docs);
     writeFile(player(), randomBytes(8192));
     const std::string wal = "wal of the damaged copy", shm = "shm of the damaged copy";
