@@ -64,7 +64,6 @@ const EmitterRow kEmitters[] = {
     {"nebbiaEmFront4", 640, 200, -90, 0, {"nebbiaLow", nullptr}, {1, 0}, 999999},
 };
 
-constexpr engine::Color kSignWordColor{0.93f, 0.87f, 0.74f, 1};
 constexpr double kSignWordMaxW = 280;
 
 std::optional<std::string> textOf(int id) {
@@ -183,19 +182,8 @@ std::shared_ptr<engine::Image> MenuScene::sheetImage(const LoadedSheet& sheet, c
 }
 
 std::shared_ptr<engine::Text> MenuScene::signWord(const char* name, int textId, double x, double y, double size) {
-    engine::TextOptions o;
-    o.text = screen::textOrEnglish(textId).value_or("");
-    o.font = isAndroid ? "TriniganFG" : "Trinigan FG";
-    o.size = size;
-    o.align = engine::TextAlign::Center;
-    auto t = engine::Text::create(o);
-    t->name = name;
-    // Light lettering on the dark boards; a long word is shrunk to its board.
-    t->fill = kSignWordColor;
-    while (t->width() > kSignWordMaxW && t->size() > 12) t->setSize(t->size() - 1);
     // The label layer stands in the menu group, at the canvas centre.
-    t->x = x - 640;
-    t->y = y - 400;
+    auto t = screen::boardWord(name, textId, x - 640, y - 400, size, kSignWordMaxW);
     labelLayer->insert(t);
     return t;
 }

@@ -308,19 +308,7 @@ void OptionsScene::drawDifficultyLabel() {
 
 std::shared_ptr<engine::Text> OptionsScene::word(const char* name, int textId, double x, double y, double size,
                                                  double maxWidth) {
-    engine::TextOptions o;
-    o.text = screen::textOrEnglish(textId).value_or("");
-    o.font = isAndroid ? "TriniganFG" : "Trinigan FG";
-    o.size = size;
-    o.align = engine::TextAlign::Center;
-    auto t = engine::Text::create(o);
-    t->name = name;
-    // Light lettering on the dark plates; a long word is shrunk to its plate.
-    t->fill = {0.93f, 0.87f, 0.74f, 1};
-    while (t->width() > maxWidth && t->size() > 12) t->setSize(t->size() - 1);
-    t->x = x;
-    t->y = y;
-    return t;
+    return screen::boardWord(name, textId, x, y, size, maxWidth);
 }
 
 // The plates' words in the player's language (English where the language

@@ -84,6 +84,22 @@ std::optional<std::string> textOrEnglish(int id) {
     return r->shown(settings.lang);
 }
 
+std::shared_ptr<engine::Text> boardWord(const char* name, int textId, double x, double y, double size,
+                                        double maxWidth) {
+    engine::TextOptions o;
+    o.text = textOrEnglish(textId).value_or("");
+    o.font = isAndroid ? "TriniganFG" : "Trinigan FG";
+    o.size = size;
+    o.align = engine::TextAlign::Center;
+    auto t = engine::Text::create(o);
+    t->name = name;
+    t->fill = {0.93f, 0.87f, 0.74f, 1};
+    while (t->width() > maxWidth && t->size() > 12) t->setSize(t->size() - 1);
+    t->x = x;
+    t->y = y;
+    return t;
+}
+
 bool openAddress(const std::string& url) {
     if (!engine::Device::isWebAddress(url)) {
         engine::print("links: \"" + url + "\" is not an http or https address; not opened");

@@ -39,6 +39,12 @@ std::optional<std::string> textInLanguage(int id);
 // The same, falling back to English.
 std::optional<std::string> textOrEnglish(int id);
 
+// A word of the text table (English when the player's language lacks it) in
+// the screens' light lettering, centred on (x, y) and shrunk from `size` until
+// it fits `maxWidth`, so it reads on the dark boards and plates it labels.
+std::shared_ptr<engine::Text> boardWord(const char* name, int textId, double x, double y, double size,
+                                        double maxWidth);
+
 // Opens a web address. Only http and https addresses are opened; anything
 // else (an empty text, another scheme) prints a console line and counts as
 // a failure. False also when the platform cannot open it.

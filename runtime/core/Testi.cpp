@@ -49,10 +49,6 @@ nlohmann::json TextRecord::toJson() const {
     return j;
 }
 
-namespace {
-
-// Why the player's table cannot stand in for the shipped one; nothing when
-// it can.
 std::optional<std::string> unusableBeside(const nlohmann::json& player, const std::optional<nlohmann::json>& shipped) {
     const auto& records = player["RECORDS"];
     if (records.empty()) return "it has no texts";
@@ -65,8 +61,6 @@ std::optional<std::string> unusableBeside(const nlohmann::json& player, const st
         return "it has no texts in " + lang;
     return std::nullopt;
 }
-
-}  // namespace
 
 std::optional<nlohmann::json> loadTestiFile() {
     auto& files = engine::files();

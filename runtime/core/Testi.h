@@ -50,6 +50,12 @@ inline constexpr const char* kTestiFile = "testi.json";
 // (see above), else the shipped one; nothing when neither decodes.
 std::optional<nlohmann::json> loadTestiFile();
 
+// Why a decoded text table (with a RECORDS list) cannot stand in for the
+// shipped one, `shipped` (nothing when that does not decode): no texts, fewer
+// than the shipped table, or none in the settings' language where the shipped
+// table has it. Nothing when it can.
+std::optional<std::string> unusableBeside(const nlohmann::json& player, const std::optional<nlohmann::json>& shipped);
+
 // The sorted list of installed language codes: the keys of the first record
 // that carry a text and are keys of `lingueCodici`.
 std::vector<std::string> getLingueInstallate();

@@ -1044,13 +1044,7 @@ std::optional<std::string> textUpdateFault(const std::optional<nlohmann::json>& 
     auto shipped = engine::files().loadJson(engine::Folder::Resource, kTestiFile);
     if (!shipped || !shipped->is_object() || !shipped->contains("RECORDS") || !(*shipped)["RECORDS"].is_array())
         return std::nullopt;
-    const auto& shippedRecords = (*shipped)["RECORDS"];
-    if (records.size() < shippedRecords.size()) return "it has fewer texts than the shipped table";
-    const std::string& lang = settings.lang;
-    if (!lang.empty() && !shippedRecords.empty() && TextRecord::fromJson(shippedRecords[0]).has(lang) &&
-        !TextRecord::fromJson(records[0]).has(lang))
-        return "it has no texts in " + lang;
-    return std::nullopt;
+    return unusableBeside(*j, shipped);
 }
 
 }  // namespace
