@@ -26,9 +26,7 @@ class BadInputTest : public CoreTest {
 protected:
     void SetUp() override {
         CoreTest::SetUp();
-        makeDb(res + "/Corvellan.sqlite", kRows);
-        writeFile(res + "/testi.json", makeTesti(10, {"en", "it"}, " shipped").dump());
-        vh::settings.versione = "1.8.1";
+        shipGame(res, kRows);
     }
     std::string player() const { return docs + "/Corvellan.sqlite"; }
     // The names in the documents folder that start with `prefix`.

@@ -32,9 +32,7 @@ class DiskTroubleTest : public CoreTest {
 protected:
     void SetUp() override {
         CoreTest::SetUp();
-        makeDb(res + "/Corvellan.sqlite", kRows);
-        writeFile(res + "/testi.json", makeTesti(10, {"en", "it"}, " shipped").dump());
-        vh::settings.versione = "1.8.1";
+        shipGame(res, kRows);
         // A played game: a write-ahead-logged copy with progress in it.
         makeDb(player(), std::string(kRows) +
                              "UPDATE tab_oggetti SET id_stato = 5 WHERE id_oggetto = 10001;"

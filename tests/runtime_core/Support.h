@@ -119,6 +119,15 @@ inline void makeDb(const std::string& path, const std::string& rows) {
     ASSERT_EQ(rc, SQLITE_OK) << msg;
 }
 
+// The shipped game of a test in the resource folder `res`: a database of
+// these rows and a text table of ten texts in English and Italian, for this
+// version of the game.
+inline void shipGame(const std::string& res, const std::string& rows) {
+    makeDb(res + "/Corvellan.sqlite", rows);
+    writeFile(res + "/testi.json", makeTesti(10, {"en", "it"}, " shipped").dump());
+    vh::settings.versione = "1.8.1";
+}
+
 // One value of a database file, read with its own connection.
 inline std::string dbValue(const std::string& path, const std::string& sql) {
     sqlite3* db = nullptr;

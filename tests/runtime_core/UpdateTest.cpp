@@ -27,9 +27,7 @@ class UpdateTest : public CoreTest {
 protected:
     void SetUp() override {
         CoreTest::SetUp();
-        makeDb(res + "/Corvellan.sqlite", kRows);
-        writeFile(res + "/testi.json", makeTesti(10, {"en", "it"}, " shipped").dump());
-        vh::settings.versione = "1.8.1";
+        shipGame(res, kRows);
     }
     void writeBundle(const nlohmann::json& b) { writeFile(tmp + "/temp_update.sql", b.dump()); }
     int consoleCount(const std::string& text) const {
