@@ -188,7 +188,9 @@ TEST_P(OptionsResetThenBack, TheQuestionGoesWithTheScreenOrItsAnswerIsCarriedOut
     engine::input().injectKey("back", "up");
     stepFor(50);
     ASSERT_EQ(scene(), "options");   // the curtain is closing
-    if (yesWhileLeaving) ASSERT_TRUE(ui().pressPopupButton(true));
+    if (yesWhileLeaving) {
+        ASSERT_TRUE(ui().pressPopupButton(true));
+    }
     stepFor(1000);
     ASSERT_EQ(scene(), "menu");
     EXPECT_FALSE(ui().popupShown());
