@@ -5,6 +5,8 @@
 // are stood in by logging scenes that open the curtain.
 #include <sqlite3.h>
 
+#include <functional>
+
 #include "engine/audio/Audio.h"
 #include "engine/input/Input.h"
 #include "engine/particles/Particles.h"
@@ -26,6 +28,18 @@ inline const std::string kResources = std::string(VH_BUILD_DIR) + "/resources";
 
 class FrontendTest : public vhtest::GameTest {
 protected:
+    // How many objects of that name the stage holds.
+    static int countNamed(const std::string& name) {
+        std::function<int(engine::Group&)> count = [&](engine::Group& g) {
+            int n = 0;
+            for (const auto& c : g.children()) {
+                n += c->name == name && !c->removed();
+                if (auto sub = std::dynamic_pointer_cast<engine::Group>(c)) n += count(*sub);
+            }
+            return n;
+        };
+        return count(engine::Display::current().stage());
+    }
     void SetUp() override {
         GameTest::SetUp();
         engine::files().setResourceDir(kResources);

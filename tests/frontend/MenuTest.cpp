@@ -29,18 +29,6 @@ protected:
         return v;
     }
     nlohmann::json settingsFile() { return vhtest::readJson(docs + "/settings.json"); }
-    // How many objects of that name the stage holds.
-    static int countNamed(const std::string& name) {
-        std::function<int(engine::Group&)> count = [&](engine::Group& g) {
-            int n = 0;
-            for (const auto& c : g.children()) {
-                n += c->name == name && !c->removed();
-                if (auto sub = std::dynamic_pointer_cast<engine::Group>(c)) n += count(*sub);
-            }
-            return n;
-        };
-        return count(engine::Display::current().stage());
-    }
     // The channel of a sound the HUD played, or nothing.
     std::optional<int> channelOf(const std::string& name) {
         auto& cache = ui().soundArray["Audio"];

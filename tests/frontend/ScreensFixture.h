@@ -40,17 +40,6 @@ protected:
         };
         return find(engine::Display::current().stage());
     }
-    static int countNamed(const std::string& name) {
-        std::function<int(engine::Group&)> count = [&](engine::Group& g) {
-            int n = 0;
-            for (const auto& c : g.children()) {
-                n += c->name == name && !c->removed();
-                if (auto sub = std::dynamic_pointer_cast<engine::Group>(c)) n += count(*sub);
-            }
-            return n;
-        };
-        return count(engine::Display::current().stage());
-    }
     // The centre of an object on the canvas.
     static std::pair<double, double> centre(const engine::ObjectPtr& o) {
         auto b = o->contentBounds();
