@@ -5,6 +5,7 @@
 
 #include "engine/files/Files.h"
 #include "engine/loop/Loop.h"
+#include "Libs/gn.h"
 #include "runtime/core/Funzioni.h"
 #include "runtime/core/VHDB.h"
 
@@ -27,6 +28,7 @@ void Minigame::initCommon(const MinigameParams& params) {
     solvedThisVisit_ = false;
     solveShown_ = false;
     resetVisit();
+    readParams();
 }
 
 void Minigame::init(const MinigameParams& params) {
@@ -58,9 +60,33 @@ void Minigame::writeRecord(nlohmann::json& record) {
 }
 
 void Minigame::savePosition() {
-    if (!inVisit_) return;
     writeRecord(frameparams);
     if (hasVhdb()) vhdb().setFrameParams(frameId, frameparams);
+}
+
+void Minigame::solve() {
+    if (solvedAtInit_ || solvedThisVisit_) return;
+    solvedThisVisit_ = true;
+    isSolved = 1;
+    {
+        // The solved record, the world effects, the achievement and the
+        // listeners' end are one step of the database: a kill at any moment
+        // leaves the record and the effects both or neither.
+        std::optional<VHDB::Step> step;
+        if (hasVhdb()) step.emplace(vhdb());
+        writeRecord(frameparams);
+        if (hasVhdb()) vhdb().setFrameParams(frameId, frameparams);
+        GameStateWriter w;
+        if (worldEffects) {
+            // The effects may add keys of their own to the record.
+            worldEffects(w, frameparams);
+            if (hasVhdb()) vhdb().setFrameParams(frameId, frameparams);
+        }
+        if (const char* key = achievement()) unlockAchievement(key);
+        endPlay();
+        if (step) step->end();
+    }
+    presentSolve();
 }
 
 bool Minigame::solveNow() {
@@ -80,7 +106,7 @@ bool Minigame::solveNow() {
 }
 
 void Minigame::solvedShown() {
-    if (solveShown_ || !inVisit_) return;
+    if (solveShown_) return;
     solveShown_ = true;
     if (auto cb = onSolveCallBack) cb();
 }

@@ -8,17 +8,23 @@
 // database, forwards the use of an item to the module's insertion entry
 // point, and owns the solve's world effects.
 //
-// One instance per module for the whole run (minigameInstance<T>()). The host
-// scene is rebuilt on every visit, the module is not; but init() resets every
-// field it does not take from the params, so nothing of an earlier visit (a
-// turn cut short by leaving, a selected piece, a flag) or of an earlier game
-// leaks into this one. The few fields that must last across visits are
-// declared as vh::RunLong members, in one struct per module.
+// A module is a member of its host scene: made with the host at each visit
+// and destroyed with it, so nothing of an earlier visit (a turn cut short by
+// leaving, a selected piece, a flag) or of an earlier game can leak into
+// this one, and no clean-up is owed at the end of a visit: the visit's
+// Lifetime (engine/loop/Lifetime.h) ends its timers, tweens, listeners and
+// loops, and the host's layers take its pictures with them. The few fields
+// that truly last across visits live in the module's declared run-long
+// record: a struct RunLong of vh::RunLong fields, one per module that needs
+// it, whose one instance is RunLong::record().
 //
 // The skeleton, in the order a visit runs it:
 //   init(params)      copies the params (the board as a copy: the host's start
-//                     configuration is never changed), resets the per-visit
-//                     fields, then createGroups() and drawInit().
+//                     configuration is never changed), then readParams(),
+//                     createGroups() and drawInit().
+//   readParams()      the module's own fields from the params and the record:
+//                     its item flags, its board checked (a board of another
+//                     shape is not this puzzle's: the start board instead).
 //   createGroups()    makes mainContainer with the module's sub-groups and
 //                     inserts it into mainGrp.
 //   drawInit()        builds the pictures, restores the board from
@@ -28,30 +34,31 @@
 //   start()           solved or locked: returns; else removeListener() then
 //                     addListener(). Twice attaches nothing twice.
 //   stop()            removeListener().
-//   checkSolution()   nothing once solved; on a full match onSolve().
-//   onSolve()         the module's solve: achievement, listeners off, sound,
-//                     end animation. It MUST call solveNow() first (below).
+//   checkSolution()   nothing once solved; on a full match solve().
 //   savePosition()    writes actualSolution, isSolved and the puzzle's keys
 //                     into frameparams and the record into the database.
 //   addListener()     removeListener() first, then attaches the touch handlers.
 //   removeListener()  detaches them.
-//   clean()           the end of the visit: stops its loops; the base's
-//                     endVisit() then drops every display object and callback.
+//   onLeave()         the player leaves the frame: what must still be kept of
+//                     the visit (a last save). Empty in most modules.
 //
-// The solve is one step. solveNow() sets isSolved to 1, runs the host's
-// world effects (params.worldEffects: object states and record keys,
-// written to the database only) and saves the record in the same call,
-// before the end animation starts, as one step of the database
-// (VHDB::Step): they land together or not at all. So leaving the frame,
-// suspending or killing the app during the animation, or even between two
-// of those writes, can never leave a solved record without its world
-// effects, or the effects without the solved record. solveNow() does its work once per
-// visit and never when the record was already solved at init, so a solved
-// puzzle re-entered writes nothing. What the player sees of the solve (the
-// redraw of the frame's sprites, sounds, texts) is the host's onSolve,
-// handed as onSolveCallBack; the module calls it when its end animation
-// ends, and it never runs once the frame is gone (its timers and tweens
-// belong to the visit, engine/loop/Lifetime.h).
+// The solve is one method, solve(), the same for every module. In this
+// order, as one step of the database (VHDB::Step), so that they land
+// together or not at all: isSolved becomes 1 and the record is written; the
+// host's world effects run (params.worldEffects: object states and record
+// keys, written to the database only) and the record is saved; the module's
+// achievement is unlocked; the play ends (endPlay(): the listeners are
+// removed). Then it calls the
+// module's presentation, presentSolve() (the solve sound, the end
+// animation), which ends with solvedShown(): the host's onSolve
+// (params.onSolveCallBack: the redraw of the frame's sprites, its sounds and
+// texts), at once or when the end animation ends. So leaving the frame,
+// suspending or killing the app during the animation can never leave a
+// solved record without its world effects, or the effects without the solved
+// record. solve() does its work once per visit and never when the record was
+// already solved at init, so a solved puzzle re-entered writes nothing. The
+// presentation never runs once the frame is gone (its timers and tweens
+// belong to the visit).
 //
 // Touches: handlers act on "began" unless the puzzle says otherwise;
 // "cancelled" ends a drag or a turn exactly as "ended" would and leaves no
@@ -78,12 +85,14 @@
 
 namespace vh {
 
+class RoomScene;
+
 // The jingle of a solved puzzle, as shipped ("gioco_risolto" has no file).
 inline constexpr const char* kSolvedJingle = "sys_gioco_risolto";
 
 // What the host hands init().
 struct MinigameParams {
-    // Who hosts this visit (the host scene); only its owner ends a visit.
+    // Who hosts this visit (for the modules still kept for the run).
     const void* owner = nullptr;
     // The frame whose progress record this is.
     int64_t frameId = 0;
@@ -92,6 +101,12 @@ struct MinigameParams {
     nlohmann::json frameparams = nlohmann::json::object();
     // The layer the module draws into (layer3, or layer0 for some frames).
     std::shared_ptr<engine::Group> mainGrp;
+    // A layer behind the board, for the modules that draw there too (null
+    // for the others).
+    std::shared_ptr<engine::Group> backGrp;
+    // The host scene, for the generic components that cut their pictures
+    // from the frame's own sheet while init runs (null for the others).
+    RoomScene* scene = nullptr;
     // 0 unsolved, 1 solved (the record's, else 0).
     int isSolved = 0;
     // The board: the record's, else a copy of the host's start configuration.
@@ -103,9 +118,15 @@ struct MinigameParams {
     // is gone.
     std::function<void()> onSolveCallBack;
     // The host's world effects of the solve: object states and keys of the
-    // progress record, written once, inside solveNow(). The writer reaches
+    // progress record, written once, inside solve(). The writer reaches
     // the database only. `record` is the record about to be saved.
     std::function<void(GameStateWriter& w, nlohmann::json& record)> worldEffects;
+    // The host's optional call once the puzzle starts its play (frame 260200).
+    std::function<void()> onStartCallBack;
+    // The host's calls of the main door (frame 120100): both key holes
+    // written after a turn, and the door opened.
+    std::function<void(int state)> canBeSolved;
+    std::function<void()> goTo;
 };
 
 class Minigame {
@@ -131,46 +152,36 @@ public:
     std::map<std::string, int> flags;
     std::function<void()> onSolveCallBack;
     std::function<void(GameStateWriter&, nlohmann::json&)> worldEffects;
-    // The module's own sheet for the visit (loadSheet), dropped by endVisit.
+    // The module's own sheet for the visit (loadSheet).
     const SheetDescriptor* sheet = nullptr;
     std::shared_ptr<engine::ImageSheet> atlas;
 
     // ---- the skeleton --------------------------------------------------------------
-    // The base copies the params and resets its own per-visit state, then
-    // calls resetVisit(), createGroups() and drawInit(). A module that needs
-    // another order overrides init and calls initCommon() itself.
+    // The base copies the params, then calls readParams(), createGroups()
+    // and drawInit(). A module that needs another order overrides init and
+    // calls initCommon() (the copy and readParams()) itself.
     virtual void init(const MinigameParams& params);
     virtual void createGroups();
     virtual void drawInit() = 0;
     virtual void start() {}
     virtual void stop() { removeListener(); }
     virtual void checkSolution() = 0;
-    virtual void onSolve() = 0;
     // The base writes actualSolution and isSolved; a module adds its keys
     // by overriding writeRecord.
     virtual void savePosition();
     virtual void addListener() {}
     virtual void removeListener() {}
-    virtual void clean() {}
+    // The player leaves the frame (the host's exit step).
+    virtual void onLeave() {}
 
-    // The host's exit: clean(), removeListener(), resetVisit(), then every
-    // display object, record copy and callback of the visit dropped. Safe to
-    // call twice.
-    void endVisit();
+    // The solve, in its one order (see the top of this file). Nothing when
+    // already solved in this visit or at init.
+    void solve();
 
-    // The visit's display objects, record copy and callbacks let go without
-    // touching the engine (no sound stopped, no listener detached): for a
-    // host destroyed without its exit step (the game torn down while the
-    // puzzle is shown). Only when `owner` hosts the visit now.
-    void dropVisit(const void* owner);
-
-    // A reference that answers null once the module is gone (the end of
-    // the program).
+    // A reference that answers null once the module is gone.
     engine::WeakRef<Minigame> ref() const { return live_.ref(); }
 
-    // True between init and endVisit.
-    bool inVisit() const { return inVisit_; }
-    // Whether the solve's world effects ran in this visit (for tests).
+    // Whether the solve ran in this visit (for tests).
     bool solvedThisVisit() const { return solvedThisVisit_; }
 
     // Plays a sound once; a name the content lacks is skipped with a console
@@ -191,15 +202,18 @@ protected:
     // mainGrp when there is one. Returns the three groups; the module keeps
     // them in its own fields.
     CentredLayers makeCentredContainer();
-    // Per-visit fields of the module back to their values at load: run by
-    // init (after the params are copied) and by endVisit (after clean), so
-    // no picture, sound or handle of a visit outlives it.
-    virtual void resetVisit() {}
+    // The module's own fields from the params (see the top of this file).
+    virtual void readParams() {}
     // The record's keys from the module's fields (actualSolution, isSolved).
     virtual void writeRecord(nlohmann::json& record);
-    // The solve as one step (see the top of this file). False (and nothing
-    // done) when already solved in this visit or at init.
-    bool solveNow();
+    // The achievement key the solve unlocks (null: none).
+    virtual const char* achievement() const { return nullptr; }
+    // The solve's end of play: the listeners removed. A puzzle whose piece
+    // still moves once solved (the telephone's dial) keeps it.
+    virtual void endPlay() { removeListener(); }
+    // The module's presentation of its solve, run by solve() once the solve
+    // has landed: sounds, the end animation, and at its end solvedShown().
+    virtual void presentSolve() { solvedShown(); }
     // Calls onSolveCallBack once.
     void solvedShown();
     // Loads the module's sheet ("minigame.<frame id>_<name>.<sheet>") and
@@ -213,17 +227,31 @@ protected:
     // A flag, or `missing` when the host passed none.
     int flag(const std::string& name, int missing = 0) const;
 
+public:
+    // ---- on its way out: the modules still kept for the whole run ------------------
+    virtual void onSolve() { solve(); }
+    virtual void clean() {}
+    void endVisit();
+    void dropVisit(const void* owner);
+    bool inVisit() const { return inVisit_; }
+
+protected:
+    virtual void resetVisit() {}
+    // The record and the world effects in one step, without the rest of
+    // the solve.
+    bool solveNow();
+
 private:
     void dropVisitFields();
-    engine::Liveness<Minigame> live_{this};
     const void* owner_ = nullptr;
     bool inVisit_ = false;
+    engine::Liveness<Minigame> live_{this};
     bool solvedAtInit_ = false;
     bool solvedThisVisit_ = false;
     bool solveShown_ = false;
 };
 
-// The one instance of a module for the run.
+// The one instance of a module still kept for the run.
 template <class T>
 T& minigameInstance() {
     static T instance;

@@ -21,6 +21,7 @@ MinigameParams PuzzleHost::buildParams() {
     p.frameId = frameId().value_or(0);
     p.frameparams = frameParams.is_object() ? frameParams : nlohmann::json::object();
     p.mainGrp = puzzleLayer();
+    p.scene = this;
     const auto solved = p.frameparams.find("isSolved");
     p.isSolved = solved != p.frameparams.end() && (*solved == 1 || *solved == true) ? 1 : 0;
     const auto board = p.frameparams.find(boardKey());
@@ -45,6 +46,7 @@ void PuzzleHost::onCreate(const engine::SceneEvent&) {
 
 void PuzzleHost::onExit(const engine::SceneEvent&) {
     leaving();
+    module().onLeave();
     module().endVisit();
     hosted_ = {};
 }

@@ -5,7 +5,8 @@
 // Everything a room scene has stays (background, object sprites, hotspots,
 // tap rules, darkness); the host adds, in its create step, after the base's:
 //   atmosphere()          the frame's own rain level, thunder, particles...
-//   module()              the module's one instance for the run
+//   module()              the module of this visit: a member of the host,
+//                         made and destroyed with it
 //   the params            frameId, the record (frameParams), mainGrp
 //                         (puzzleLayer(), layer3 by default), isSolved (the
 //                         record's, else 0), the board (the record's under
@@ -16,15 +17,16 @@
 //   module().init(params)
 //   afterInit()           what the frame does once the module stands
 // and in its exit step, before the base's: leaving(), then the module's
-// endVisit() (its clean, its listeners off, its pictures dropped). Timers,
-// tweens and loops of the module belong to the visit and end with it.
+// onLeave(). Nothing else is owed at exit: timers, tweens, listeners and
+// loops of the host and of its module belong to the visit and end with it,
+// and the module itself goes with the host.
 //
 // The item hook: every pair written by a tap rule of the frame reaches
 // onItemHook(objectIdText, stateText) with the texts as the rule wrote them
 // ("070204", "1"). A host acts on its exact pairs only and ignores the rest;
 // on a match it calls the module's insertion entry point.
 //
-// The solve (one rule for every puzzle): the module's solveNow() saves the
+// The solve (one rule for every puzzle): the module's solve() saves the
 // record with isSolved 1 and runs worldEffects() in the same step, so the
 // effects land exactly once even when the frame is left, the app suspended
 // or killed during the end animation. worldEffects() writes the database
@@ -38,12 +40,14 @@
 // makeRoom_<id>() and X(<id>) in rooms/RoomList.h.
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/loop/Lifetime.h"
+#include "engine/scene/Scene.h"
 #include "minigame/Minigame.h"
 #include "runtime/scene/VHScene.h"
 
@@ -53,7 +57,7 @@ class PuzzleHost : public RoomScene {
 public:
     // A host destroyed without its exit step lets its visit go.
     ~PuzzleHost() override;
-    // The module hosted (the run's instance).
+    // The module of this visit (a member of the host).
     virtual Minigame& module() = 0;
 
 protected:
@@ -98,5 +102,15 @@ private:
     engine::WeakRef<Minigame> hosted_;   // the module of the visit under way
     engine::Liveness<PuzzleHost> live_{this};
 };
+
+// The module of the puzzle frame shown now, as T; throws std::logic_error
+// when the scene shown hosts no T (for the driver and the tests).
+template <class T>
+T& shownPuzzle() {
+    auto* host = dynamic_cast<PuzzleHost*>(engine::scenes().currentScene());
+    T* m = host ? dynamic_cast<T*>(&host->module()) : nullptr;
+    if (!m) throw std::logic_error("the scene shown hosts no such puzzle");
+    return *m;
+}
 
 }  // namespace vh
