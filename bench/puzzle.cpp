@@ -17,6 +17,7 @@
 #include "engine/scene/Scene.h"
 #include "minigame/100200_hungarian/Hungarian.h"
 #include "minigame/10400_tessere_cancello/TessereCancello.h"
+#include "rooms/PuzzleHost.h"
 #include "rooms/RoomRegistry.h"
 #include "runtime/core/SceneChange.h"
 #include "runtime/core/Startup.h"
@@ -58,7 +59,7 @@ void BM_Puzzle_Move_rings(benchmark::State& state) {
         state.SkipWithError(("cannot enter 100200 (are the resources built?); shown: " + engine::scenes().currentName()).c_str());
         return;
     }
-    auto& m = vh::minigame::hungarian();
+    auto& m = vh::shownPuzzle<vh::minigame::Hungarian>();
     bool cw = true;
     for (auto _ : state) {
         m.move(vh::minigame::Hungarian::Ring::Left, cw);
@@ -86,7 +87,7 @@ void BM_Puzzle_Move_tiles(benchmark::State& state) {
         x += dx;
         dx = -dx;
     }
-    state.counters["moved"] = vh::minigame::tessereCancello().actualSolution[6].is_number() ? 1 : 0;
+    state.counters["moved"] = vh::shownPuzzle<vh::minigame::TessereCancello>().actualSolution[6].is_number() ? 1 : 0;
 }
 BENCHMARK(BM_Puzzle_Move_tiles)->Name("BM_Puzzle_Move/tiles")->Unit(benchmark::kMicrosecond);
 

@@ -8,7 +8,9 @@ namespace {
 
 class HungarianRings : public PuzzleHost {
 public:
-    Minigame& module() override { return minigame::hungarian(); }
+    // The puzzle of this visit, made and destroyed with the host.
+    minigame::Hungarian puzzle_;
+    Minigame& module() override { return puzzle_; }
 
 protected:
     std::string boardKey() const override { return "initialConfiguration"; }
@@ -24,7 +26,7 @@ protected:
         }
     }
     void onItemHook(const std::string& objectId, const std::string& state) override {
-        auto& m = minigame::hungarian();
+        auto& m = puzzle_;
         // The fitting sound only for a ball fitted.
         if ((objectId == "100202" || objectId == "100203") && state == "-1") Minigame::playSound("trg_pallina_insert", 1);
         m.checkIfGameCanBePlayed();

@@ -8,7 +8,9 @@ namespace {
 
 class Telephone : public PuzzleHost {
 public:
-    Minigame& module() override { return minigame::telefono(); }
+    // The puzzle of this visit, made and destroyed with the host.
+    minigame::Telefono puzzle_;
+    Minigame& module() override { return puzzle_; }
 
 protected:
     std::map<std::string, int> itemFlags() override {
@@ -17,7 +19,7 @@ protected:
     void atmosphere() override { indoorThunder({"rnd_thunder_lontano_02", "rnd_thunder_vicino_01"}, 30, 70); }
     void onItemHook(const std::string& objectId, const std::string& state) override {
         if (objectId == "100402" && state == "1") {
-            minigame::telefono().inserisciGhiera();
+            puzzle_.inserisciGhiera();
             gameUI().closeInventory(500);
         }
     }

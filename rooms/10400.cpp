@@ -17,7 +17,9 @@ GateTilesRun& runState() {
 
 class GateTiles : public PuzzleHost {
 public:
-    Minigame& module() override { return minigame::tessereCancello(); }
+    // The puzzle of this visit, made and destroyed with the host.
+    minigame::TessereCancello puzzle_;
+    Minigame& module() override { return puzzle_; }
 
 protected:
     bool active() { return vhdb().getOggettoStato(10412).value_or(1) == 0; }

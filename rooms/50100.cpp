@@ -16,8 +16,9 @@ constexpr const char* kGlow = "OB_05_D1_scantinato_ruote_bagliore";
 
 class SevenWheels : public PuzzleHost {
 public:
-    Minigame& module() override { return ruote(); }
-    static SetteRuote& ruote() { return minigameInstance<SetteRuote>(); }
+    // The puzzle of this visit, made and destroyed with the host.
+    SetteRuote puzzle_;
+    Minigame& module() override { return puzzle_; }
 
 protected:
     nlohmann::json startConfiguration() override { return SetteRuote::startConfiguration(); }
@@ -25,7 +26,6 @@ protected:
     void adjustParams(MinigameParams& p) override {
         const auto s = p.frameparams.find("minigameSolved");
         p.isSolved = s != p.frameparams.end() && *s == true ? 1 : 0;
-        ruote().setScene(this);
     }
     void configure() override {
         PuzzleHost::configure();
@@ -62,8 +62,8 @@ private:
         if (e.phase != "ended") return;
         auto* spot = dynamic_cast<Hotspot*>(e.target);
         if (!spot || spot->id != kCentreObject || vhdb().getOggettoStato(kCentreObject) != 1) return;
-        if (ruote().ruote.params.centroPresente) return;
-        ruote().posizionaRuotaCentrale();
+        if (puzzle_.ruote.params.centroPresente) return;
+        puzzle_.posizionaRuotaCentrale();
     }
     std::shared_ptr<engine::Image> glow_;
     engine::Liveness<SevenWheels> live_{this};

@@ -16,8 +16,9 @@ namespace {
 
 class DragonTiles : public PuzzleHost {
 public:
-    Minigame& module() override { return tessere(); }
-    static TessereDraghi& tessere() { return minigameInstance<TessereDraghi>(); }
+    // The puzzle of this visit, made and destroyed with the host.
+    TessereDraghi puzzle_;
+    Minigame& module() override { return puzzle_; }
 
 protected:
     nlohmann::json startConfiguration() override { return TessereDraghi::startConfiguration(); }
@@ -25,7 +26,6 @@ protected:
     void adjustParams(MinigameParams& p) override {
         const auto s = p.frameparams.find("minigameSolved");
         p.isSolved = s != p.frameparams.end() && *s == true ? 1 : 0;
-        tessere().setScene(this);
     }
     void afterInit() override {
         if (!sheetInfo || !imageSheet) return;

@@ -8,7 +8,9 @@ namespace {
 
 class StoveKnobs : public PuzzleHost {
 public:
-    Minigame& module() override { return minigame::fornelli(); }
+    // The puzzle of this visit, made and destroyed with the host.
+    minigame::Fornelli puzzle_;
+    Minigame& module() override { return puzzle_; }
 
 protected:
     nlohmann::json startConfiguration() override { return minigame::Fornelli::startConfiguration(); }
@@ -16,7 +18,7 @@ protected:
         return {{"fornelloInserito", vhdb().getOggettoStato(70204).value_or(0)}};
     }
     void onItemHook(const std::string& objectId, const std::string& state) override {
-        if (objectId == "070204" && state == "1") minigame::fornelli().inserisciFornello();
+        if (objectId == "070204" && state == "1") puzzle_.inserisciFornello();
     }
     void worldEffects(GameStateWriter& w, nlohmann::json&) override {
         w.setOggettoStato(70201, 1);

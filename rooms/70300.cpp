@@ -10,17 +10,18 @@ namespace {
 
 class KitchenTiles : public PuzzleHost {
 public:
-    Minigame& module() override { return tiles(); }
-    static MattonelleCucina& tiles() { return minigameInstance<MattonelleCucina>(); }
+    // The puzzle of this visit, made and destroyed with the host.
+    MattonelleCucina puzzle_;
+    Minigame& module() override { return puzzle_; }
 
 protected:
     nlohmann::json startConfiguration() override { return MattonelleCucina::startConfiguration(); }
     std::map<std::string, int> itemFlags() override {
         return {{"mattonellaInserita", vhdb().getOggettoStato(70301).value_or(0)}};
     }
-    void onEnter(const engine::SceneEvent&) override { tiles().start(); }
+    void onEnter(const engine::SceneEvent&) override { puzzle_.start(); }
     void onItemHook(const std::string& objectId, const std::string& state) override {
-        if (objectId == "070301" && state == "1") tiles().inserisciMattonella();
+        if (objectId == "070301" && state == "1") puzzle_.inserisciMattonella();
     }
     void worldEffects(GameStateWriter& w, nlohmann::json&) override {
         w.setOggettoStato(70302, 1);

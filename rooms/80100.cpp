@@ -15,8 +15,9 @@ namespace {
 
 class GreenhouseWheels : public PuzzleHost {
 public:
-    Minigame& module() override { return wheels(); }
-    static RuoteSerra& wheels() { return minigameInstance<RuoteSerra>(); }
+    // The puzzle of this visit, made and destroyed with the host.
+    RuoteSerra puzzle_;
+    Minigame& module() override { return puzzle_; }
 
 protected:
     nlohmann::json startConfiguration() override { return RuoteSerra::startConfiguration(); }
@@ -32,12 +33,11 @@ protected:
                 {"rnd_tuono_interno_1", "rnd_tuono_interno_2", "rnd_thunder_serra_01", "rnd_thunder_serra_02"});
         t.maxDelay = 20000;
     }
-    void leaving() override { tuono().clean(); }
     void onItemHook(const std::string& objectId, const std::string& state) override {
         if (objectId == "080102" && state == "2") {
             engine::timers().performWithDelay(200, [] { showStoreLink(); });
         } else if (objectId == "080101" && state == "1") {
-            wheels().inserisciRuota();
+            puzzle_.inserisciRuota();
             gameUI().closeInventory(500);
         }
     }

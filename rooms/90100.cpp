@@ -11,7 +11,9 @@ namespace {
 
 class TableFriezes : public PuzzleHost {
 public:
-    Minigame& module() override { return minigameInstance<FregiTavolo>(); }
+    // The puzzle of this visit, made and destroyed with the host.
+    FregiTavolo puzzle_;
+    Minigame& module() override { return puzzle_; }
 
 protected:
     nlohmann::json startConfiguration() override { return FregiTavolo::startConfiguration(); }
@@ -23,7 +25,6 @@ protected:
         t.start(layer3, *this, VHScene::darkness ? VHScene::darkness->lampoCallback() : nullptr,
                 {"rnd_thunder_lontano_02", "rnd_thunder_vicino_01"});
     }
-    void leaving() override { tuono().clean(); }
     void worldEffects(GameStateWriter& w, nlohmann::json&) override {
         w.setOggettoStato(90101, 1);
         w.setOggettoStato(90102, 1);

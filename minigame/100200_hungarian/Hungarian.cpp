@@ -42,8 +42,6 @@ int nextOf(int s) { return s == 20 ? 1 : s == 40 ? 21 : s + 1; }
 
 }  // namespace
 
-Hungarian& hungarian() { return minigameInstance<Hungarian>(); }
-
 Hungarian::Hungarian() = default;
 
 nlohmann::json Hungarian::startConfiguration() {
@@ -84,19 +82,7 @@ std::string Hungarian::board() const {
     return s;
 }
 
-void Hungarian::resetVisit() {
-    index.clear();
-    ringContainer.reset();
-    leftRing.reset();
-    rightRing.reset();
-    maskGrp.reset();
-    areasGrp.reset();
-    box.reset();
-    key.reset();
-    areas = {};
-    turning = false;
-    listening = false;
-    began_.clear();
+void Hungarian::readParams() {
     // The board: 40 known letters, else the start board.
     bool ok = actualSolution.is_array() && actualSolution.size() == kSlots;
     for (size_t i = 0; ok && i < kSlots; ++i) {
@@ -199,7 +185,7 @@ void Hungarian::showColour(int s) {
 }
 
 void Hungarian::checkIfGameCanBePlayed() {
-    if (!inVisit() || index.empty()) return;
+    if (index.empty()) return;
     // A turn under way keeps its crossings and re-arms the areas itself.
     if (turning) return;
     const int ball1633 = vhdb().getOggettoStato(100202).value_or(0);
@@ -208,7 +194,7 @@ void Hungarian::checkIfGameCanBePlayed() {
     for (int s : {3, 26}) index[s - 1].grp->alpha = ball326 == 0 ? 0 : 1;
     if (isSolved != 1 && ball1633 == -1 && ball326 == -1) {
         addListener();
-        if (hasGameUI()) gameUI().closeInventory(500);
+        gameUI().closeInventory(500);
     }
     if (isSolved == 1) checkKey();
 }
@@ -290,27 +276,23 @@ void Hungarian::writeRecord(nlohmann::json& record) {
 
 void Hungarian::checkSolution() {
     if (isSolved == 1) return;
-    if (solves(board())) onSolve();
+    if (solves(board())) solve();
 }
 
-void Hungarian::onSolve() {
-    if (!solveNow()) return;   // the record (isSolved true) and objects 100208, 100005 at once
-    unlockAchievement("hungarian");
-    removeListener();
+void Hungarian::presentSolve() {
     playSound(kSolvedJingle, 1);
     engine::timers().performWithDelay(800, [this] { openBox(); });
 }
 
 void Hungarian::openBox() {
-    if (!inVisit()) return;
     if (box) box->alpha = 1;
     checkKey();
     solvedShown();
 }
 
 void Hungarian::checkKey() {
-    if (!inVisit() || key || !maskGrp) return;
-    const bool inBag = hasGameUI() && gameUI().getItemForKey("chiave_orologio");
+    if (key || !maskGrp) return;
+    const bool inBag = gameUI().getItemForKey("chiave_orologio").has_value();
     if (inBag || vhdb().getOggettoStato(100209).value_or(0) >= 1) return;
     key = sheetImage("MF_10_D2_lev_03");
     if (!key) return;
@@ -323,13 +305,6 @@ void Hungarian::checkKey() {
 void Hungarian::getKey() {
     if (key) key->removeSelf();
     key.reset();
-}
-
-void Hungarian::clean() {
-    began_.clear();
-    turning = false;
-    if (mainContainer) mainContainer->removeSelf();
-    index.clear();
 }
 
 }  // namespace vh::minigame

@@ -49,10 +49,8 @@ public:
     void createGroups() override;
     void drawInit() override;
     void checkSolution() override;
-    void onSolve() override;
     void addListener() override;
     void removeListener() override;
-    void clean() override;
 
     // The item gate (see the top of this file).
     void checkIfGameCanBePlayed();
@@ -77,7 +75,7 @@ public:
     std::string board() const;
 
 protected:
-    void resetVisit() override;
+    void readParams() override;
     void writeRecord(nlohmann::json& record) override;
 
 private:
@@ -90,8 +88,10 @@ private:
     void showColour(int slot);
     void openBox();
     std::map<int, Began> began_;
-};
 
-Hungarian& hungarian();
+protected:
+    const char* achievement() const override { return "hungarian"; }
+    void presentSolve() override;
+};
 
 }  // namespace vh::minigame

@@ -9,25 +9,10 @@
 
 namespace vh::minigame {
 
-Telefono& telefono() { return minigameInstance<Telefono>(); }
-
 Telefono::Telefono() { solution = nlohmann::json::array({9, 1, 2}); }
 
-void Telefono::resetVisit() {
+void Telefono::readParams() {
     ghieraInserita = flag("ghieraInserita");
-    startAngle = 0;
-    turningTouch.reset();
-    listening = false;
-    andata.reset();
-    ritorno.reset();
-    suonoTimerAndata = suonoTimerRitorno = 0;
-    shownCode.reset();
-    codeGrp.reset();
-    ghieraGrp.reset();
-    finecorsaGrp.reset();
-    numeri.reset();
-    ghiera.reset();
-    finecorsa.reset();
     // A partial code never survives leaving the frame.
     actualSolution = nlohmann::json::array();
 }
@@ -88,7 +73,6 @@ void Telefono::drawInit() {
 
 void Telefono::inserisciGhiera() {
     ghieraInserita = std::max(ghieraInserita, 1);
-    if (!inVisit()) return;
     playSound("trg_fusibile_in", 0.8);
     if (ghiera) ghiera->alpha = 1;
     start();
@@ -208,34 +192,16 @@ void Telefono::checkSolution(int digit) {
     if (actualSolution.size() < 3) return;
     const bool right = actualSolution == solution;
     engine::tweens().to(shownCode, {{"alpha", 0}}, {.time = 500, .tag = kTag});
-    if (right) onSolve();
+    if (right) solve();
     else actualSolution = nlohmann::json::array();
 }
 
 void Telefono::writeRecord(nlohmann::json& record) { record = nlohmann::json{{"isSolved", isSolved}}; }
 
-void Telefono::onSolve() {
-    if (!solveNow()) return;   // {isSolved: 1} and objects 100404, 100402 saved at once
-    unlockAchievement("telefono");
+void Telefono::presentSolve() {
     playSound("trg_telefono_sportello", 1);
     engine::tweens().to(ghieraGrp, {{"rotation", -180}},
                         {.time = 1350, .easing = "inOutSine", .tag = kTag, .onComplete = [this] { solvedShown(); }});
-}
-
-void Telefono::clean() {
-    engine::tweens().cancelTag(kTag);
-    for (auto* t : {&suonoTimerAndata, &suonoTimerRitorno}) {
-        if (*t) engine::timers().cancel(*t);
-        *t = 0;
-    }
-    for (auto* l : {&andata, &ritorno}) {
-        if (*l) {
-            engine::audio().stop((*l)->channel);
-            engine::audio().dispose((*l)->sound);
-        }
-        l->reset();
-    }
-    turningTouch.reset();
 }
 
 }  // namespace vh::minigame

@@ -36,10 +36,8 @@ public:
     void drawInit() override;
     void start() override;
     void checkSolution() override {}
-    void onSolve() override;
     void addListener() override;
     void removeListener() override;
-    void clean() override;
 
     void inserisciGhiera();
     // A digit dialled (the end of a return).
@@ -66,7 +64,7 @@ public:
     std::vector<int> dialled() const;
 
 protected:
-    void resetVisit() override;
+    void readParams() override;
     void writeRecord(nlohmann::json& record) override;
 
 private:
@@ -74,8 +72,12 @@ private:
     void release();
     void soundHandler(bool winding, engine::Ms time);
     void drawActualCode();
-};
 
-Telefono& telefono();
+protected:
+    const char* achievement() const override { return "telefono"; }
+    void presentSolve() override;
+    // The dial still turns once the number is dialled: nothing ends.
+    void endPlay() override {}
+};
 
 }  // namespace vh::minigame

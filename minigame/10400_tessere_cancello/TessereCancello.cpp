@@ -7,8 +7,6 @@
 
 namespace vh::minigame {
 
-TessereCancello& tessereCancello() { return minigameInstance<TessereCancello>(); }
-
 namespace {
 nlohmann::json board(std::initializer_list<int> cells) {
     nlohmann::json b = nlohmann::json::array();
@@ -24,14 +22,8 @@ nlohmann::json TessereCancello::solvedOrder() { return board({1, 2, 3, 4, 5, 6, 
 
 TessereCancello::TessereCancello() { solution = solvedOrder(); }
 
-void TessereCancello::resetVisit() {
-    tileX = 4;
-    tileY = 3;
+void TessereCancello::readParams() {
     isMinigameActive = flag("isMinigameActive") != 0;
-    mattonelleArr.clear();
-    tilesGroup.reset();
-    loop.reset();
-    pauseTimer = 0;
     // A board that is not eleven distinct tiles 1..12 without 7 and one
     // empty cell is not this puzzle's: take the solved order.
     bool ok = actualSolution.is_array() && actualSolution.size() == kCells;
@@ -239,28 +231,7 @@ void TessereCancello::checkSolution() {
     if (isSolved == 1) return;
     for (size_t i = 0; i < solution.size(); ++i)
         if (actualSolution[i] != solution[i]) return;
-    onSolve();
-}
-
-void TessereCancello::onSolve() {
-    if (!solveNow()) return;   // isSolved 1, the record with minigameSolved, the world effects
-    unlockAchievement("gioco15");
-    stop();
-    solvedShown();
-}
-
-void TessereCancello::clean() {
-    if (pauseTimer) engine::timers().cancel(pauseTimer);
-    pauseTimer = 0;
-    if (loop) {
-        engine::audio().stop(loop->channel);
-        engine::audio().dispose(loop->sound);
-    }
-    loop.reset();
-    for (auto& t : mattonelleArr)
-        if (t.snap) engine::tweens().cancel(t.snap);
-    mattonelleArr.clear();
-    tilesGroup.reset();
+    solve();
 }
 
 }  // namespace vh::minigame

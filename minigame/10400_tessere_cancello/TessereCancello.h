@@ -48,10 +48,8 @@ public:
     void drawInit() override;
     void start() override;
     void checkSolution() override;
-    void onSolve() override;
     void addListener() override;
     void removeListener() override;
-    void clean() override;
     // Nothing calls it in this frame.
     void inserisciMattonella() { start(); }
 
@@ -71,7 +69,7 @@ public:
     Tile* tileNumbered(int number);
 
 protected:
-    void resetVisit() override;
+    void readParams() override;
 
 private:
     void createTile(int column, int row, int number, int cell);
@@ -81,8 +79,9 @@ private:
     void updteActualSolution(int index);
     int emptyCell() const;
     void dragSound();
-};
 
-TessereCancello& tessereCancello();
+protected:
+    const char* achievement() const override { return "gioco15"; }
+};
 
 }  // namespace vh::minigame

@@ -16,6 +16,12 @@ std::optional<std::vector<int>> SetteRuote::savedRotation(const nlohmann::json& 
     return steps;
 }
 
+void SetteRuote::init(const MinigameParams& params) {
+    scene_ = params.scene;
+    Minigame::init(params);
+    scene_ = nullptr;
+}
+
 void SetteRuote::drawInit() {
     RuoteParams p;
     const auto c = frameparams.find("centroPresente");
@@ -27,33 +33,25 @@ void SetteRuote::drawInit() {
     p.rotation = savedRotation(actualSolution).value_or(savedRotation(startConfiguration()).value());
     p.onChangeStart = [] { minigame::playPuzzleSound("trg_05_mattonella_muovere", minigame::randomMoveVolume()); };
     p.onChangeEnd = [this] { savePosition(); };
-    p.onSolve = [this] { onSolve(); };
+    p.onSolve = [this] { solve(); };
     // The scene is needed while the component builds its pictures only.
-    RoomScene* scene = std::exchange(scene_, nullptr);
+    RoomScene* scene = scene_;
     if (!scene) return;
     ruote.init(*scene, std::move(p));
     ruote.ruoteGroup->x = 360;
     ruote.ruoteGroup->y = 105;
     mainContainer->insert(ruote.ruoteGroup);
     // Saved solved, but the solve itself never landed: land it now.
-    if (ruote.params.solved && isSolved == 0) solveNow();
+    if (ruote.params.solved && isSolved == 0) solve();
     if (ruote.params.solved) isSolved = 1;
 }
 
 void SetteRuote::checkSolution() {
     if (isSolved == 1) return;
-    if (ruote.winTest()) onSolve();
-}
-
-void SetteRuote::onSolve() {
-    if (isSolved == 1) return;
-    unlockAchievement("sette");
-    if (!solveNow()) return;
-    solvedShown();
+    if (ruote.winTest()) solve();
 }
 
 void SetteRuote::posizionaRuotaCentrale() {
-    if (!inVisit()) return;
     ruote.posizionaRuotaCentrale();
     savePosition();
 }
@@ -62,10 +60,6 @@ void SetteRuote::writeRecord(nlohmann::json& record) {
     record["initialRotation"] = ruote.rotations();
     if (ruote.params.centroPresente) record["centroPresente"] = true;
     if (isSolved == 1) record["minigameSolved"] = true;
-}
-
-void SetteRuote::resetVisit() {
-    ruote.release();
 }
 
 }  // namespace vh

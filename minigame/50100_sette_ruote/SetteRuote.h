@@ -12,8 +12,8 @@
 // - Every ended turn saves the record: initialRotation, centroPresente and,
 //   once solved, minigameSolved true. The record holds no isSolved or
 //   actualSolution.
-// - The solve: the achievement "sette", then minigameSolved with the host's
-//   world effects in one step, then the host's presentation. A board saved
+// - The solve: minigameSolved with the host's world effects and the
+//   achievement "sette" in one step, then the host's presentation. A board saved
 //   solved whose solve did not land (the app killed between the two writes
 //   of the winning turn) gets its world effects at the next init.
 // - posizionaRuotaCentrale: the centre wheel fitted, shown and saved.
@@ -29,21 +29,18 @@ public:
     // The angles of a record's initialRotation when they make a ring.
     static std::optional<std::vector<int>> savedRotation(const nlohmann::json& saved);
 
-    // The frame whose sheet gives the wheel pictures; set by the host before
-    // init, which uses it and lets it go.
-    void setScene(RoomScene* scene) { scene_ = scene; }
-
+    // The host scene (params.scene) is kept while init runs: its sheet
+    // gives the pictures.
+    void init(const MinigameParams& params) override;
     void drawInit() override;
     void checkSolution() override;
-    void onSolve() override;
     void posizionaRuotaCentrale();
 
     MinigameRuote ruote;
 
 protected:
     void writeRecord(nlohmann::json& record) override;
-    // The component and the scene let go (at init and at the end of a visit).
-    void resetVisit() override;
+    const char* achievement() const override { return "sette"; }
 
 private:
     RoomScene* scene_ = nullptr;

@@ -16,6 +16,12 @@ std::optional<std::vector<int>> TessereDraghi::savedRotation(const nlohmann::jso
     return steps;
 }
 
+void TessereDraghi::init(const MinigameParams& params) {
+    scene_ = params.scene;
+    Minigame::init(params);
+    scene_ = nullptr;
+}
+
 void TessereDraghi::drawInit() {
     TessereParams p;
     p.gameType = 2;
@@ -26,37 +32,26 @@ void TessereDraghi::drawInit() {
     p.rotation = savedRotation(actualSolution).value_or(savedRotation(startConfiguration()).value());
     p.onChangeStart = [] { minigame::playPuzzleSound("trg_05_mattonella_muovere", minigame::randomMoveVolume()); };
     p.onChangeEnd = [this] { savePosition(); };
-    p.onSolve = [this] { onSolve(); };
+    p.onSolve = [this] { solve(); };
     // The scene is needed while the component builds its pictures only.
-    RoomScene* scene = std::exchange(scene_, nullptr);
+    RoomScene* scene = scene_;
     if (!scene) return;
     tessere.init(*scene, std::move(p));
     tessere.tileGroup->x = 261;
     tessere.tileGroup->y = 55;
     mainContainer->insert(tessere.tileGroup);
-    if (tessere.params.solved && isSolved == 0) solveNow();
+    if (tessere.params.solved && isSolved == 0) solve();
     if (tessere.params.solved) isSolved = 1;
 }
 
 void TessereDraghi::checkSolution() {
     if (isSolved == 1) return;
-    if (tessere.winTest()) onSolve();
-}
-
-void TessereDraghi::onSolve() {
-    if (isSolved == 1) return;
-    unlockAchievement("draghi");
-    if (!solveNow()) return;
-    solvedShown();
+    if (tessere.winTest()) solve();
 }
 
 void TessereDraghi::writeRecord(nlohmann::json& record) {
     record["tileRotation"] = tessere.rotations();
     if (isSolved == 1) record["minigameSolved"] = true;
-}
-
-void TessereDraghi::resetVisit() {
-    tessere.release();
 }
 
 }  // namespace vh

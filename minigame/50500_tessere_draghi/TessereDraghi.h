@@ -9,8 +9,8 @@
 //   and places it at (261, 55) in the layer.
 // - Every turn saves the record: tileRotation and, once solved,
 //   minigameSolved true.
-// - The solve: the achievement "draghi", then minigameSolved with the host's
-//   world effects in one step, then the host's presentation. A board saved
+// - The solve: minigameSolved with the host's world effects and the
+//   achievement "draghi" in one step, then the host's presentation. A board saved
 //   solved whose solve did not land gets its world effects at the next init.
 #include "minigame/Minigame.h"
 #include "minigame/minigame_tessere/MinigameTessere.h"
@@ -25,18 +25,17 @@ public:
     }
     static std::optional<std::vector<int>> savedRotation(const nlohmann::json& saved);
 
-    void setScene(RoomScene* scene) { scene_ = scene; }
-
+    // The host scene (params.scene) is kept while init runs: its sheet
+    // gives the pictures.
+    void init(const MinigameParams& params) override;
     void drawInit() override;
     void checkSolution() override;
-    void onSolve() override;
 
     MinigameTessere tessere;
 
 protected:
     void writeRecord(nlohmann::json& record) override;
-    // The component and the scene let go (at init and at the end of a visit).
-    void resetVisit() override;
+    const char* achievement() const override { return "draghi"; }
 
 private:
     RoomScene* scene_ = nullptr;

@@ -24,21 +24,12 @@ constexpr std::array<Area, Fornelli::kKnobs> kAreas{{
 
 }  // namespace
 
-Fornelli& fornelli() { return minigameInstance<Fornelli>(); }
-
 Fornelli::Fornelli() { solution = nlohmann::json::array({1, 2, 2, 2, 1, 2, 1}); }
 
 nlohmann::json Fornelli::startConfiguration() { return nlohmann::json::array({1, 1, 1, 1, 1, 1, 1}); }
 
-void Fornelli::resetVisit() {
+void Fornelli::readParams() {
     fornelloInserito = flag("fornelloInserito");
-    listening = false;
-    piastraGrp.reset();
-    fornelliGrp.reset();
-    buttonGroup.reset();
-    fornelli.clear();
-    statoImg.clear();
-    piastra.reset();
     // A board of another shape is not this puzzle's: start afresh.
     if (!actualSolution.is_array() || actualSolution.size() != kKnobs) actualSolution = startConfiguration();
 }
@@ -133,20 +124,16 @@ void Fornelli::checkSolution() {
     if (isSolved == 1) return;
     for (size_t i = 0; i < solution.size(); ++i)
         if (actualSolution[i] != solution[i]) return;
-    onSolve();
+    solve();
 }
 
-void Fornelli::onSolve() {
-    if (!solveNow()) return;   // isSolved 1, record and world effects saved
-    unlockAchievement("fornelli");
+void Fornelli::presentSolve() {
     playSound("trg_cassetto_metallo_aperto", 0.7);
-    removeListener();
     solvedShown();
 }
 
 void Fornelli::inserisciFornello() {
     fornelloInserito = 1;
-    if (!inVisit()) return;
     showKnob(2);
     start();
 }

@@ -25,7 +25,6 @@ public:
     void drawInit() override;
     void start() override;
     void checkSolution() override;
-    void onSolve() override;
     void addListener() override;
     void removeListener() override;
 
@@ -47,13 +46,15 @@ public:
     bool listening = false;
 
 protected:
-    void resetVisit() override;
+    void readParams() override;
 
 private:
     int value(int knob) const;
     void showKnob(int knob);
-};
 
-Fornelli& fornelli();
+protected:
+    const char* achievement() const override { return "fornelli"; }
+    void presentSolve() override;
+};
 
 }  // namespace vh::minigame

@@ -17,24 +17,12 @@ minigame::CyclicBoard MattonelleCucina::freshBoard() {
     return minigame::CyclicBoard(4, kStart, std::vector<int>(kTiles, 0));
 }
 
-void MattonelleCucina::resetVisit() {
+void MattonelleCucina::readParams() {
     solution = nlohmann::json(std::vector<int>(kTiles, 0));
     board_ = freshBoard();
     if (auto saved = board_.read(actualSolution)) board_.set(*saved);
     actualSolution = board_.write();
     mattonellaInserita = flag("mattonellaInserita") != 0 ? 1 : 0;
-    mattonelleGrp.reset();
-    maskGrp.reset();
-    mattonelleArr.clear();
-    mattonellaGrpArr.clear();
-    listening_ = false;
-}
-
-void MattonelleCucina::clean() {
-    mattonelleArr.clear();
-    mattonellaGrpArr.clear();
-    mattonelleGrp.reset();
-    maskGrp.reset();
 }
 
 void MattonelleCucina::createGroups() {
@@ -88,7 +76,7 @@ void MattonelleCucina::drawSolvedLook() {
 }
 
 void MattonelleCucina::start() {
-    if (isSolved == 1 || mattonellaInserita == 0 || !inVisit()) return;
+    if (isSolved == 1 || mattonellaInserita == 0) return;
     removeListener();
     addListener();
 }
@@ -119,14 +107,10 @@ bool MattonelleCucina::rotate(const engine::TouchEvent& e, int tile) {
 
 void MattonelleCucina::checkSolution() {
     if (isSolved == 1) return;
-    if (board_.solved()) onSolve();
+    if (board_.solved()) solve();
 }
 
-void MattonelleCucina::onSolve() {
-    unlockAchievement("tessereConiglio");
-    // The record and the world effects, before anything of the animation.
-    if (!solveNow()) return;
-    removeListener();
+void MattonelleCucina::presentSolve() {
     playSound("trg_05_mattonella_posizione", 1);
     slideApart(7, kPitch, [] { playSound("trg_mattone_sposta_01", 0.4); });
     slideApart(6, -kPitch, nullptr);
@@ -153,7 +137,6 @@ void MattonelleCucina::slideApart(int tile, double dx, std::function<void()> lif
 }
 
 void MattonelleCucina::inserisciMattonella() {
-    if (!inVisit()) return;
     if (mattonellaGrpArr.size() >= kMissingTile) mattonellaGrpArr[kMissingTile - 1]->alpha = 1;
     mattonellaInserita = 1;
     start();

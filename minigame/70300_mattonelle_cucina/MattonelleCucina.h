@@ -8,7 +8,7 @@
 // At the solve tiles 7 and 6 lift (200 ms) and slide apart (800 ms); the
 // host's presentation runs when tile 6's slide ends, 1000 ms after the
 // winning touch. The record and the world effects are written together at
-// the winning touch (Minigame::solveNow), so leaving within that second
+// the winning touch (Minigame::solve), so leaving within that second
 // loses nothing. A solved board is drawn with tiles 6 and 7 lifted and apart.
 //
 // Tile pictures are named "mattonella1" .. "mattonella12" (for the driver).
@@ -35,7 +35,6 @@ public:
     void addListener() override;
     void removeListener() override;
     void checkSolution() override;
-    void onSolve() override;
 
     // Tile 11 fitted: shown, flag set, then start().
     void inserisciMattonella();
@@ -52,8 +51,7 @@ public:
     bool listening() const { return listening_; }
 
 protected:
-    void resetVisit() override;
-    void clean() override;
+    void readParams() override;
 
 private:
     static minigame::CyclicBoard freshBoard();
@@ -61,6 +59,10 @@ private:
     void slideApart(int tile, double dx, std::function<void()> done);
     minigame::CyclicBoard board_ = freshBoard();
     bool listening_ = false;
+
+protected:
+    const char* achievement() const override { return "tessereConiglio"; }
+    void presentSolve() override;
 };
 
 }  // namespace vh

@@ -24,23 +24,12 @@ nlohmann::json RuoteSerra::startConfiguration() { return nlohmann::json(kStart);
 
 minigame::CyclicBoard RuoteSerra::freshBoard() { return minigame::CyclicBoard(8, kStart, kSolution); }
 
-void RuoteSerra::resetVisit() {
+void RuoteSerra::readParams() {
     solution = nlohmann::json(kSolution);
     board_ = freshBoard();
     if (auto saved = board_.read(actualSolution)) board_.set(*saved);
     actualSolution = board_.write();
     ruotaInserita = flag("ruotaInserita") != 0 ? 1 : 0;
-    clean();
-    listening_ = false;
-}
-
-void RuoteSerra::clean() {
-    maskGrp.reset();
-    ruoteGrp.reset();
-    sportello.reset();
-    glow.reset();
-    ruoteArr.clear();
-    ruoteGrpArr.clear();
 }
 
 void RuoteSerra::createGroups() {
@@ -86,7 +75,7 @@ void RuoteSerra::drawInit() {
 }
 
 void RuoteSerra::start() {
-    if (isSolved == 1 || ruotaInserita == 0 || !inVisit()) return;
+    if (isSolved == 1 || ruotaInserita == 0) return;
     addListener();
 }
 
@@ -116,12 +105,10 @@ bool RuoteSerra::rotate(const engine::TouchEvent& e, int wheel) {
 
 void RuoteSerra::checkSolution() {
     if (isSolved == 1) return;
-    if (board_.solved()) onSolve();
+    if (board_.solved()) solve();
 }
 
-void RuoteSerra::onSolve() {
-    unlockAchievement("ruoteSerra");
-    removeListener();
+void RuoteSerra::presentSolve() {
     engine::TweenOptions drop;
     drop.delay = 170;
     drop.time = 500;
@@ -129,12 +116,10 @@ void RuoteSerra::onSolve() {
     playSound("trg_sportellino_metallo_slide", 0.5);
     // The second solve sound: the shipped jingle (there is no other file).
     playSound(kSolvedJingle, 0.5);
-    if (!solveNow()) return;
     solvedShown();
 }
 
 void RuoteSerra::inserisciRuota() {
-    if (!inVisit()) return;
     ruotaInserita = 1;
     if (ruoteGrpArr.size() >= kMissingWheel) ruoteGrpArr[kMissingWheel - 1]->alpha = 1;
     start();

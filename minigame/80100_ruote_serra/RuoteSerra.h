@@ -6,7 +6,7 @@
 //
 // The board is a list of four eighth-turn counts (0..7), wheel 1 first. The
 // solve writes the record and the world effects in one step
-// (Minigame::solveNow) and shows itself at once; the glow is lit only from
+// (Minigame::solve) and shows itself at once; the glow is lit only from
 // the next visit on, when the board is drawn solved with the door down.
 //
 // Wheel pictures are named "ruotaSerra1" .. "ruotaSerra4" (for the driver).
@@ -32,7 +32,6 @@ public:
     void addListener() override;
     void removeListener() override;
     void checkSolution() override;
-    void onSolve() override;
 
     // Wheel 2 fitted: flag set, shown, then start().
     void inserisciRuota();
@@ -50,13 +49,16 @@ public:
     bool listening() const { return listening_; }
 
 protected:
-    void resetVisit() override;
-    void clean() override;
+    void readParams() override;
 
 private:
     static minigame::CyclicBoard freshBoard();
     minigame::CyclicBoard board_ = freshBoard();
     bool listening_ = false;
+
+protected:
+    const char* achievement() const override { return "ruoteSerra"; }
+    void presentSolve() override;
 };
 
 }  // namespace vh

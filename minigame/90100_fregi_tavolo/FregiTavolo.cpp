@@ -15,20 +15,11 @@ nlohmann::json FregiTavolo::startConfiguration() { return nlohmann::json(kStart)
 
 minigame::CyclicBoard FregiTavolo::freshBoard() { return minigame::CyclicBoard(2, kStart, kSolution); }
 
-void FregiTavolo::resetVisit() {
+void FregiTavolo::readParams() {
     solution = nlohmann::json(kSolution);
     board_ = freshBoard();
     if (auto saved = board_.read(actualSolution)) board_.set(*saved);
     actualSolution = board_.write();
-    clean();
-}
-
-void FregiTavolo::clean() {
-    fregi.clear();
-    fregiListener.clear();
-    fregiGrp.reset();
-    fregiListenerGrp.reset();
-    atlas_.reset();
 }
 
 void FregiTavolo::createGroups() {
@@ -81,18 +72,18 @@ bool FregiTavolo::pushBut(const engine::TouchEvent& e, int frieze) {
 
 void FregiTavolo::checkSolution() {
     if (isSolved == 1) return;
-    if (board_.solved()) onSolve();
+    if (board_.solved()) solve();
 }
 
-void FregiTavolo::onSolve() {
-    unlockAchievement("fregiTavolo");
+void FregiTavolo::presentSolve() {
+    playSound("trg_cassetto_piccolo_apertura", 0.6);
+    solvedShown();
+}
+
+void FregiTavolo::endPlay() {
+    // The touch squares carry the handler: the play ends with them.
     for (auto& s : fregiListener) s->removeSelf();
     fregiListener.clear();
-    playSound("trg_cassetto_piccolo_apertura", 0.6);
-    // The record and the world effects (90101, 90102, 90003) in one step,
-    // after the sound has started.
-    if (!solveNow()) return;
-    solvedShown();
 }
 
 }  // namespace vh

@@ -8,7 +8,7 @@
 // are made and are removed by the solve, so start, addListener and
 // removeListener have nothing to do. A touch counts when the finger goes
 // down and is not consumed: a hotspot beneath gets it too. The solve writes
-// the record and the world effects in one step (Minigame::solveNow).
+// the record and the world effects in one step (Minigame::solve).
 //
 // The touch squares are named "fregio1" .. "fregio9", the pictures
 // "fregioImmagine1" .. "fregioImmagine9" (for the driver).
@@ -30,7 +30,6 @@ public:
     void createGroups() override;
     void drawInit() override;
     void checkSolution() override;
-    void onSolve() override;
 
     // The touch handler of square `frieze` (1-based).
     bool pushBut(const engine::TouchEvent& e, int frieze);
@@ -42,13 +41,17 @@ public:
     const minigame::CyclicBoard& board() const { return board_; }
 
 protected:
-    void resetVisit() override;
-    void clean() override;
+    void readParams() override;
 
 private:
     static minigame::CyclicBoard freshBoard();
     minigame::CyclicBoard board_ = freshBoard();
     std::shared_ptr<engine::ImageSheet> atlas_;
+
+protected:
+    const char* achievement() const override { return "fregiTavolo"; }
+    void presentSolve() override;
+    void endPlay() override;
 };
 
 }  // namespace vh

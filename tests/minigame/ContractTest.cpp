@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "minigame/100200_hungarian/Hungarian.h"
+#include "rooms/PuzzleHost.h"
 #include "minigame/100400_telefono/Telefono.h"
 #include "minigame/10400_tessere_cancello/TessereCancello.h"
 #include "minigame/70200_fornelli/Fornelli.h"
@@ -94,24 +95,24 @@ std::vector<Case> cases() {
     tilesAfter[6] = 12;
     tilesAfter[7] = nullptr;
     return {
-        {"gateTiles10400", 10400, [] () -> Minigame& { return vh::minigame::tessereCancello(); }, {{10412, 0}},
+        {"gateTiles10400", 10400, [] () -> Minigame& { return vh::shownPuzzle<vh::minigame::TessereCancello>(); }, {{10412, 0}},
          TessereCancello::activeStart(), [](PuzzleTest& t) { dragTile(t, 8, -190, 0); },
          nlohmann::json{{"actualSolution", tilesAfter}, {"isSolved", 0}}, tilesAfter,
          R"({"actualSolution":[1,2,3,4,5,null,6,8,9,10,11,12],"isSolved":0})",
          [](PuzzleTest& t) { dragTile(t, 7, -190, 0); },
          R"({"actualSolution":[1,2,3,4,5,6,null,8,9,10,11,12],"isSolved":1,"minigameSolved":true})",
          {{10303, 1}, {10411, 0}}, {}},
-        {"stoveKnobs70200", 70200, [] () -> Minigame& { return vh::minigame::fornelli(); }, {{70204, 1}},
+        {"stoveKnobs70200", 70200, [] () -> Minigame& { return vh::shownPuzzle<vh::minigame::Fornelli>(); }, {{70204, 1}},
          nlohmann::json{1, 1, 1, 1, 1, 1, 1}, [](PuzzleTest& t) { tapKnob(t, 631, 212); },
          nlohmann::json{{"actualSolution", {1, 1, 2, 1, 1, 1, 1}}, {"isSolved", 0}}, nlohmann::json{1, 1, 2, 1, 1, 1, 1},
          R"({"actualSolution":[1,2,2,2,1,2,2],"isSolved":0})", [](PuzzleTest& t) { tapKnob(t, 938, 278); },
          R"({"actualSolution":[1,2,2,2,1,2,1],"isSolved":1})", {{70201, 1}, {70002, 1}}, {{puzzletest::kFitX, puzzletest::kFitY}}},
-        {"hungarianRings100200", 100200, [] () -> Minigame& { return vh::minigame::hungarian(); },
+        {"hungarianRings100200", 100200, [] () -> Minigame& { return vh::shownPuzzle<vh::minigame::Hungarian>(); },
          {{100202, -1}, {100203, -1}}, ringsBoard(start), [](PuzzleTest& t) { tapRing(t, 492, 184); },
          nlohmann::json::parse(ringsRecord(afterTurn, false)), ringsBoard(afterTurn), ringsRecord(near, false),
          [](PuzzleTest& t) { tapRing(t, 492, 184); }, ringsRecord(ringsSolved(), true), {{100208, 1}, {100005, 1}},
          {{puzzletest::kFitX, puzzletest::kFitY}, {puzzletest::kFit2X, puzzletest::kFitY}}},
-        {"telephone100400", 100400, [] () -> Minigame& { return vh::minigame::telefono(); }, {{100402, 1}},
+        {"telephone100400", 100400, [] () -> Minigame& { return vh::shownPuzzle<vh::minigame::Telefono>(); }, {{100402, 1}},
          nlohmann::json::array(), [](PuzzleTest& t) { dialDigit(t, 9); }, nullptr, nlohmann::json::array(), "",
          [](PuzzleTest& t) {
              for (int d : {9, 1, 2}) dialDigit(t, d);
@@ -166,7 +167,7 @@ TEST_P(Contract, FittingTheMissingPieceWhileOpenMakesItPlayableAtOnce) {
     for (auto [x, y] : c.fit) tap(x, y);
     for (auto [o, v] : c.playable) EXPECT_EQ(state(o), v) << o;
     c.move(*this);
-    if (c.frame == 100400) EXPECT_EQ(vh::minigame::telefono().dialled(), (std::vector<int>{9}));
+    if (c.frame == 100400) EXPECT_EQ(vh::shownPuzzle<vh::minigame::Telefono>().dialled(), (std::vector<int>{9}));
     else EXPECT_EQ(record(c.frame), c.recordAfterMove);
 }
 

@@ -1,10 +1,12 @@
 // The stove knobs of frame 70200.
 #include "minigame/70200_fornelli/Fornelli.h"
+#include "rooms/PuzzleHost.h"
 #include "tests/minigame/PuzzleFixture.h"
 
 namespace {
 
-using vh::minigame::fornelli;
+// The puzzle of the frame shown, made by its host.
+vh::minigame::Fornelli& fornelli() { return vh::shownPuzzle<vh::minigame::Fornelli>(); }
 
 // The centre of knob n's touch area.
 constexpr double kKnob[8][2] = {{0, 0}, {391, 271}, {366, 367}, {631, 212}, {671, 268}, {703, 316}, {825, 210}, {938, 278}};

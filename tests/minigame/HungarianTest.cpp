@@ -1,5 +1,6 @@
 // The Hungarian rings of frame 100200.
 #include "minigame/100200_hungarian/Hungarian.h"
+#include "rooms/PuzzleHost.h"
 #include <sstream>
 
 #include "engine/files/Files.h"
@@ -9,7 +10,8 @@ namespace {
 
 using Ring = vh::minigame::Hungarian::Ring;
 using vh::minigame::Hungarian;
-using vh::minigame::hungarian;
+// The puzzle of the frame shown, made by its host.
+vh::minigame::Hungarian& hungarian() { return vh::shownPuzzle<vh::minigame::Hungarian>(); }
 
 // The centres of the four areas on the canvas.
 constexpr double kUsx[2] = {492, 184}, kDsx[2] = {482, 424}, kDdx[2] = {992, 254}, kUdx[2] = {962, 504};

@@ -2,12 +2,14 @@
 #include <cmath>
 
 #include "minigame/100400_telefono/Telefono.h"
+#include "rooms/PuzzleHost.h"
 #include "tests/minigame/PuzzleFixture.h"
 
 namespace {
 
 using vh::minigame::Telefono;
-using vh::minigame::telefono;
+// The puzzle of the frame shown, made by its host.
+vh::minigame::Telefono& telefono() { return vh::shownPuzzle<vh::minigame::Telefono>(); }
 
 TEST(TelefonoDigits, TheReleaseRotationGivesTheDigitAndTheReturnTime) {
     struct Case {

@@ -1,11 +1,13 @@
 // The gate sliding tiles of frame 10400.
 #include "minigame/10400_tessere_cancello/TessereCancello.h"
+#include "rooms/PuzzleHost.h"
 #include "tests/minigame/PuzzleFixture.h"
 
 namespace {
 
 using Dir = vh::minigame::TessereCancello::Dir;
-using vh::minigame::tessereCancello;
+// The puzzle of the frame shown, made by its host.
+vh::minigame::TessereCancello& tessereCancello() { return vh::shownPuzzle<vh::minigame::TessereCancello>(); }
 
 // The centre of a cell on the canvas.
 double cellX(int c) { return 261 + 190 * ((c - 1) % 4) + 95; }

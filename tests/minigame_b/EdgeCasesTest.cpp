@@ -7,6 +7,7 @@
 #include <string>
 
 #include "PuzzleFixture.h"
+#include "rooms/PuzzleHost.h"
 #include "engine/device/Device.h"
 #include "engine/scene/Scene.h"
 #include "minigame/50100_sette_ruote/SetteRuote.h"
@@ -72,7 +73,7 @@ TEST_F(Edges, SevenWheels_ATurnHandleLeftFromAnEarlierVisitNeverBlocksLaterTaps)
     enter(50100);
     // The run's component as a turn cut short elsewhere would leave it: a
     // handle of a tween that no longer exists.
-    vh::minigameInstance<vh::SetteRuote>().ruote.ruotaTransition = 987654;
+    vh::shownPuzzle<vh::SetteRuote>().ruote.ruotaTransition = 987654;
     enter(50000);
     enter(50100);
     taps("ruota1", 1, 250);
@@ -83,10 +84,16 @@ TEST_F(Edges, SevenWheels_ATurnRunningWhenTheVisitEndsIsDroppedAndSavesNothing) 
     enter(50100);
     ASSERT_TRUE(tapNamed("ruota1"));
     step(20);   // the turn runs
-    vh::minigameInstance<vh::SetteRuote>().endVisit();
+    // The visit ends at once (no curtain): the turn goes with its module.
+    engine::scenes().gotoScene("50000");
+    step(1000.0 / 60.0);
+    ASSERT_EQ(engine::scenes().currentName(), "50000");
     step(300);
     EXPECT_EQ(rawRecord(50100), "NULL");
-    EXPECT_EQ(vh::minigameInstance<vh::SetteRuote>().ruote.ruotaTransition, 0u);
+    // The next visit's wheels turn at the first tap.
+    enter(50100);
+    taps("ruota1", 1, 250);
+    EXPECT_EQ(board(50100, "initialRotation")[0], 60);
 }
 
 TEST_F(Edges, SevenWheels_ACancelledTouchTurnsNothingAndHoldsNothing) {
