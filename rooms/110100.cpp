@@ -38,7 +38,9 @@ constexpr engine::Ms kGhostDelay = 200;
 
 class Chandeliers : public PuzzleHost {
 public:
-    Minigame& module() override { return minigame::lampadari(); }
+    // The puzzle of this visit, made and destroyed with the host.
+    minigame::Lampadari puzzle_;
+    Minigame& module() override { return puzzle_; }
 
 protected:
     nlohmann::json startConfiguration() override { return minigame::Lampadari::startConfiguration(); }
@@ -64,14 +66,13 @@ protected:
     }
 
     void leaving() override {
-        paura().clean();
         engine::input().setMultitouch(false);
     }
     // A visit torn down without its exit step leaves multitouch as it found it.
     void onDestroy(const engine::SceneEvent&) override { engine::input().setMultitouch(false); }
 
     void onItemHook(const std::string& objectId, const std::string& state) override {
-        if (objectId == "110106" && state == "1") minigame::lampadari().inserisciPalla();
+        if (objectId == "110106" && state == "1") puzzle_.inserisciPalla();
     }
     void worldEffects(GameStateWriter& w, nlohmann::json&) override {
         for (int64_t o : {110016, 110017, 110018}) w.setOggettoStato(o, -1);

@@ -13,7 +13,9 @@ namespace {
 
 class SquarePacking : public PuzzleHost {
 public:
-    Minigame& module() override { return minigame::minimoQuadrato(); }
+    // The puzzle of this visit, made and destroyed with the host.
+    minigame::MinimoQuadrato puzzle_;
+    Minigame& module() override { return puzzle_; }
 
 protected:
     nlohmann::json startConfiguration() override { return minigame::MinimoQuadrato::startConfiguration(); }
@@ -30,7 +32,7 @@ protected:
         if (objectId != "110212") return;
         int v = 0;
         const auto r = std::from_chars(state.data(), state.data() + state.size(), v);
-        minigame::minimoQuadrato().checkTessere(r.ec == std::errc() ? v : 0);
+        puzzle_.checkTessere(r.ec == std::errc() ? v : 0);
     }
     void worldEffects(GameStateWriter& w, nlohmann::json&) override {
         w.setOggettoStato(110014, 2);

@@ -21,7 +21,9 @@ constexpr int64_t kDoorOpen = 120013;
 
 class MainDoor : public PuzzleHost {
 public:
-    Minigame& module() override { return minigame::portone(); }
+    // The puzzle of this visit, made and destroyed with the host.
+    minigame::Portone puzzle_;
+    Minigame& module() override { return puzzle_; }
 
 protected:
     nlohmann::json startConfiguration() override { return Portone::startConfiguration(); }
@@ -34,18 +36,18 @@ protected:
         sr().checkPioggia(0.05);
         if (vhdb().getOggettoStato(kDoorOpen).value_or(0) == 1) sr().checkPioggia(0.1);
     }
-    void adjustParams(MinigameParams&) override {
+    void adjustParams(MinigameParams& p) override {
         auto ref = live_.ref();
-        minigame::portone().setHost({[ref](int state) {
-                                         if (MainDoor* self = ref.get()) self->canBeSolved(state);
-                                     },
-                                     [ref] {
-                                         if (MainDoor* self = ref.get()) self->goTo();
-                                     }});
+        p.canBeSolved = [ref](int state) {
+            if (MainDoor* self = ref.get()) self->canBeSolved(state);
+        };
+        p.goTo = [ref] {
+            if (MainDoor* self = ref.get()) self->goTo();
+        };
     }
     void onItemHook(const std::string& objectId, const std::string& state) override {
         if (state != "-1") return;
-        auto& m = minigame::portone();
+        auto& m = puzzle_;
         if (objectId == "120113" || objectId == "120114") {
             Minigame::playSound("trg_fusibile_in", 0.5);
             (objectId == "120113" ? m.keySx : m.keyDx) = -1;

@@ -11,15 +11,16 @@ namespace {
 
 class BathroomTiles : public PuzzleHost {
 public:
-    Minigame& module() override { return minigame::mattonelleBagno(); }
+    // The puzzle of this visit, made and destroyed with the host.
+    minigame::MattonelleBagno puzzle_;
+    Minigame& module() override { return puzzle_; }
 
 protected:
     nlohmann::json startConfiguration() override { return minigame::MattonelleBagno::startConfiguration(); }
     void atmosphere() override {
         startThunder(*this, layer0, {{"rnd_thunder_lontano_01", "rnd_thunder_lontano_02"}, 20, 60, std::nullopt, std::nullopt});
     }
-    void adjustParams(MinigameParams&) override { minigame::mattonelleBagno().setBackLayer(layer0); }
-    void leaving() override { tuono().clean(); }
+    void adjustParams(MinigameParams& p) override { p.backGrp = layer0; }
     // No item takes part in this puzzle.
     void onItemHook(const std::string&, const std::string&) override {}
     void worldEffects(GameStateWriter& w, nlohmann::json&) override {

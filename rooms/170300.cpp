@@ -14,11 +14,12 @@ namespace vh::rooms {
 namespace {
 
 using minigame::TessereTriangoli;
-using minigame::tessereTriangoli;
 
 class TriangleTiles : public PuzzleHost {
 public:
-    Minigame& module() override { return tessereTriangoli(); }
+    // The puzzle of this visit, made and destroyed with the host.
+    TessereTriangoli puzzle_;
+    Minigame& module() override { return puzzle_; }
 
 protected:
     nlohmann::json startConfiguration() override { return TessereTriangoli::startConfiguration(); }
@@ -28,10 +29,10 @@ protected:
     }
     void onItemHook(const std::string& objectId, const std::string& state) override {
         if (objectId != "170311" || state != "-1") return;
-        tessereTriangoli().canStart = -1;
+        puzzle_.canStart = -1;
         Minigame::playSound("trg_maniglia_in", 0.6);
         gameUI().closeInventory(500);
-        tessereTriangoli().start();
+        puzzle_.start();
     }
     void worldEffects(GameStateWriter& w, nlohmann::json&) override {
         w.setOggettoStato(170115, 0);

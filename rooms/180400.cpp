@@ -11,11 +11,11 @@ namespace vh::rooms {
 
 namespace {
 
-using minigame::planetario;
-
 class Planetarium : public PuzzleHost {
 public:
-    Minigame& module() override { return planetario(); }
+    // The puzzle of this visit, made and destroyed with the host.
+    minigame::Planetario puzzle_;
+    Minigame& module() override { return puzzle_; }
 
 protected:
     std::map<std::string, int> itemFlags() override {
@@ -31,10 +31,9 @@ protected:
         fire.start();
     }
     // The planetarium's back pieces lie behind the frame's painting.
-    void adjustParams(MinigameParams&) override { planetario().backGrp = backGroup; }
-    void leaving() override { gestioneCaminetto().clearScene(); }
+    void adjustParams(MinigameParams& p) override { p.backGrp = backGroup; }
     void onItemHook(const std::string& objectId, const std::string& state) override {
-        auto& m = planetario();
+        auto& m = puzzle_;
         if (objectId == "180411" && state == "-1") {
             m.soleMesso = -1;
             m.InserisciSole();

@@ -11,11 +11,12 @@ namespace vh::rooms {
 namespace {
 
 using minigame::Anagramma;
-using minigame::anagramma;
 
 class AnagramFrame : public PuzzleHost {
 public:
-    Minigame& module() override { return anagramma(); }
+    // The puzzle of this visit, made and destroyed with the host.
+    Anagramma puzzle_;
+    Minigame& module() override { return puzzle_; }
 
 protected:
     nlohmann::json startConfiguration() override { return Anagramma::startConfiguration(); }
@@ -28,12 +29,11 @@ protected:
         fire.init(CaminettoOptions::forView(*this));
         fire.start();
     }
-    void leaving() override { gestioneCaminetto().clearScene(); }
     void onItemHook(const std::string& objectId, const std::string& state) override {
         if (objectId != "180513" || state != "-1") return;
         Minigame::playSound("trg_fusibile_in", 0.6);
         gameUI().closeInventory(500);
-        anagramma().inserisciLettera();
+        puzzle_.inserisciLettera();
     }
     void worldEffects(GameStateWriter& w, nlohmann::json&) override {
         w.setOggettoStato(180019, 1);

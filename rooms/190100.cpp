@@ -9,11 +9,12 @@ namespace vh::rooms {
 namespace {
 
 using minigame::RuotaColori;
-using minigame::ruotaColori;
 
 class ColourWheels : public PuzzleHost {
 public:
-    Minigame& module() override { return ruotaColori(); }
+    // The puzzle of this visit, made and destroyed with the host.
+    RuotaColori puzzle_;
+    Minigame& module() override { return puzzle_; }
 
 protected:
     nlohmann::json startConfiguration() override { return RuotaColori::startConfiguration(); }
@@ -23,9 +24,9 @@ protected:
     }
     void onItemHook(const std::string& objectId, const std::string& state) override {
         if (objectId != "190115" || state != "1") return;
-        ruotaColori().canStart = 1;
+        puzzle_.canStart = 1;
         Minigame::playSound("trg_maniglia_in", 0.7);
-        ruotaColori().start();
+        puzzle_.start();
         gameUI().closeInventory(500);
     }
     void worldEffects(GameStateWriter& w, nlohmann::json&) override {

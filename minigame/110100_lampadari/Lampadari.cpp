@@ -6,23 +6,12 @@
 
 namespace vh::minigame {
 
-Lampadari& lampadari() { return minigameInstance<Lampadari>(); }
-
 Lampadari::Lampadari() { solution = nlohmann::json::array({1, 2, 3, 1}); }
 
 nlohmann::json Lampadari::startConfiguration() { return nlohmann::json::array({1, 1, 1, 1}); }
 
-void Lampadari::resetVisit() {
+void Lampadari::readParams() {
     pallaInserita = flag("pallaInserita");
-    // The directions are not reset here: they last for the run.
-    isSxActive = isDxActive = Released;
-    sxTouch_.reset();
-    dxTouch_.reset();
-    listening = false;
-    lampadariGrp.reset();
-    pictures.clear();
-    bottone1.reset();
-    bottone2.reset();
     // A board that is not four heights 1..3 is not this puzzle's.
     bool ok = actualSolution.is_array() && actualSolution.size() == kChandeliers;
     for (size_t i = 0; ok && i < kChandeliers; ++i) {
@@ -83,7 +72,6 @@ void Lampadari::start() {
 
 void Lampadari::inserisciPalla() {
     pallaInserita = 1;
-    if (!inVisit()) return;
     start();
 }
 
@@ -179,15 +167,17 @@ void Lampadari::checkSolution() {
     if (isSolved == 1) return;
     for (size_t i = 0; i < solution.size(); ++i)
         if (actualSolution[i] != solution[i]) return;
-    onSolve();
+    solve();
 }
 
-void Lampadari::onSolve() {
-    if (!solveNow()) return;   // isSolved 1, the record and the world effects saved
-    unlockAchievement("lampadari");
-    removeListener();
+void Lampadari::presentSolve() {
     playSound("trg_sportellino_legno", 0.5);
     solvedShown();
+}
+
+Lampadari::RunLong& Lampadari::RunLong::record() {
+    static RunLong record;
+    return record;
 }
 
 }  // namespace vh::minigame

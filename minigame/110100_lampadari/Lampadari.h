@@ -54,7 +54,6 @@ public:
     void drawInit() override;
     void start() override;
     void checkSolution() override;
-    void onSolve() override;
     void addListener() override;
     void removeListener() override;
 
@@ -69,10 +68,12 @@ public:
     int height(int chandelier) const;
 
     // ---- run-long (kept across visits and games) ------------------------------------
-    struct RunState {
-        RunLong<std::array<int, kChandeliers>> actualDir{{1, 1, 1, 1}, OnNewGame::Keep};
+    struct RunLong {
+        vh::RunLong<std::array<int, kChandeliers>> actualDir{{1, 1, 1, 1}, OnNewGame::Keep};
+        // The one record of the run.
+        static RunLong& record();
     };
-    RunState run;
+    RunLong& run = RunLong::record();
     // The step direction of chandelier n (1..4).
     int direction(int chandelier) const { return (*run.actualDir)[chandelier - 1]; }
 
@@ -86,7 +87,7 @@ public:
     std::shared_ptr<engine::Rect> bottone1, bottone2;   // "sx", "dx"
 
 protected:
-    void resetVisit() override;
+    void readParams() override;
 
 private:
     int& memory(Button b) { return b == Button::Sx ? isSxActive : isDxActive; }
@@ -98,8 +99,10 @@ private:
     void showHeight(int chandelier);
     // The finger holding each button, if one does.
     std::optional<int> sxTouch_, dxTouch_;
-};
 
-Lampadari& lampadari();
+protected:
+    const char* achievement() const override { return "lampadari"; }
+    void presentSolve() override;
+};
 
 }  // namespace vh::minigame

@@ -33,8 +33,6 @@ void addCounts(std::vector<int>& counts, int column, int row, int side) {
 
 }  // namespace
 
-MinimoQuadrato& minimoQuadrato() { return minigameInstance<MinimoQuadrato>(); }
-
 MinimoQuadrato::MinimoQuadrato() { solution = nlohmann::json(std::vector<int>(kCells, 1)); }
 
 nlohmann::json MinimoQuadrato::startConfiguration() {
@@ -79,7 +77,7 @@ std::vector<int> MinimoQuadrato::counts(const std::vector<Corner>& corners) {
     return out;
 }
 
-void MinimoQuadrato::resetVisit() {
+void MinimoQuadrato::readParams() {
     // The host hands the saved corners as the board.
     actualPosition = actualSolution;
     bool ok = actualPosition.is_array() && actualPosition.size() == kSquares;
@@ -90,14 +88,6 @@ void MinimoQuadrato::resetVisit() {
     if (!ok) actualPosition = startConfiguration();
     actualSolution = nlohmann::json(std::vector<int>(kCells, 0));
     tessere = flag("tessere");
-    listening = false;
-    dragging_.reset();
-    dietro.reset();
-    centro.reset();
-    davanti.reset();
-    mattonelle.clear();
-    sportello.reset();
-    sportelloAperto.reset();
 }
 
 void MinimoQuadrato::writeRecord(nlohmann::json& record) {
@@ -167,7 +157,7 @@ void MinimoQuadrato::showSquares() {
 
 void MinimoQuadrato::checkTessere(int state) {
     tessere = state;
-    if (!inVisit() || mattonelle.size() != kSquares) return;
+    if (mattonelle.size() != kSquares) return;
     // A square taken away while dragged is let go where it is.
     if (dragging_ && (dragging_->first == 6 || dragging_->first == 7)) {
         const bool shown = tessere == -1 || (tessere == 1 && dragging_->first == 6);
@@ -246,17 +236,14 @@ void MinimoQuadrato::checkSolution() {
     const std::vector<int> c = counts(corners);
     actualSolution = nlohmann::json(c);
     storePositions();
-    if (std::all_of(c.begin(), c.end(), [](int v) { return v == 1; })) onSolve();
+    if (std::all_of(c.begin(), c.end(), [](int v) { return v == 1; })) solve();
     savePosition();
 }
 
-void MinimoQuadrato::onSolve() {
-    if (!solveNow()) return;   // isSolved 1, the record and the world effects saved
-    unlockAchievement("minimoQuadrato");
+void MinimoQuadrato::presentSolve() {
     playSound("trg_sportellino_legno", 0.6);
     if (sportelloAperto) sportelloAperto->alpha = 1;
     if (sportello) sportello->alpha = 0;
-    removeListener();
     solvedShown();
 }
 

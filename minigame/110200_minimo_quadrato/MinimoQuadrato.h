@@ -56,7 +56,6 @@ public:
     void drawInit() override;
     void start() override;
     void checkSolution() override;
-    void onSolve() override;
     void addListener() override;
     void removeListener() override;
 
@@ -91,7 +90,7 @@ public:
     std::shared_ptr<engine::Image> sportello, sportelloAperto;
 
 protected:
-    void resetVisit() override;
+    void readParams() override;
     void writeRecord(nlohmann::json& record) override;
 
 private:
@@ -100,8 +99,10 @@ private:
     void showSquares();
     // The square being dragged and its finger.
     std::optional<std::pair<int, int>> dragging_;
-};
 
-MinimoQuadrato& minimoQuadrato();
+protected:
+    const char* achievement() const override { return "minimoQuadrato"; }
+    void presentSolve() override;
+};
 
 }  // namespace vh::minigame

@@ -18,8 +18,6 @@ nlohmann::json stored(double a) {
 }
 }  // namespace
 
-Portone& portone() { return minigameInstance<Portone>(); }
-
 nlohmann::json Portone::startConfiguration() { return nlohmann::json::array({nlohmann::json::array(), nlohmann::json::array()}); }
 
 double Portone::inRange(double a) {
@@ -29,30 +27,20 @@ double Portone::inRange(double a) {
     return a;
 }
 
-void Portone::resetVisit() {
+void Portone::readParams() {
     canRotatateSx = flag("canRotatateSx");
     canRotatateDx = flag("canRotatateDx");
     keySx = flag("keySx");
     keyDx = flag("keyDx");
-    // Every visit, and every game of the run, starts free to play; a key in
-    // locks the wheels again at start().
-    canBePlayed = 1;
-    turning = false;
-    dietro.reset();
-    centro.reset();
-    davanti.reset();
-    ruota_sx.reset();
-    ruota_dx.reset();
-    leone_sx.reset();
-    leone_dx.reset();
-    maschera.reset();
-    chiaveSx.reset();
-    chiaveDx.reset();
     if (!actualSolution.is_array()) actualSolution = startConfiguration();
     while (actualSolution.size() < 2) actualSolution.push_back(nlohmann::json::array());
 }
 
-void Portone::clean() { host_ = {}; }
+void Portone::init(const MinigameParams& params) {
+    canBeSolved_ = params.canBeSolved;
+    goTo_ = params.goTo;
+    Minigame::init(params);
+}
 
 double Portone::angle(int pair, int index, double missing) const {
     const auto& p = actualSolution[pair];
@@ -112,7 +100,7 @@ void Portone::drawInit() {
 }
 
 void Portone::start() {
-    if (!inVisit() || !ruota_sx) return;
+    if (!ruota_sx) return;
     if (keyDx == -1) {
         if (chiaveDx) chiaveDx->alpha = 1;
         canBePlayed = 0;
@@ -127,7 +115,7 @@ void Portone::start() {
     addListener();
     savePosition();
     if (keySx == -1 && keyDx == -1) {
-        if (auto go = host_.goTo) go();
+        if (auto go = goTo_) go();
     }
     if (keySx == 0 && keyDx == 0) canBePlayed = 1;
 }
@@ -184,21 +172,14 @@ void Portone::checkSolution() {
     if (isSolved == 1 || !ruota_sx) return;
     // A key fitted during the turn stays in: its hole is not written back.
     if (keySx != -1 && keyDx != -1) {
-        if (auto report = host_.canBeSolved) report(angle(0, 0, kStartSx) == 0 && angle(1, 0, kStartDx) == 0 ? 1 : 2);
+        if (auto report = canBeSolved_) report(angle(0, 0, kStartSx) == 0 && angle(1, 0, kStartDx) == 0 ? 1 : 2);
     }
     savePosition();
 }
 
 void Portone::savePosition() {
-    if (!inVisit()) return;
     frameparams["actualSolution"] = actualSolution;
     if (hasVhdb()) vhdb().setFrameParams(frameId, frameparams);
-}
-
-// The door has no solved state: nothing in this frame calls it.
-void Portone::onSolve() {
-    isSolved = 1;
-    removeListener();
 }
 
 }  // namespace vh::minigame

@@ -37,23 +37,16 @@ public:
 
     enum class Wheel { Sx, Dx };
 
-    // What the host lends the module for a visit, set before init and let
-    // go at the end of the visit.
-    struct HostCalls {
-        std::function<void(int state)> canBeSolved;   // writes both key holes
-        std::function<void()> goTo;                   // the door opens
-    };
-    void setHost(HostCalls calls) { host_ = std::move(calls); }
-
+    // The host's calls come with the params: canBeSolved (writes both key
+    // holes) and goTo (the door opens).
+    void init(const MinigameParams& params) override;
     void createGroups() override;
     void drawInit() override;
     void start() override;
     void checkSolution() override;
-    void onSolve() override;
     void addListener() override;
     void removeListener() override;
     void savePosition() override;
-    void clean() override;
 
     // The touch listener of both wheels: a turn on "began"; not consumed.
     bool rotate(Wheel w, const engine::TouchEvent& e);
@@ -72,7 +65,7 @@ public:
     bool listening(Wheel w) const;
 
 protected:
-    void resetVisit() override;
+    void readParams() override;
 
 private:
     std::shared_ptr<engine::Group>& wheel(Wheel w) { return w == Wheel::Sx ? ruota_sx : ruota_dx; }
@@ -80,9 +73,8 @@ private:
     std::shared_ptr<engine::Group> pieceGroup(const std::string& frame, double x, double y, const std::string& name);
     double angle(int pair, int index, double missing) const;
     void turn(Wheel w);
-    HostCalls host_;
+    std::function<void(int state)> canBeSolved_;
+    std::function<void()> goTo_;
 };
-
-Portone& portone();
 
 }  // namespace vh::minigame

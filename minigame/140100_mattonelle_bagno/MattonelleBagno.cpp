@@ -16,8 +16,6 @@ constexpr std::array<const char*, MattonelleBagno::kTiles> kNames{"1_1", "1_2", 
 constexpr double kHatchX = 447, kHatchY = 152;
 }  // namespace
 
-MattonelleBagno& mattonelleBagno() { return minigameInstance<MattonelleBagno>(); }
-
 MattonelleBagno::MattonelleBagno() { solution = nlohmann::json(std::vector<int>(kTiles, 0)); }
 
 nlohmann::json MattonelleBagno::startConfiguration() { return nlohmann::json::array({1, 2, 1, 3, 1, 0, 0, 1, 0, 2, 0}); }
@@ -28,18 +26,12 @@ std::pair<double, double> MattonelleBagno::centre(int tile) {
     return {751 + kTile * (i % 3), kGroupY + kTile * (1 + i / 3)};
 }
 
-void MattonelleBagno::resetVisit() {
-    mainBg = std::move(nextBg_);
-    nextBg_.reset();
-    listening = false;
-    mattonelleGrp.reset();
-    mattonelleGrp2.reset();
-    maskGrp.reset();
-    mattonelleArr.clear();
-    mattonellaGrpArr.clear();
-    botola.reset();
-    tappo.reset();
-    mask.reset();
+void MattonelleBagno::init(const MinigameParams& params) {
+    mainBg = params.backGrp;
+    Minigame::init(params);
+}
+
+void MattonelleBagno::readParams() {
     // A board that is not eleven counts 0..3 is not this puzzle's.
     bool ok = actualSolution.is_array() && actualSolution.size() == kTiles;
     for (size_t i = 0; ok && i < kTiles; ++i) {
@@ -111,7 +103,7 @@ void MattonelleBagno::drawInit() {
 }
 
 void MattonelleBagno::start() {
-    if (!inVisit() || isSolved == 1) return;
+    if (isSolved == 1) return;
     removeListener();
     addListener();
 }
@@ -143,19 +135,14 @@ void MattonelleBagno::checkSolution() {
     if (isSolved == 1) return;
     for (size_t i = 0; i < solution.size(); ++i)
         if (actualSolution[i] != solution[i]) return;
-    onSolve();
+    solve();
 }
 
-void MattonelleBagno::onSolve() {
-    if (!solveNow()) return;   // isSolved 1, the record and the world effects saved
-    unlockAchievement("mattonelleBagno");
-    removeListener();
+void MattonelleBagno::presentSolve() {
     playSound("trg_mattonella_in_02", 0.8);
     if (auto hatch = botola) {
-        // Both tweens belong to the visit: leaving ends them with the hatch.
         engine::tweens().to(hatch, {{"xScale", kShrunk}, {"yScale", kShrunk}},
-                            {.time = kShrinkTime, .onComplete = [this, hatch] {
-                                 if (botola != hatch) return;
+                            {.time = kShrinkTime, .onComplete = [hatch] {
                                  playSound("trg_mattonella_slide", 0.8);
                                  engine::tweens().to(hatch, {{"x", hatch->x - kTile}}, {.time = kSlideTime});
                              }});

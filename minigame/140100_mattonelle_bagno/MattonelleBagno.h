@@ -41,7 +41,6 @@ public:
     void drawInit() override;
     void start() override;
     void checkSolution() override;
-    void onSolve() override;
     void addListener() override;
     void removeListener() override;
 
@@ -64,16 +63,18 @@ public:
     bool listening = false;
 
     // The hole's layer for the coming visit (the host's layer0), set before init.
-    void setBackLayer(std::shared_ptr<engine::Group> layer) { nextBg_ = std::move(layer); }
+    // The back layer (mainBg) comes with the params (backGrp).
+    void init(const MinigameParams& params) override;
 
 protected:
-    void resetVisit() override;
+    void readParams() override;
 
 private:
     void showCount(int tile);
-    std::shared_ptr<engine::Group> nextBg_;
-};
 
-MattonelleBagno& mattonelleBagno();
+protected:
+    const char* achievement() const override { return "mattonelleBagno"; }
+    void presentSolve() override;
+};
 
 }  // namespace vh::minigame

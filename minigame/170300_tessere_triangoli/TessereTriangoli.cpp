@@ -35,8 +35,6 @@ std::string frameName(int tile) {
 
 }  // namespace
 
-TessereTriangoli& tessereTriangoli() { return minigameInstance<TessereTriangoli>(); }
-
 nlohmann::json TessereTriangoli::startConfiguration() {
     return nlohmann::json::array({0, 2, 1, 0, 2, 1, 1, 0, 0, 2, 2, 1, 2});
 }
@@ -56,20 +54,13 @@ double TessereTriangoli::normalised(double angle) {
     return angle;
 }
 
-void TessereTriangoli::resetVisit() {
+void TessereTriangoli::readParams() {
     // A board of another shape is not this puzzle's: start afresh.
     bool ok = actualSolution.is_array() && actualSolution.size() == kTiles;
     for (size_t k = 0; ok && k < actualSolution.size(); ++k)
         ok = actualSolution[k].is_number_integer() && actualSolution[k].get<int>() >= 0 && actualSolution[k].get<int>() <= 2;
     if (!ok) actualSolution = startConfiguration();
     canStart = flag("canStart");
-    dietro.reset();
-    centro.reset();
-    davanti.reset();
-    tessere.clear();
-    hotArea.clear();
-    listening = false;
-    turningTile = 0;
 }
 
 int TessereTriangoli::count(int tile) const { return actualSolution[tile - 1].get<int>(); }
@@ -110,7 +101,7 @@ void TessereTriangoli::drawInit() {
 }
 
 void TessereTriangoli::start() {
-    if (!inVisit() || tessere.size() != kTiles) return;
+    if (tessere.size() != kTiles) return;
     tessere[kMissingTile - 1]->alpha = 0;
     if (canStart > -1) return;
     tessere[kMissingTile - 1]->alpha = 1;
@@ -166,15 +157,11 @@ void TessereTriangoli::checkSolution() {
     if (isSolved == 1) return;
     bool solved = true;
     for (int k = 1; k <= kTiles; ++k) solved = solved && count(k) == 0;
-    if (solved) onSolve();
+    if (solved) solve();
     savePosition();
 }
 
-void TessereTriangoli::onSolve() {
-    // isSolved 1, the record and the world effects, in one step.
-    if (!solveNow()) return;
-    unlockAchievement("triangoli");
-    removeListener();
+void TessereTriangoli::presentSolve() {
     playSound("trg_libro_apertura", 0.6);
     solvedShown();
 }

@@ -17,7 +17,7 @@
 //
 // Record of frame 170300: actualSolution (the thirteen counts, tile 1
 // first) and isSolved (0/1), written after every turn; the solve writes
-// the record and the world effects in one step (Minigame::solveNow).
+// the record and the world effects in one step (Minigame::solve).
 //
 // Pieces are named for the driver: "triangolo1" .. "triangolo13" are the
 // circles, "tessera1" .. "tessera13" the pictures.
@@ -41,7 +41,6 @@ public:
     void drawInit() override;
     void start() override;
     void checkSolution() override;
-    void onSolve() override;
     void addListener() override;
     void removeListener() override;
 
@@ -68,13 +67,15 @@ public:
     int turningTile = 0;   // the tile turning now (0: none)
 
 protected:
-    void resetVisit() override;
+    void readParams() override;
 
 private:
     int count(int tile) const;
     void finishTurn(int tile);
-};
 
-TessereTriangoli& tessereTriangoli();
+protected:
+    const char* achievement() const override { return "triangoli"; }
+    void presentSolve() override;
+};
 
 }  // namespace vh::minigame

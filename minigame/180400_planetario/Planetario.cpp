@@ -34,8 +34,6 @@ int readDate(const nlohmann::json& record, const char* key, int fallback, int lo
 
 }  // namespace
 
-Planetario& planetario() { return minigameInstance<Planetario>(); }
-
 int Planetario::dayCount(int a, int m, int g) { return a * 365 + m * 31 + g - kSolution; }
 
 std::array<double, 4> Planetario::targets(int d) {
@@ -55,18 +53,15 @@ std::string Planetario::counterText(int number) {
 }
 
 void Planetario::init(const MinigameParams& params) {
-    // The back group is the host's, handed before init (the params carry
-    // the layers of the standard contract only).
-    auto back = backGrp;
     initCommon(params);
-    backGrp = back;
+    backGrp = params.backGrp;
     createGroups();
     luce = takeLoop("trg_luce_planetario_loop", 0.6);
     meccanismo = takeLoop("trg_meccanismo_gira_loop_01", 0.4);
     drawInit();
 }
 
-void Planetario::resetVisit() {
+void Planetario::readParams() {
     actualSolution = nlohmann::json::array();
     soleMesso = flag("soleMesso");
     terraMessa = flag("terraMessa");
@@ -75,41 +70,6 @@ void Planetario::resetVisit() {
     meseNum = readDate(frameparams, "meseNum", kStartMonth, 1, 12);
     giornoNum = readDate(frameparams, "giornoNum", kStartDay, 1, 31);
     days = dayCount(annoNum, meseNum, giornoNum);
-    // Every visit starts with no slide under way; the field touched last
-    // stays selected (it lasts for the run).
-    currentPlacerX = 0;
-    hasPLacerMoved = false;
-    luce.reset();
-    meccanismo.reset();
-    timerSolve = 0;
-    glowTween_ = maskTween_ = 0;
-    backGrp.reset();
-    dietro.reset();
-    centro.reset();
-    davanti.reset();
-    gruppoPianeti.reset();
-    mercurioGrp.reset();
-    venereGrp.reset();
-    terraGrp.reset();
-    lunaGrp.reset();
-    baseEclissi.reset();
-    faseLunare.reset();
-    manopola.reset();
-    soleBianco.reset();
-    eclissi.reset();
-    soleInserito.reset();
-    mask.reset();
-    bagliore.reset();
-    luna.reset();
-    terraPics.clear();
-    dragObject.reset();
-    anno.reset();
-    mese.reset();
-    giorno.reset();
-    annoCounter.clear();
-    meseCounter.clear();
-    giornoCounter.clear();
-    listening = false;
 }
 
 void Planetario::writeRecord(nlohmann::json& record) {
@@ -240,7 +200,7 @@ void Planetario::updateNum(const std::vector<std::shared_ptr<engine::Text>>& cou
 }
 
 void Planetario::start() {
-    if (!inVisit() || !mainContainer) return;
+    if (!mainContainer) return;
     if (soleMesso == -1) InserisciSole();
     if (terraMessa == -1)
         for (auto& p : terraPics) p->alpha = 1;
@@ -353,17 +313,16 @@ void Planetario::normalizePlanets() {
 
 void Planetario::checkSolution(engine::Ms time) {
     if (isSolved == 1) return;
-    if (days == 0) onSolve(time);
+    if (days == 0) {
+        solveTurn_ = time;
+        solve();
+    }
     savePosition();
 }
 
-void Planetario::onSolve(engine::Ms time) {
-    // isSolved 1, the record and the world effects, in one step.
-    if (!solveNow()) return;
-    unlockAchievement("planetario");
-    removeListener();
+void Planetario::presentSolve() {
     // The eclipse opens as the planets come to rest.
-    timerSolve = engine::timers().performWithDelay(time, [this] {
+    timerSolve = engine::timers().performWithDelay(solveTurn_, [this] {
         timerSolve = 0;
         openEclipse();
     });
@@ -380,7 +339,7 @@ void Planetario::openEclipse() {
 }
 
 void Planetario::InserisciSole() {
-    if (!inVisit() || !soleInserito) return;
+    if (!soleInserito) return;
     soleInserito->alpha = 1;
     if (carries(luce)) engine::audio().resume(luce->channel);
     auto& tw = engine::tweens();
@@ -394,7 +353,7 @@ void Planetario::InserisciSole() {
 
 void Planetario::InserisciTerra() {
     terraMessa = -1;
-    if (!inVisit() || terraPics.empty()) return;
+    if (terraPics.empty()) return;
     terraPics[0]->alpha = 1;
 }
 
@@ -412,21 +371,9 @@ void Planetario::pulseOut(std::optional<engine::Ms> time) {
                        {.time = time.value_or(800), .tag = kPulseTag, .onComplete = [this] { pulseIn(1500); }});
 }
 
-void Planetario::clean() {
-    auto& tw = engine::tweens();
-    if (glowTween_) tw.cancel(glowTween_);
-    if (maskTween_) tw.cancel(maskTween_);
-    if (timerSolve) engine::timers().cancel(timerSolve);
-    timerSolve = 0;
-    for (const char* tag : {kPulseTag, kEclipseTag, kPlanetsTag}) tw.cancelTag(tag);
-    // The loops stop on their own channels only; the sounds stay in the
-    // HUD's cache, which others (a later visit, another frame) may use.
-    for (auto* l : {&luce, &meccanismo}) {
-        if (carries(*l)) engine::audio().stop((*l)->channel);
-        l->reset();
-    }
-    if (dietro) dietro->removeSelf();
-    if (gruppoPianeti) gruppoPianeti->removeSelf();
+Planetario::RunLong& Planetario::RunLong::record() {
+    static RunLong record;
+    return record;
 }
 
 }  // namespace vh::minigame

@@ -28,7 +28,7 @@
 // knob behind the eclipse ("manopolaPresa": 1 taken).
 //
 // The solve (days 0 after a turn): the record and the world effects in one
-// step (Minigame::solveNow); when the planets come to rest the eclipse
+// step (Minigame::solve); when the planets come to rest the eclipse
 // swings open. Every tween, the eclipse timer and the two loops (light and
 // mechanism) belong to the visit; the loops are stopped on their own
 // channels only, and the sounds stay in the HUD's cache for others.
@@ -71,11 +71,8 @@ public:
     void start() override;
     void checkSolution() override { checkSolution(kTurnTime); }
     void checkSolution(engine::Ms time);
-    void onSolve() override { onSolve(kTurnTime); }
-    void onSolve(engine::Ms time);
     void addListener() override;
     void removeListener() override;
-    void clean() override;
 
     // The field areas' listener: selects the field, hands the touch to the handle.
     bool setElementFocus(const std::string& field, const engine::TouchEvent& e);
@@ -102,11 +99,13 @@ public:
     static std::string counterText(int number);
 
     // ---- run-long (kept across visits and games) ------------------------------------
-    struct RunState {
+    struct RunLong {
         // The name of the field touched last ("anno", "mese", "giorno"; "" none).
-        RunLong<std::string> selectedElement{"", OnNewGame::Keep};
+        vh::RunLong<std::string> selectedElement{"", OnNewGame::Keep};
+        // The one record of the run.
+        static RunLong& record();
     };
-    RunState run;
+    RunLong& run = RunLong::record();
     const std::string& selectedElement() const { return *run.selectedElement; }
 
     // ---- per visit --------------------------------------------------------------------
@@ -117,6 +116,7 @@ public:
     bool hasPLacerMoved = false;
     std::optional<PlayedSound> luce, meccanismo;   // the light loop, the mechanism loop
     engine::TimerId timerSolve = 0;
+    engine::Ms solveTurn_ = kTurnTime;   // the turn that solved it, which the eclipse waits for
     std::shared_ptr<engine::Group> backGrp;
     std::shared_ptr<engine::Group> dietro, centro, davanti, gruppoPianeti;
     std::shared_ptr<engine::Group> mercurioGrp, venereGrp, terraGrp, lunaGrp;
@@ -128,7 +128,7 @@ public:
     bool listening = false;
 
 protected:
-    void resetVisit() override;
+    void readParams() override;
     void writeRecord(nlohmann::json& record) override;
 
 private:
@@ -137,8 +137,10 @@ private:
     void endSlide();
     void openEclipse();
     engine::TweenId glowTween_ = 0, maskTween_ = 0;
-};
 
-Planetario& planetario();
+protected:
+    const char* achievement() const override { return "planetario"; }
+    void presentSolve() override;
+};
 
 }  // namespace vh::minigame

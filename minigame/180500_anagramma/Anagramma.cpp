@@ -5,8 +5,6 @@
 
 namespace vh::minigame {
 
-Anagramma& anagramma() { return minigameInstance<Anagramma>(); }
-
 Anagramma::Anagramma() { solution = solutionBoard(); }
 
 nlohmann::json Anagramma::startConfiguration() {
@@ -18,19 +16,12 @@ nlohmann::json Anagramma::solutionBoard() {
 
 double Anagramma::slotX(int slot) { return slot <= 8 ? -460 + 60 * (slot - 1) : 70 + 60 * (slot - 9); }
 
-void Anagramma::resetVisit() {
+void Anagramma::readParams() {
     solution = solutionBoard();
     bool ok = actualSolution.is_array() && actualSolution.size() == kSlots;
     for (size_t k = 0; ok && k < actualSolution.size(); ++k) ok = actualSolution[k].is_string();
     if (!ok) actualSolution = startConfiguration();
     letteraInserita = flag("letteraInserita");
-    dietro.reset();
-    centro.reset();
-    davanti.reset();
-    dropArea.clear();
-    lettere.clear();
-    listening = false;
-    dragging = 0;
 }
 
 void Anagramma::createGroups() {
@@ -68,7 +59,7 @@ void Anagramma::drawInit() {
 }
 
 void Anagramma::start() {
-    if (!inVisit() || isSolved == 1 || lettere.size() != kSlots) return;
+    if (isSolved == 1 || lettere.size() != kSlots) return;
     auto& fixed = lettere[kFixedSlot - 1].picture;
     if (letteraInserita > -1) {
         fixed->alpha = 0;
@@ -170,22 +161,18 @@ void Anagramma::fixPosition() {
 
 void Anagramma::checkSolution() {
     if (isSolved == 1) return;
-    if (actualSolution == solution) onSolve();
+    if (actualSolution == solution) solve();
     savePosition();
 }
 
-void Anagramma::onSolve() {
-    // isSolved 1, the record and the world effects, in one step.
-    if (!solveNow()) return;
-    unlockAchievement("anagramma");
-    removeListener();
+void Anagramma::presentSolve() {
     playSound("trg_sportellino_legno", 0.6);
     solvedShown();
 }
 
 void Anagramma::inserisciLettera() {
     letteraInserita = -1;
-    if (!inVisit() || lettere.size() != kSlots) return;
+    if (lettere.size() != kSlots) return;
     lettere[kFixedSlot - 1].picture->alpha = 1;
     start();
 }

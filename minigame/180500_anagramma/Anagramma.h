@@ -16,7 +16,7 @@
 //
 // Record of frame 180500: actualSolution (the fifteen letters, slot 1
 // first) and isSolved (0/1), written after every drop on a slot; the solve
-// writes the record and the world effects in one step (Minigame::solveNow).
+// writes the record and the world effects in one step (Minigame::solve).
 //
 // Pieces are named for the driver: "slot1" .. "slot15" are the slots.
 #include <memory>
@@ -40,7 +40,6 @@ public:
     void drawInit() override;
     void start() override;
     void checkSolution() override;
-    void onSolve() override;
     void addListener() override;
     void removeListener() override;
 
@@ -82,12 +81,14 @@ public:
     int dragging = 0;               // the letter held by a finger (0: none)
 
 protected:
-    void resetVisit() override;
+    void readParams() override;
 
 private:
     void endDrag(int letter);
-};
 
-Anagramma& anagramma();
+protected:
+    const char* achievement() const override { return "anagramma"; }
+    void presentSolve() override;
+};
 
 }  // namespace vh::minigame

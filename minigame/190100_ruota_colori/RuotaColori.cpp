@@ -32,8 +32,6 @@ engine::ObjectPtr RuotaColori::picture(const std::string& file, double w, double
     return r;
 }
 
-RuotaColori& ruotaColori() { return minigameInstance<RuotaColori>(); }
-
 RuotaColori::RuotaColori() { solution = nlohmann::json::array({0, 0, 0, 0}); }
 
 nlohmann::json RuotaColori::startConfiguration() {
@@ -55,20 +53,12 @@ nlohmann::json RuotaColori::angles(const nlohmann::json& saved, const nlohmann::
     return saved;
 }
 
-void RuotaColori::resetVisit() {
+void RuotaColori::readParams() {
     solution = nlohmann::json::array({0, 0, 0, 0});
     actualSolution = angles(actualSolution, startConfiguration());
     actualSolution2 = angles(frameparams.value("actualSolution2", nlohmann::json()), startKnobs());
     actualSolution3 = angles(frameparams.value("actualSolution3", nlohmann::json()), startKnobs());
     canStart = flag("canStart");
-    dietro.reset();
-    centro.reset();
-    davanti.reset();
-    ruoteArr.clear();
-    hotArea.clear();
-    manopoleArr.clear();
-    listening = false;
-    turning = false;
 }
 
 void RuotaColori::writeRecord(nlohmann::json& record) {
@@ -138,7 +128,7 @@ void RuotaColori::showKnobOne(double alpha) {
 }
 
 void RuotaColori::start() {
-    if (!inVisit() || !mainContainer) return;
+    if (!mainContainer) return;
     if (isSolved == 1) {
         mainContainer->xScale = mainContainer->yScale = 0.9;
         mainContainer->x = 640 - 500;
@@ -204,15 +194,10 @@ void RuotaColori::checkSolution() {
         engine::print("ruota " + std::to_string(i + 1) + ": " + actualSolution[i].dump() + " / " + solution[i].dump());
         if (actualSolution[i] != solution[i]) return;
     }
-    onSolve();
+    solve();
 }
 
-void RuotaColori::onSolve() {
-    // The record with isSolved 1 and the world effects, in one step and once:
-    // leaving during the slide below loses neither.
-    if (!solveNow()) return;
-    unlockAchievement("cerchiColore");
-    removeListener();
+void RuotaColori::presentSolve() {
     playSound("trg_porta_scorrevole_automatica", 0.7);
     auto& tw = engine::tweens();
     tw.to(mainContainer, {{"xScale", 0.9}, {"yScale", 0.9}},

@@ -19,7 +19,7 @@
 // actualSolution2 (the knob angles), actualSolution3 (the top pieces'
 // angles), each a multiple of 15 from 0 to 345, and isSolved (0/1). The
 // solve writes the record and the world effects at the start of the slide
-// (Minigame::solveNow), so leaving during it loses nothing; the host's
+// (Minigame::solve), so leaving during it loses nothing; the host's
 // presentation runs at the end of the slide.
 //
 // Pieces are named for the driver: "ruota<i>Sx" and "ruota<i>Dx" are the
@@ -48,7 +48,6 @@ public:
     void drawInit() override;
     void start() override;
     void checkSolution() override;
-    void onSolve() override;
     void addListener() override;
     void removeListener() override;
 
@@ -80,7 +79,7 @@ public:
     bool turning = false;
 
 protected:
-    void resetVisit() override;
+    void readParams() override;
     void writeRecord(nlohmann::json& record) override;
 
 private:
@@ -88,8 +87,10 @@ private:
     static nlohmann::json angles(const nlohmann::json& saved, const nlohmann::json& fallback);
     void finishTurn();
     void showKnobOne(double alpha);
-};
 
-RuotaColori& ruotaColori();
+protected:
+    const char* achievement() const override { return "cerchiColore"; }
+    void presentSolve() override;
+};
 
 }  // namespace vh::minigame

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "minigame/110100_lampadari/Lampadari.h"
+#include "rooms/PuzzleHost.h"
 #include "minigame/110200_minimo_quadrato/MinimoQuadrato.h"
 #include "minigame/120100_portone/Portone.h"
 #include "minigame/140100_mattonelle_bagno/MattonelleBagno.h"
@@ -60,10 +61,10 @@ nlohmann::json squaresRecord(const nlohmann::json& positions, int solved) {
 
 std::vector<Case> cases() {
     using namespace vh::minigame;
-    auto lamp = [] () -> vh::Minigame& { return lampadari(); };
-    auto squares = [] () -> vh::Minigame& { return minimoQuadrato(); };
-    auto door = [] () -> vh::Minigame& { return portone(); };
-    auto tiles = [] () -> vh::Minigame& { return mattonelleBagno(); };
+    auto lamp = [] () -> vh::Minigame& { return vh::shownPuzzle<vh::minigame::Lampadari>(); };
+    auto squares = [] () -> vh::Minigame& { return vh::shownPuzzle<vh::minigame::MinimoQuadrato>(); };
+    auto door = [] () -> vh::Minigame& { return vh::shownPuzzle<vh::minigame::Portone>(); };
+    auto tiles = [] () -> vh::Minigame& { return vh::shownPuzzle<vh::minigame::MattonelleBagno>(); };
 
     // 110200: a press and release on square 9 moves it one cell left and up;
     // the check brings square 8 onto the lattice.
@@ -79,14 +80,14 @@ std::vector<Case> cases() {
     const nlohmann::json doorAfter = nlohmann::json::parse("[[210,30],[300,0]]");
     const nlohmann::json tilesAfter = {2, 2, 1, 3, 1, 0, 0, 1, 0, 2, 0};
     return {
-        {"chandeliers110100", 110100, lamp, [] { return lampadari().actualSolution; }, {{110106, 1}},
+        {"chandeliers110100", 110100, lamp, [] { return vh::shownPuzzle<vh::minigame::Lampadari>().actualSolution; }, {{110106, 1}},
          nlohmann::json{1, 1, 1, 1}, [](PuzzleTest& t) { t.tap(Lampadari::kDxX, Lampadari::kButtonY); }, lampRecord,
          nlohmann::json{2, 1, 1, 1}, R"({"actualSolution":[1,2,2,1],"isSolved":0})",
-         [](PuzzleTest& t) { t.tap(Lampadari::kSxX, Lampadari::kButtonY); }, [] { return lampadari().isSolved == 1; },
+         [](PuzzleTest& t) { t.tap(Lampadari::kSxX, Lampadari::kButtonY); }, [] { return vh::shownPuzzle<vh::minigame::Lampadari>().isSolved == 1; },
          {{110106, 1}}, R"({"actualSolution":[1,2,3,1],"isSolved":1})",
          {{110016, -1}, {110017, -1}, {110018, -1}, {110019, 0}, {110020, 0}, {110021, 0}, {110116, 1}},
          {110016, 110017, 110018, 110019, 110020, 110021, 110116}, {kBall}},
-        {"squares110200", 110200, squares, [] { return minimoQuadrato().actualPosition; }, {{110212, -1}},
+        {"squares110200", 110200, squares, [] { return vh::shownPuzzle<vh::minigame::MinimoQuadrato>().actualPosition; }, {{110212, -1}},
          MinimoQuadrato::startConfiguration(), [](PuzzleTest& t) { t.tapNamed("quadrato9"); },
          squaresRecord(squaresAfter, 0), squaresAfter, squaresRecord(near, 0).dump(),
          [](PuzzleTest& t) {
@@ -94,9 +95,9 @@ std::vector<Case> cases() {
              auto [x, y] = t.centreOf("quadrato1");
              t.drag(x, y, 929 + 10 + 68, 88 + 10 + 68);
          },
-         [] { return minimoQuadrato().isSolved == 1; }, {{110212, -1}}, squaresRecord(solvedSquares, 1).dump(),
+         [] { return vh::shownPuzzle<vh::minigame::MinimoQuadrato>().isSolved == 1; }, {{110212, -1}}, squaresRecord(solvedSquares, 1).dump(),
          {{110014, 2}, {110214, 0}, {110215, 0}, {110216, 0}, {110213, 0}}, {110014, 110213, 110214, 110215, 110216}, {}},
-        {"mainDoor120100", 120100, door, [] { return portone().actualSolution; }, {{120111, -1}, {120112, -1}},
+        {"mainDoor120100", 120100, door, [] { return vh::shownPuzzle<vh::minigame::Portone>().actualSolution; }, {{120111, -1}, {120112, -1}},
          doorStart,
          [](PuzzleTest& t) {
              t.tap(420, 390);
@@ -114,11 +115,11 @@ std::vector<Case> cases() {
          R"({"actualSolution":[[0,180],[0,60]]})",
          {{10002, 1}, {10201, 1}, {10204, -1}, {10205, -1}, {110111, 1}, {10303, 0}, {10410, -1}, {10412, 0}, {120013, 1}},
          {10303, 10410, 10412}, {kLionSx, kLionDx}},
-        {"bathroomTiles140100", 140100, tiles, [] { return mattonelleBagno().actualSolution; }, {},
+        {"bathroomTiles140100", 140100, tiles, [] { return vh::shownPuzzle<vh::minigame::MattonelleBagno>().actualSolution; }, {},
          MattonelleBagno::startConfiguration(), [](PuzzleTest& t) { t.tap(447, 304); },
          nlohmann::json{{"actualSolution", tilesAfter}, {"isSolved", 0}}, tilesAfter,
          R"({"actualSolution":[0,0,0,0,0,0,0,0,0,0,3],"isSolved":0})", [](PuzzleTest& t) { t.tap(1055, 608); },
-         [] { return mattonelleBagno().isSolved == 1; }, {}, R"({"actualSolution":[0,0,0,0,0,0,0,0,0,0,0],"isSolved":1})",
+         [] { return vh::shownPuzzle<vh::minigame::MattonelleBagno>().isSolved == 1; }, {}, R"({"actualSolution":[0,0,0,0,0,0,0,0,0,0,0],"isSolved":1})",
          {{140011, 1}, {140111, 0}}, {140011, 140111}, {}},
     };
 }
@@ -178,7 +179,9 @@ TEST_P(Contract, ASolvedPuzzleReenteredShowsItsEndAndWritesNothingOfTheSolveAgai
     step(3000);
     EXPECT_EQ(now(c.keptOnReentry), before);
     EXPECT_EQ(record(c.frame), nlohmann::json::parse(c.solvedRecord));
-    EXPECT_FALSE(c.module().solvedThisVisit());
+    // The main door opens again and leads on to the hall: its module, which
+    // has no solve, went with its frame.
+    if (sceneName() == std::to_string(c.frame)) EXPECT_FALSE(c.module().solvedThisVisit());
 }
 
 TEST_P(Contract, FittingTheMissingPieceWhileOpenMakesItPlayableAtOnce) {

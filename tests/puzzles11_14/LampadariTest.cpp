@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "engine/particles/Particles.h"
+#include "rooms/PuzzleHost.h"
 #include "minigame/110100_lampadari/Lampadari.h"
 #include "tests/puzzles11_14/PuzzleFixture.h"
 
@@ -11,7 +12,8 @@ namespace puzzles1114 {
 namespace {
 
 using vh::minigame::Lampadari;
-using vh::minigame::lampadari;
+// The puzzle of the frame shown, made by its host.
+vh::minigame::Lampadari& lampadari() { return vh::shownPuzzle<vh::minigame::Lampadari>(); }
 
 constexpr double kSx = Lampadari::kSxX, kDx = Lampadari::kDxX, kY = Lampadari::kButtonY;
 

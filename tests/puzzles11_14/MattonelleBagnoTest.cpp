@@ -1,13 +1,15 @@
 // The bathroom floor tiles of frame 140100: the quarter turns, the solve
 // and the hatch, and what lies under the tiles once solved.
 #include "minigame/140100_mattonelle_bagno/MattonelleBagno.h"
+#include "rooms/PuzzleHost.h"
 #include "tests/puzzles11_14/PuzzleFixture.h"
 
 namespace puzzles1114 {
 namespace {
 
 using vh::minigame::MattonelleBagno;
-using vh::minigame::mattonelleBagno;
+// The puzzle of the frame shown, made by its host.
+vh::minigame::MattonelleBagno& mattonelleBagno() { return vh::shownPuzzle<vh::minigame::MattonelleBagno>(); }
 
 class MattonelleBagnoTest : public PuzzleTest {
 protected:

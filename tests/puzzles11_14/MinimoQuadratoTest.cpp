@@ -3,13 +3,15 @@
 #include <algorithm>
 
 #include "minigame/110200_minimo_quadrato/MinimoQuadrato.h"
+#include "rooms/PuzzleHost.h"
 #include "tests/puzzles11_14/PuzzleFixture.h"
 
 namespace puzzles1114 {
 namespace {
 
 using vh::minigame::MinimoQuadrato;
-using vh::minigame::minimoQuadrato;
+// The puzzle of the frame shown, made by its host.
+vh::minigame::MinimoQuadrato& minimoQuadrato() { return vh::shownPuzzle<vh::minigame::MinimoQuadrato>(); }
 using Corner = MinimoQuadrato::Corner;
 
 struct Drop {

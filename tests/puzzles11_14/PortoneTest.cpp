@@ -3,13 +3,15 @@
 #include <sqlite3.h>
 
 #include "minigame/120100_portone/Portone.h"
+#include "rooms/PuzzleHost.h"
 #include "tests/puzzles11_14/PuzzleFixture.h"
 
 namespace puzzles1114 {
 namespace {
 
 using vh::minigame::Portone;
-using vh::minigame::portone;
+// The puzzle of the frame shown, made by its host.
+vh::minigame::Portone& portone() { return vh::shownPuzzle<vh::minigame::Portone>(); }
 
 constexpr double kLeftX = 420, kRightX = 860, kWheelY = 390, kOverlapX = 640;
 

@@ -1,5 +1,6 @@
 // The anagram of frame 180500.
 #include "minigame/180500_anagramma/Anagramma.h"
+#include "rooms/PuzzleHost.h"
 #include "runtime/core/Sheets.h"
 #include "runtime/effects/GestioneCaminetto.h"
 #include "tests/puzzles17_19/Fixture.h"
@@ -7,7 +8,8 @@
 namespace {
 
 using vh::minigame::Anagramma;
-using vh::minigame::anagramma;
+// The puzzle of the frame shown, made by its host.
+vh::minigame::Anagramma& anagramma() { return vh::shownPuzzle<vh::minigame::Anagramma>(); }
 
 class AnagrammaTest : public p19test::PuzzleTest {
 protected:

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "minigame/170300_tessere_triangoli/TessereTriangoli.h"
+#include "rooms/PuzzleHost.h"
 #include "minigame/180400_planetario/Planetario.h"
 #include "minigame/180500_anagramma/Anagramma.h"
 #include "minigame/190100_ruota_colori/RuotaColori.h"
@@ -70,19 +71,18 @@ nlohmann::json anagramWith(std::initializer_list<std::pair<int, int>> swaps, con
 }
 
 std::vector<Case> cases() {
-    using vh::minigame::planetario;
     const nlohmann::json tilesAfter = {1, 2, 1, 0, 2, 1, 1, 0, 0, 2, 2, 1, 2};
     const nlohmann::json lettersAfter = anagramWith({{1, 2}}, Anagramma::startConfiguration());
     return {
-        {"triangleTiles170300", 170300, [] () -> Minigame& { return vh::minigame::tessereTriangoli(); },
-         [] { return vh::minigame::tessereTriangoli().actualSolution; }, {{170311, -1}},
+        {"triangleTiles170300", 170300, [] () -> Minigame& { return vh::shownPuzzle<vh::minigame::TessereTriangoli>(); },
+         [] { return vh::shownPuzzle<vh::minigame::TessereTriangoli>().actualSolution; }, {{170311, -1}},
          TessereTriangoli::startConfiguration(), [](PuzzleTest& t) { tapTile(t, 1); },
          nlohmann::json{{"actualSolution", tilesAfter}, {"isSolved", 0}}, tilesAfter,
          R"({"actualSolution":[0,0,0,0,0,0,0,0,0,0,0,0,2],"isSolved":0})", [](PuzzleTest& t) { tapTile(t, 13); },
          R"({"actualSolution":[0,0,0,0,0,0,0,0,0,0,0,0,0],"isSolved":1})", {{170115, 0}, {170312, 1}, {170313, 1}},
          {{p19test::kFitX, p19test::kFitY}}},
-        {"planetarium180400", 180400, [] () -> Minigame& { return planetario(); },
-         [] { return nlohmann::json{planetario().annoNum, planetario().meseNum, planetario().giornoNum}; },
+        {"planetarium180400", 180400, [] () -> Minigame& { return vh::shownPuzzle<vh::minigame::Planetario>(); },
+         [] { return nlohmann::json{vh::shownPuzzle<vh::minigame::Planetario>().annoNum, vh::shownPuzzle<vh::minigame::Planetario>().meseNum, vh::shownPuzzle<vh::minigame::Planetario>().giornoNum}; },
          {{180411, -1}, {180412, -1}}, nlohmann::json{1958, 1, 5},
          [](PuzzleTest& t) {
              stepDay(t, 1);
@@ -93,8 +93,8 @@ std::vector<Case> cases() {
          [](PuzzleTest& t) { stepDay(t, -1); },
          R"({"actualSolution":[],"isSolved":1,"annoNum":1914,"meseNum":5,"giornoNum":1})", {{180413, 0}},
          {{p19test::kFitX, p19test::kFitY}, {p19test::kFit2X, p19test::kFitY}}},
-        {"anagram180500", 180500, [] () -> Minigame& { return vh::minigame::anagramma(); },
-         [] { return vh::minigame::anagramma().actualSolution; }, {{180513, -1}}, Anagramma::startConfiguration(),
+        {"anagram180500", 180500, [] () -> Minigame& { return vh::shownPuzzle<vh::minigame::Anagramma>(); },
+         [] { return vh::shownPuzzle<vh::minigame::Anagramma>().actualSolution; }, {{180513, -1}}, Anagramma::startConfiguration(),
          [](PuzzleTest& t) { dropLetter(t, 1, 2); }, nlohmann::json{{"actualSolution", lettersAfter}, {"isSolved", 0}},
          lettersAfter,
          nlohmann::json{{"actualSolution", anagramWith({{14, 15}}, Anagramma::solutionBoard())}, {"isSolved", 0}}.dump(),
@@ -102,9 +102,9 @@ std::vector<Case> cases() {
          nlohmann::json{{"actualSolution", Anagramma::solutionBoard()}, {"isSolved", 1}}.dump(),
          {{180019, 1}, {180114, 1}, {180116, -1}, {180510, 0}, {180511, 1}, {180018, 1}, {180113, 1}},
          {{p19test::kFitX, p19test::kFitY}}},
-        {"colourWheels190100", 190100, [] () -> Minigame& { return vh::minigame::ruotaColori(); },
+        {"colourWheels190100", 190100, [] () -> Minigame& { return vh::shownPuzzle<vh::minigame::RuotaColori>(); },
          [] {
-             auto& m = vh::minigame::ruotaColori();
+             auto& m = vh::shownPuzzle<vh::minigame::RuotaColori>();
              return nlohmann::json{m.actualSolution, m.actualSolution2, m.actualSolution3};
          },
          {{190115, 1}}, nlohmann::json{{0, 150, 75, 300}, {0, 0, 0, 0}, {0, 0, 0, 0}},

@@ -2,12 +2,14 @@
 #include <cmath>
 
 #include "minigame/180400_planetario/Planetario.h"
+#include "rooms/PuzzleHost.h"
 #include "tests/puzzles17_19/Fixture.h"
 
 namespace {
 
 using vh::minigame::Planetario;
-using vh::minigame::planetario;
+// The puzzle of the frame shown, made by its host.
+vh::minigame::Planetario& planetario() { return vh::shownPuzzle<vh::minigame::Planetario>(); }
 
 // ---- the day count and the angles ---------------------------------------------------------
 

@@ -1,11 +1,13 @@
 // The colour wheels of frame 190100.
 #include "minigame/190100_ruota_colori/RuotaColori.h"
+#include "rooms/PuzzleHost.h"
 #include "tests/puzzles17_19/Fixture.h"
 
 namespace {
 
 using vh::minigame::RuotaColori;
-using vh::minigame::ruotaColori;
+// The puzzle of the frame shown, made by its host.
+vh::minigame::RuotaColori& ruotaColori() { return vh::shownPuzzle<vh::minigame::RuotaColori>(); }
 
 // The centre of each area on the canvas: wheel i left, wheel i right.
 constexpr double kArea[5][2][2] = {{},

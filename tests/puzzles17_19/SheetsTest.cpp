@@ -2,6 +2,7 @@
 // their pieces are cut from, and every piece of a visit is a real picture
 // (no stand-in for a missing file or sheet frame).
 #include "minigame/170300_tessere_triangoli/TessereTriangoli.h"
+#include "rooms/PuzzleHost.h"
 #include "minigame/180400_planetario/Planetario.h"
 #include "minigame/180500_anagramma/Anagramma.h"
 #include "minigame/190100_ruota_colori/RuotaColori.h"
@@ -54,16 +55,16 @@ TEST_F(PuzzleSheets, TellingRowsOfTheTriangleAndPlanetariumSheets) {
 TEST_F(PuzzleSheets, EveryPieceOfEachPuzzleIsARealPicture) {
     startPuzzles();
     enterFrame(170300);
-    for (const auto& t : vh::minigame::tessereTriangoli().tessere) EXPECT_TRUE(picture(t)) << t->name;
+    for (const auto& t : vh::shownPuzzle<vh::minigame::TessereTriangoli>().tessere) EXPECT_TRUE(picture(t)) << t->name;
     enterFrame(180400);
-    auto& p = vh::minigame::planetario();
+    auto& p = vh::shownPuzzle<vh::minigame::Planetario>();
     for (const auto& o : {p.baseEclissi, p.faseLunare, p.manopola, p.soleBianco, p.eclissi, p.soleInserito, p.mask, p.bagliore, p.luna})
         EXPECT_TRUE(picture(o)) << o->name;
     for (const auto& o : p.terraPics) EXPECT_TRUE(picture(o)) << o->name;
     enterFrame(180500);
-    for (const auto& l : vh::minigame::anagramma().lettere) EXPECT_TRUE(picture(l.picture)) << l.lettera;
+    for (const auto& l : vh::shownPuzzle<vh::minigame::Anagramma>().lettere) EXPECT_TRUE(picture(l.picture)) << l.lettera;
     enterFrame(190100);
-    auto& r = vh::minigame::ruotaColori();
+    auto& r = vh::shownPuzzle<vh::minigame::RuotaColori>();
     for (const auto& o : r.ruoteArr) EXPECT_TRUE(picture(o)) << o->name;
     for (const auto& k : r.manopoleArr) {
         EXPECT_TRUE(picture(k.knob));

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "engine/device/Device.h"
+#include "rooms/PuzzleHost.h"
 #include "engine/scene/Scene.h"
 #include "minigame/170300_tessere_triangoli/TessereTriangoli.h"
 #include "runtime/core/GameGeneration.h"
@@ -14,7 +15,8 @@
 namespace {
 
 using vh::minigame::TessereTriangoli;
-using vh::minigame::tessereTriangoli;
+// The puzzle of the frame shown, made by its host.
+vh::minigame::TessereTriangoli& tessereTriangoli() { return vh::shownPuzzle<vh::minigame::TessereTriangoli>(); }
 
 class TriangoliTest : public p19test::PuzzleTest {
 protected:
