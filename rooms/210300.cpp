@@ -21,7 +21,9 @@ constexpr const char* kCloudsLarge = "CloudsLarge";
 
 class GraveLock : public PuzzleHost {
 public:
-    Minigame& module() override { return minigame::tomba(); }
+    // The puzzle of this visit, made and destroyed with the host.
+    minigame::Tomba puzzle_;
+    Minigame& module() override { return puzzle_; }
 
 protected:
     void configure() override {
@@ -43,7 +45,7 @@ protected:
     void adjustParams(MinigameParams& p) override {
         const auto it = p.frameparams.find("actualSolution");
         p.actualSolution = it != p.frameparams.end() && it->is_number() ? *it : nlohmann::json(0);
-        auto& m = minigame::tomba();
+        auto& m = puzzle_;
         m.chiaveCallBack = [ref = live_.ref()](int st) {
             if (ref.get()) VHScene::setOggettoStato(210314, st);
         };
@@ -58,12 +60,10 @@ protected:
     void onEnter(const engine::SceneEvent&) override { storm(); }
     void leaving() override {
         // The record as the exit leaves it, whatever the last move saved.
-        minigame::tomba().savePosition();
-        cielo().clear();
-        tuono().clean();
+        puzzle_.savePosition();
     }
     void onItemHook(const std::string& objectId, const std::string& state) override {
-        auto& m = minigame::tomba();
+        auto& m = puzzle_;
         if (objectId == "210311" && state == "-1") m.inserisciFrammentoRuota();
         else if (objectId == "210313" && state == "-1") m.inserisciRuota();
         else if (objectId == "210312" && state == "2") m.inserisciTassello();

@@ -22,7 +22,9 @@ constexpr double kRaised = -300, kLowered = 360;
 
 class HexagonDoor : public PuzzleHost {
 public:
-    Minigame& module() override { return minigame::esagoni(); }
+    // The puzzle of this visit, made and destroyed with the host.
+    minigame::Esagoni puzzle_;
+    Minigame& module() override { return puzzle_; }
 
     // ---- the blackboard of the visit (tests read it) ------------------------------
     std::shared_ptr<engine::Group> lavagnaGrp;
@@ -38,9 +40,8 @@ protected:
         return {{"ampollaVisibile", vhdb().getOggettoStato(240211).value_or(0)}};
     }
     void afterInit() override { drawBlackboard(); }
-    void leaving() override { boardSound.release(); }
     void onItemHook(const std::string& objectId, const std::string& state) override {
-        if (objectId == "240211" && state == "1") minigame::esagoni().hideFlask();
+        if (objectId == "240211" && state == "1") puzzle_.hideFlask();
     }
     void worldEffects(GameStateWriter& w, nlohmann::json&) override {
         w.setOggettoStato(240006, 0);

@@ -16,7 +16,9 @@ constexpr engine::Ms kSaveAfterIngredient = 50;
 
 class Mortar : public PuzzleHost {
 public:
-    Minigame& module() override { return minigame::mortaio(); }
+    // The puzzle of this visit, made and destroyed with the host.
+    minigame::Mortaio puzzle_;
+    Minigame& module() override { return puzzle_; }
     std::shared_ptr<engine::World> world;
 
 protected:
@@ -25,18 +27,15 @@ protected:
         const auto it = frameParams.find("pestelloAttivo");
         return {{"pestelloAttivo", it != frameParams.end() && it->is_number() && *it == 1 ? 1 : 0}};
     }
-    void adjustParams(MinigameParams&) override { minigame::mortaio().world = world; }
+    void adjustParams(MinigameParams&) override { puzzle_.world = world; }
     void onEnter(const engine::SceneEvent&) override {
         if (world) world->start();
     }
     void leaving() override {
-        minigame::mortaio().savePosition();
-        if (world) world->pause();
-        minigame::mortaio().world.reset();
-        world.reset();
+        puzzle_.savePosition();
     }
     void onItemHook(const std::string& objectId, const std::string& state) override {
-        auto& m = minigame::mortaio();
+        auto& m = puzzle_;
         const char* ingredient = nullptr;
         if (state == "1") {
             if (objectId == "240429") ingredient = "peyote";
@@ -45,7 +44,7 @@ protected:
         }
         if (ingredient) {
             m.inserisciElemento(ingredient, 0, 1, 540, 400);
-            engine::timers().performWithDelay(kSaveAfterIngredient, [] { minigame::mortaio().savePosition(); });
+            engine::timers().performWithDelay(kSaveAfterIngredient, [this] { puzzle_.savePosition(); });
         } else if (objectId == "240411" && state == "-1") {
             m.inserisciPestello();
         }

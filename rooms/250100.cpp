@@ -14,7 +14,9 @@ using namespace presets;
 
 class Telegraph : public PuzzleHost {
 public:
-    Minigame& module() override { return minigame::telegrafo(); }
+    // The puzzle of this visit, made and destroyed with the host.
+    minigame::Telegrafo puzzle_;
+    Minigame& module() override { return puzzle_; }
 
 protected:
     std::shared_ptr<engine::Group> puzzleLayer() override { return layer0; }
@@ -29,7 +31,7 @@ protected:
     void afterInit() override { windowWeather(); }
     void onItemHook(const std::string& objectId, const std::string& state) override {
         if (objectId != "250113" || state != "-1") return;
-        auto& m = minigame::telegrafo();
+        auto& m = puzzle_;
         m.canStart = 1;
         m.savePosition();
         m.start();

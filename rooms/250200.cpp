@@ -9,7 +9,9 @@ namespace {
 
 class StarBoard : public PuzzleHost {
 public:
-    Minigame& module() override { return minigame::stelle(); }
+    // The puzzle of this visit, made and destroyed with the host.
+    minigame::Stelle puzzle_;
+    Minigame& module() override { return puzzle_; }
 
 protected:
     std::shared_ptr<engine::Group> puzzleLayer() override { return layer0; }

@@ -17,7 +17,9 @@ using namespace presets;
 
 class WindowSheets : public PuzzleHost {
 public:
-    Minigame& module() override { return minigame::fogliFinestra(); }
+    // The puzzle of this visit, made and destroyed with the host.
+    minigame::FogliFinestra puzzle_;
+    Minigame& module() override { return puzzle_; }
 
 protected:
     void configure() override {
@@ -33,12 +35,12 @@ protected:
         return f;
     }
     void adjustParams(MinigameParams&) override {
-        auto& m = minigame::fogliFinestra();
+        auto& m = puzzle_;
         m.sheet = sheetInfo ? &*sheetInfo : nullptr;
         m.atlas = imageSheet;
         m.daiIndizio = [](const std::string& page) {
             VHScene::addPagine(page);
-            if (hasGameUI()) gameUI().newClue();
+            gameUI().newClue();
         };
         m.rimuoviTuttiFogli = [] {
             VHScene::setOggettoStato(250413, 5);
@@ -48,12 +50,12 @@ protected:
     }
     void afterInit() override { windowWeather(); }
     void onItemHook(const std::string& objectId, const std::string& state) override {
-        minigame::fogliFinestra().gestisciOggetti(objectId, state);
+        puzzle_.gestisciOggetti(objectId, state);
     }
     void leaving() override {
         engine::particles().stopUpdates();
         engine::particles().clear();
-        auto& m = minigame::fogliFinestra();
+        auto& m = puzzle_;
         m.savePosition();
         // The room's main view shows the sheets hanging here.
         vhdb().setOggettoStato(250019, m.numFogli - 1);

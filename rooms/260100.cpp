@@ -16,7 +16,9 @@ const std::vector<Candle> kCandles = {
 
 class BalanceScale : public PuzzleHost {
 public:
-    Minigame& module() override { return minigame::bilancia(); }
+    // The puzzle of this visit, made and destroyed with the host.
+    minigame::Bilancia puzzle_;
+    Minigame& module() override { return puzzle_; }
 
 protected:
     void configure() override {
@@ -38,7 +40,7 @@ protected:
     }
     void afterInit() override { addCandles(kCandles, 6, 1, layer0); }
     void onItemHook(const std::string& objectId, const std::string& state) override {
-        auto& m = minigame::bilancia();
+        auto& m = puzzle_;
         if (objectId == "260114" && state == "1") m.polvereMessa();
         else if (objectId == "260112" && (state == "1" || state == "-1")) m.inserisciPeso();
         else if (objectId == "260115" && state == "1") m.polvereTolta();

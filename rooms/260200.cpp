@@ -16,7 +16,9 @@ constexpr engine::Ms kFlashbackDelay = 2000, kRetryDelay = 50;
 
 class BrailleCell : public PuzzleHost {
 public:
-    Minigame& module() override { return minigame::braille(); }
+    // The puzzle of this visit, made and destroyed with the host.
+    minigame::Braille puzzle_;
+    Minigame& module() override { return puzzle_; }
 
 protected:
     nlohmann::json startConfiguration() override { return minigame::Braille::startConfiguration(); }
@@ -25,15 +27,14 @@ protected:
         return {{"lampadinaInserita", db.getOggettoStato(260211).value_or(0)},
                 {"cuorePreso", db.getOggettoStato(260212).value_or(-1)}};
     }
-    void adjustParams(MinigameParams&) override {
-        auto& m = minigame::braille();
-        m.backGrp = backGroup;
-        m.onStartCallBack = [ref = live_.ref()] {
+    void adjustParams(MinigameParams& p) override {
+        p.backGrp = backGroup;
+        p.onStartCallBack = [ref = live_.ref()] {
             if (BrailleCell* self = ref.get()) self->onStart();
         };
     }
     void onItemHook(const std::string& objectId, const std::string& state) override {
-        auto& m = minigame::braille();
+        auto& m = puzzle_;
         if (objectId == "260211" && state == "-1") {
             m.inserisciLampadina();
             minigame::playPuzzleSound("trg_fusibile_in", 0.7);
@@ -41,14 +42,14 @@ protected:
         } else if (objectId == "260212" && state == "1") {
             gameUI().hide();
             m.prendiCuore();
-            m.clean();
+            m.silence();
             afterFrame(kFlashbackDelay, [](GameStateWriter&) { toFlashback(); });
         }
     }
     void worldEffects(GameStateWriter& w, nlohmann::json&) override {
         w.setOggettoStato(260015, -1);
         w.setOggettoStato(260113, -1);
-        if (minigame::braille().cuorePreso == -1) {
+        if (puzzle_.cuorePreso == -1) {
             // The heart is offered.
             w.setOggettoStato(260212, 0);
             w.setOggettoStato(260012, 2);

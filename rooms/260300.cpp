@@ -14,7 +14,9 @@ const std::vector<Candle> kCandles = {
 
 class InvisibleInk : public PuzzleHost {
 public:
-    Minigame& module() override { return minigame::foglioSimpatico(); }
+    // The puzzle of this visit, made and destroyed with the host.
+    minigame::FoglioSimpatico puzzle_;
+    Minigame& module() override { return puzzle_; }
 
 protected:
     nlohmann::json startConfiguration() override { return minigame::FoglioSimpatico::startConfiguration(); }
@@ -24,7 +26,7 @@ protected:
     void atmosphere() override { addCandles(kCandles, 6, 1, layer0); }
     void onItemHook(const std::string& objectId, const std::string& state) override {
         if (objectId != "260312" || state != "-1") return;
-        minigame::foglioSimpatico().sheetLaid();
+        puzzle_.sheetLaid();
         gameUI().closeInventory(500);
     }
     void worldEffects(GameStateWriter& w, nlohmann::json&) override {
@@ -33,9 +35,8 @@ protected:
     }
     void onSolve() override { gameUI().newClue(); }
     void leaving() override {
-        auto& m = minigame::foglioSimpatico();
+        auto& m = puzzle_;
         m.savePosition();
-        m.removeListener();
     }
 };
 

@@ -13,7 +13,9 @@ namespace {
 
 class CryptLamps : public PuzzleHost {
 public:
-    Minigame& module() override { return minigame::lucerneCripta(); }
+    // The puzzle of this visit, made and destroyed with the host.
+    minigame::LucerneCripta puzzle_;
+    Minigame& module() override { return puzzle_; }
 
 protected:
     void configure() override {
@@ -43,11 +45,6 @@ protected:
     void worldEffects(GameStateWriter& w, nlohmann::json&) override {
         w.setOggettoStato(270012, 0);
         for (int64_t o : {270008, 270009, 270010}) w.setOggettoStato(o, -1);
-    }
-    void leaving() override {
-        engine::timers().cancel(strikeTimer_);
-        engine::tweens().cancelTag(kLampoTag);
-        minigame::lucerneCripta().stopMotion();
     }
 
 private:

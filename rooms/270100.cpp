@@ -10,7 +10,9 @@ namespace {
 
 class MusicBox : public PuzzleHost {
 public:
-    Minigame& module() override { return minigame::carillon(); }
+    // The puzzle of this visit, made and destroyed with the host.
+    minigame::Carillon puzzle_;
+    Minigame& module() override { return puzzle_; }
 
 protected:
     std::shared_ptr<engine::Group> puzzleLayer() override { return layer0; }
@@ -21,7 +23,7 @@ protected:
     void onItemHook(const std::string& objectId, const std::string& state) override {
         if (objectId != "270111" || state != "-1") return;
         gameUI().closeInventory(500);
-        minigame::carillon().pinFitted();
+        puzzle_.pinFitted();
     }
     void worldEffects(GameStateWriter& w, nlohmann::json&) override {
         w.setOggettoStato(270011, 0);
@@ -30,7 +32,6 @@ protected:
     void onSolve() override {
         backToCrypt_ = engine::timers().performWithDelay(1500, [] { gotoScene("270000"); });
     }
-    void leaving() override { engine::timers().cancel(backToCrypt_); }
 
 private:
     engine::TimerId backToCrypt_ = 0;

@@ -10,7 +10,9 @@ namespace {
 
 class RowsAndColumns : public PuzzleHost {
 public:
-    Minigame& module() override { return minigame::rigaColonna(); }
+    // The puzzle of this visit, made and destroyed with the host.
+    minigame::RigaColonna puzzle_;
+    Minigame& module() override { return puzzle_; }
 
 protected:
     nlohmann::json startConfiguration() override { return minigame::RigaColonna::startConfiguration(); }
@@ -31,7 +33,7 @@ protected:
     }
     void onItemHook(const std::string& objectId, const std::string& state) override {
         if (objectId != "270311" || state != "-1") return;
-        auto& m = minigame::rigaColonna();
+        auto& m = puzzle_;
         m.mattonellaInserita = -1;
         minigame::playPuzzleSound("trg_leva_insert", 0.6);
         gameUI().closeInventory(500);
@@ -41,7 +43,6 @@ protected:
         w.setOggettoStato(270312, 0);
         w.setOggettoStato(270211, 1);
     }
-    void leaving() override { minigame::rigaColonna().stopMotion(); }
 };
 
 }  // namespace

@@ -9,7 +9,9 @@ namespace {
 
 class ManholeWheel : public PuzzleHost {
 public:
-    Minigame& module() override { return minigame::tombino(); }
+    // The puzzle of this visit, made and destroyed with the host.
+    minigame::Tombino puzzle_;
+    Minigame& module() override { return puzzle_; }
 
 protected:
     std::shared_ptr<engine::Group> puzzleLayer() override { return layer0; }
@@ -18,12 +20,12 @@ protected:
         // The board is one number, the wheel's angle.
         const auto saved = p.frameparams.find("actualSolution");
         p.actualSolution = saved != p.frameparams.end() && saved->is_number() ? *saved : startConfiguration();
-        auto& m = minigame::tombino();
+        auto& m = puzzle_;
         m.backGroup = backGroup;
         m.setStato = [](int st) { VHScene::setOggettoStato(280110, st, true); };
     }
     void onItemHook(const std::string& objectId, const std::string& state) override {
-        if (objectId == "280110" && state == "2") minigame::tombino().inserisciSpilla();
+        if (objectId == "280110" && state == "2") puzzle_.inserisciSpilla();
     }
     void worldEffects(GameStateWriter& w, nlohmann::json&) override {
         w.setOggettoStato(280010, 0);

@@ -17,25 +17,11 @@ double recordAngle(const nlohmann::json& record, const char* key) {
 
 }  // namespace
 
-Tomba& tomba() { return minigameInstance<Tomba>(); }
-
-void Tomba::resetVisit() {
+void Tomba::readParams() {
     pezzoInserito = flag("pezzoInserito") == -1 ? -1 : 0;
     ruotaInserita = flag("ruotaInserita") == -1 ? -1 : 0;
     tasselloInserito = flag("tasselloInserito");
     statoChiave = flag("statoChiave");
-    listening = false;
-    dragTouch.reset();
-    dragged = false;
-    storedX = 0;
-    dietro.reset();
-    meccanismo.reset();
-    davanti.reset();
-    for (auto* p : {&segniCompleto, &segniIncompleto, &cassettino, &cassettinoChiave, &su, &giu, &ruota, &lapide,
-                    &tassello, &anello})
-        p->reset();
-    area.reset();
-    gearSound.release();
     actualSolution = 0;
 }
 
@@ -270,7 +256,6 @@ void Tomba::checkSolution(double angle) {
 
 void Tomba::inserisciFrammentoRuota() {
     pezzoInserito = -1;
-    if (!inVisit()) return;
     if (segniCompleto) segniCompleto->isVisible = true;
     if (segniIncompleto) segniIncompleto->isVisible = false;
     start();
@@ -278,20 +263,17 @@ void Tomba::inserisciFrammentoRuota() {
 
 void Tomba::inserisciRuota() {
     ruotaInserita = -1;
-    if (!inVisit()) return;
     if (ruota) ruota->isVisible = true;
     start();
 }
 
 void Tomba::inserisciTassello() {
     tasselloInserito = 2;
-    if (!inVisit()) return;
     if (tassello) tassello->isVisible = true;
-    onSolve();
+    solve();
 }
 
 void Tomba::prendiChiave() {
-    if (!inVisit()) return;
     if (cassettinoChiave) cassettinoChiave->isVisible = false;
     if (cassettino) cassettino->isVisible = true;
     statoChiave = 1;
@@ -307,11 +289,8 @@ void Tomba::writeRecord(nlohmann::json& record) {
     record["ruotaSotto"] = lowerAngle();
 }
 
-void Tomba::onSolve() {
-    if (!solveNow()) return;   // isSolved 1, the angles and the drawer (210314 = 0) saved
-    unlockAchievement("tomba");
-    if (hasGameUI()) gameUI().closeInventory(300);
-    removeListener();
+void Tomba::presentSolve() {
+    gameUI().closeInventory(300);
     dragTouch.reset();
     termina();
 }
@@ -336,15 +315,6 @@ void Tomba::termina() {
                                 {.time = 800, .tag = kTag, .onComplete = [this] { solvedShown(); }});
         }});
     }});
-}
-
-void Tomba::clean() {
-    engine::tweens().cancelTag(kTag);
-    gearSound.release();
-    if (dragTouch && dragged) engine::input().setFocus(nullptr, *dragTouch);
-    dragTouch.reset();
-    chiaveCallBack = nullptr;
-    moveCallback = nullptr;
 }
 
 }  // namespace vh::minigame

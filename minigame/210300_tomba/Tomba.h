@@ -51,10 +51,8 @@ public:
     void start() override;
     void checkSolution() override {}
     void checkSolution(double angle);
-    void onSolve() override;
     void addListener() override;
     void removeListener() override;
-    void clean() override;
 
     void inserisciFrammentoRuota();
     void inserisciRuota();
@@ -87,7 +85,7 @@ public:
     double lowerAngle() const { return giu ? giu->rotation : 0; }
 
 protected:
-    void resetVisit() override;
+    void readParams() override;
     void writeRecord(nlohmann::json& record) override;
 
 private:
@@ -99,8 +97,10 @@ private:
     void termina();
     void setRing(double a);
     std::shared_ptr<engine::Image> picture(const char* file, double w, double h, double x, double y);
-};
 
-Tomba& tomba();
+protected:
+    const char* achievement() const override { return "tomba"; }
+    void presentSolve() override;
+};
 
 }  // namespace vh::minigame

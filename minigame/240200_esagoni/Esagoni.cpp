@@ -7,27 +7,14 @@
 
 namespace vh::minigame {
 
-Esagoni& esagoni() { return minigameInstance<Esagoni>(); }
-
 Esagoni::Esagoni() = default;
 
 nlohmann::json Esagoni::startConfiguration() {
     return nlohmann::json::array({2, 3, 4, 5, 0, 1, 0, 3, 0, 2, 2, 1, 0, 4, 0, 5, 0, 0, 2, 1, 1, 2});
 }
 
-void Esagoni::resetVisit() {
+void Esagoni::readParams() {
     ampollaVisibile = flag("ampollaVisibile");
-    listening = false;
-    dietro.reset();
-    centro.reset();
-    davanti.reset();
-    leftHalf.reset();
-    rightHalf.reset();
-    ampolla.reset();
-    muro.reset();
-    esternoSx.reset();
-    esternoDx.reset();
-    tiles.clear();
     bool ok = actualSolution.is_array() && actualSolution.size() == kTiles;
     if (ok)
         for (const auto& v : actualSolution) ok = ok && v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() <= 5;
@@ -152,17 +139,14 @@ bool Esagoni::solves(const nlohmann::json& b) {
 
 void Esagoni::checkSolution() {
     if (isSolved == 1) return;
-    if (solves(actualSolution)) onSolve();
+    if (solves(actualSolution)) solve();
     savePosition();
 }
 
-void Esagoni::onSolve() {
-    if (!solveNow()) return;   // isSolved 1, the board and objects 240006, 240211 saved
-    unlockAchievement("esagoni");
+void Esagoni::presentSolve() {
     auto& tw = engine::tweens();
     tw.to(rightHalf, {{"x", 600}}, {.time = 3700, .tag = kTag, .onComplete = [] { playSound("trg_leva_insert", 0.3); }});
     tw.to(leftHalf, {{"x", -400}}, {.time = 3700, .tag = kTag});
-    removeListener();
     playSound("trg_ingranaggio_metallo_02", 0.5);
     solvedShown();
 }

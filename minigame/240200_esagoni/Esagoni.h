@@ -33,7 +33,6 @@ public:
     void drawInit() override;
     void start() override;
     void checkSolution() override;
-    void onSolve() override;
     void addListener() override;
     void removeListener() override;
 
@@ -53,13 +52,15 @@ public:
     std::vector<engine::ObjectPtr> tiles;   // tile n at n - 1 (a plain hexagon box without the sheet)
 
 protected:
-    void resetVisit() override;
+    void readParams() override;
 
 private:
     bool rotate(int tile, const engine::TouchEvent& e);
     void turned(int tile);
-};
 
-Esagoni& esagoni();
+protected:
+    const char* achievement() const override { return "esagoni"; }
+    void presentSolve() override;
+};
 
 }  // namespace vh::minigame

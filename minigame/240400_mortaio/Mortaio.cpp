@@ -9,8 +9,6 @@
 
 namespace vh::minigame {
 
-Mortaio& mortaio() { return minigameInstance<Mortaio>(); }
-
 Mortaio::Mortaio() = default;
 
 const std::vector<std::string>& Mortaio::ingredients() {
@@ -73,23 +71,6 @@ engine::BodyOptions Mortaio::pestleBody() {
     return o;
 }
 
-void Mortaio::resetVisit() {
-    elementi.clear();
-    pestelloAttivo = 0;
-    physicsGroup.reset();
-    dietro.reset();
-    centro.reset();
-    davanti.reset();
-    maschera.reset();
-    pestello.reset();
-    pestleBodyOfVisit.reset();
-    if (joint) joint->remove();
-    joint.reset();
-    holdTouch.reset();
-    wallRects.clear();
-    pendingHit_ = false;
-}
-
 void Mortaio::createGroups() {
     mainContainer = engine::Group::create();
     physicsGroup = engine::Group::create();
@@ -134,7 +115,6 @@ void Mortaio::drawInit() {
 }
 
 void Mortaio::inserisciElemento(const std::string& ingredient, int level, int count, double x, double y) {
-    if (!inVisit()) return;
     auto& random = engine::loop().random();
     for (int i = 1; i <= count; ++i) {
         auto img = sheetImage(frameName(ingredient, level));
@@ -152,7 +132,7 @@ void Mortaio::inserisciElemento(const std::string& ingredient, int level, int co
 void Mortaio::giveBody(const std::weak_ptr<engine::Image>& picture, const std::string& ingredient, int level) {
     auto img = picture.lock();
     auto w = world.lock();
-    if (!img || !w || !inVisit()) return;
+    if (!img || !w) return;
     for (Piece& p : elementi) {
         if (p.image != img || p.body) continue;
         const engine::SheetFrame* f = sheet ? sheet->frame(frameName(ingredient, level)) : nullptr;
@@ -164,7 +144,6 @@ void Mortaio::giveBody(const std::weak_ptr<engine::Image>& picture, const std::s
 }
 
 void Mortaio::inserisciPestello() {
-    if (!inVisit()) return;
     pestelloAttivo = 1;
     if (!pestello) {
         pestello = sheetImage("pestello");
@@ -181,7 +160,7 @@ void Mortaio::inserisciPestello() {
     }
     if (maschera) maschera->isVisible = true;
     savePosition();
-    if (hasGameUI()) gameUI().closeInventory(500);
+    gameUI().closeInventory(500);
 }
 
 bool Mortaio::startDrag(const engine::TouchEvent& e) {
@@ -216,7 +195,7 @@ void Mortaio::attachCollisions() {
 bool Mortaio::grinding() const { return pestleBodyOfVisit && pestleBodyOfVisit->hasPostCollisionListener(); }
 
 void Mortaio::onPostCollision(const engine::CollisionEvent& e) {
-    if (!inVisit() || !grinding() || !holdTouch || pendingHit_ || e.force <= kGrindForce || !e.other || e.other->tag != kPiece) return;
+    if (!grinding() || !holdTouch || pendingHit_ || e.force <= kGrindForce || !e.other || e.other->tag != kPiece) return;
     // At most one grinding hit per 100 ms: the handler is off until then.
     if (pestleBodyOfVisit) pestleBodyOfVisit->setPostCollisionListener(nullptr);
     pendingHit_ = true;
@@ -239,9 +218,8 @@ int Mortaio::indexOf(const engine::Body* body) const {
 }
 
 void Mortaio::split(const engine::Body* piece) {
-    if (!inVisit()) return;
     engine::timers().performWithDelay(kReattachMs, [this] {
-        if (inVisit()) attachCollisions();
+        attachCollisions();
     });
     if (gateOpen()) {
         auto& random = engine::loop().random();
@@ -291,16 +269,12 @@ bool Mortaio::solves(const std::vector<Piece>& pieces) {
 
 void Mortaio::checkSolution() {
     if (isSolved == 1) return;
-    if (solves(elementi)) onSolve();
+    if (solves(elementi)) {
+        // Emptied first, so that the record saved with the solve holds no piece.
+        while (!elementi.empty()) removePiece(elementi.size() - 1);
+        solve();
+    }
     savePosition();
-}
-
-void Mortaio::onSolve() {
-    // Emptied first, so that the record saved with the solve holds no piece.
-    while (!elementi.empty()) removePiece(elementi.size() - 1);
-    if (!solveNow()) return;   // isSolved 1, the empty list and the pestle saved
-    unlockAchievement("mortaio");
-    solvedShown();
 }
 
 void Mortaio::writeRecord(nlohmann::json& record) {
@@ -314,13 +288,9 @@ void Mortaio::writeRecord(nlohmann::json& record) {
     record["isSolved"] = isSolved;
 }
 
-void Mortaio::clean() {
-    if (holdTouch) engine::input().setFocus(nullptr, *holdTouch);
-    holdTouch.reset();
-    if (joint) joint->remove();
-    joint.reset();
-    if (pestleBodyOfVisit) pestleBodyOfVisit->setPostCollisionListener(nullptr);
-    world.reset();
+Mortaio::RunLong& Mortaio::RunLong::record() {
+    static RunLong record;
+    return record;
 }
 
 }  // namespace vh::minigame

@@ -88,8 +88,6 @@ public:
     void drawInit() override;
     void start() override {}
     void checkSolution() override;
-    void onSolve() override;
-    void clean() override;
 
     void inserisciElemento(const std::string& ingredient, int level, int count, double x, double y);
     void inserisciPestello();
@@ -132,14 +130,15 @@ public:
     static bool solves(const std::vector<Piece>& pieces);
 
     // ---- run-long (kept across visits) ----------------------------------------------
-    struct RunState {
-        RunLong<double> gateOpensAt{0};   // loop time the crunch gate opens again
-        RunLong<int> audioNum{1};         // the next crunch sound, 1 or 2
+    struct RunLong {
+        vh::RunLong<double> gateOpensAt{0};   // loop time the crunch gate opens again
+        vh::RunLong<int> audioNum{1};         // the next crunch sound, 1 or 2
+        // The one record of the run.
+        static RunLong& record();
     };
-    RunState run;
+    RunLong& run = RunLong::record();
 
 protected:
-    void resetVisit() override;
     void writeRecord(nlohmann::json& record) override;
 
 private:
@@ -149,8 +148,9 @@ private:
     int indexOf(const engine::Body* body) const;
     void removePiece(size_t index);
     bool pendingHit_ = false;
-};
 
-Mortaio& mortaio();
+protected:
+    const char* achievement() const override { return "mortaio"; }
+};
 
 }  // namespace vh::minigame

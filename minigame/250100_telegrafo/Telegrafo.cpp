@@ -7,22 +7,10 @@
 
 namespace vh::minigame {
 
-Telegrafo& telegrafo() { return minigameInstance<Telegrafo>(); }
-
 Telegrafo::Telegrafo() { solution = nlohmann::json::array({0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 0}); }
 
-void Telegrafo::resetVisit() {
+void Telegrafo::readParams() {
     canStart = flag("canStart") == 1 ? 1 : 0;
-    pressTouch.reset();
-    pressedAt = 0;
-    listening = false;
-    dietro.reset();
-    centro.reset();
-    davanti.reset();
-    premuto.reset();
-    tasto.reset();
-    codice.reset();
-    keySound.release();
     actualSolution = nlohmann::json::array();
 }
 
@@ -138,7 +126,7 @@ void Telegrafo::checkSolution() {
         playSound("trg_cassetto_piccolo_chiuso", 0.5);
         return;
     }
-    onSolve();
+    solve();
 }
 
 void Telegrafo::writeRecord(nlohmann::json& record) {
@@ -146,10 +134,7 @@ void Telegrafo::writeRecord(nlohmann::json& record) {
     record["isSolved"] = isSolved;
 }
 
-void Telegrafo::onSolve() {
-    if (!solveNow()) return;   // isSolved 1, canStart and object 250114 saved
-    unlockAchievement("morse");
-    removeListener();
+void Telegrafo::presentSolve() {
     playSound("trg_cassetto_piccolo_apertura", 0.4);
     if (codice) {
         codice->setText("SIMON");
@@ -157,15 +142,6 @@ void Telegrafo::onSolve() {
         engine::tweens().to(codice, {{"alpha", 0}}, {.time = 1500, .tag = kTag});
     }
     solvedShown();
-}
-
-void Telegrafo::clean() {
-    engine::tweens().cancelTag(kTag);
-    if (pressTouch) engine::input().setFocus(nullptr, *pressTouch);
-    pressTouch.reset();
-    if (premuto) premuto->removeSelf();
-    if (tasto) tasto->removeSelf();
-    keySound.release();
 }
 
 }  // namespace vh::minigame

@@ -40,10 +40,8 @@ public:
     void drawInit() override;
     void start() override;
     void checkSolution() override;
-    void onSolve() override;
     void addListener() override;
     void removeListener() override;
-    void clean() override;
 
     void sendMorse(int symbol);
     void drawActualCode();
@@ -62,15 +60,17 @@ public:
     PuzzleLoop keySound;
 
 protected:
-    void resetVisit() override;
+    void readParams() override;
     void writeRecord(nlohmann::json& record) override;
 
 private:
     bool pressMorse(const engine::TouchEvent& e);
     void release();
     bool onKey(double x, double y) const;
-};
 
-Telegrafo& telegrafo();
+protected:
+    const char* achievement() const override { return "morse"; }
+    void presentSolve() override;
+};
 
 }  // namespace vh::minigame

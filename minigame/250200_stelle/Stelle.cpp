@@ -7,8 +7,6 @@
 
 namespace vh::minigame {
 
-Stelle& stelle() { return minigameInstance<Stelle>(); }
-
 const std::array<Stelle::Point, Stelle::kHoles>& Stelle::holes() {
     static const std::array<Point, kHoles> h{{{-40, -188}, {29, -188},  {43, -99},   {-4, -73},  {-15, -11},
                                               {-28, 37},   {2, 108},    {-148, -224}, {90, -226}, {-137, -174},
@@ -24,17 +22,7 @@ nlohmann::json Stelle::startConfiguration() {
     return nlohmann::json::array({1, 0, 1, 0, 0, 1, 0, 0, 1, 0, 2, 1, 0, 0, 1, 0, 1, 0, 1, 0, 2, 0, 2, 0});
 }
 
-void Stelle::resetVisit() {
-    buchi.clear();
-    dietro.reset();
-    centro.reset();
-    davanti.reset();
-    dragged.reset();
-    draggedBig.reset();
-    draggedLil.reset();
-    source = sourceType = 0;
-    dragTouch.reset();
-    listening = false;
+void Stelle::readParams() {
     // A board of another shape is not this puzzle's.
     bool ok = actualSolution.is_array() && actualSolution.size() == kHoles;
     if (ok)
@@ -187,14 +175,7 @@ void Stelle::checkSolution() {
     if (isSolved == 1) return;
     for (size_t i = 0; i < solution.size(); ++i)
         if (actualSolution[i] != solution[i]) return;
-    onSolve();
-}
-
-void Stelle::onSolve() {
-    if (!solveNow()) return;   // isSolved 1, the board and the world effects saved
-    unlockAchievement("orsoStelle");
-    removeListener();
-    solvedShown();
+    solve();
 }
 
 }  // namespace vh::minigame

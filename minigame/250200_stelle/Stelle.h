@@ -48,7 +48,6 @@ public:
     void drawInit() override;
     void start() override;
     void checkSolution() override;
-    void onSolve() override;
     void addListener() override;
     void removeListener() override;
 
@@ -77,15 +76,16 @@ public:
     bool starShown(int hole) const;
 
 protected:
-    void resetVisit() override;
+    void readParams() override;
 
 private:
     bool touchListener(int hole, const engine::TouchEvent& e);
     bool placer(const engine::TouchEvent& e);
     void showHole(int hole, int type);
     void park();
-};
 
-Stelle& stelle();
+protected:
+    const char* achievement() const override { return "orsoStelle"; }
+};
 
 }  // namespace vh::minigame

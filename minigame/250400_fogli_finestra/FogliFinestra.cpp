@@ -11,8 +11,6 @@
 
 namespace vh::minigame {
 
-FogliFinestra& fogliFinestra() { return minigameInstance<FogliFinestra>(); }
-
 const std::array<FogliFinestra::Pair, FogliFinestra::kPairs>& FogliFinestra::pairs() {
     static const std::array<Pair, kPairs> p{{{1, 2, "30"}, {1, 3, "26"}, {1, 4, "33"}, {2, 4, "31"}, {3, 4, "19"}}};
     return p;
@@ -25,7 +23,7 @@ std::vector<int> FogliFinestra::retirementFlags(int sheet) {
     return flags;
 }
 
-void FogliFinestra::resetVisit() {
+void FogliFinestra::readParams() {
     // The board: four entries, null until the sheet was brought.
     nlohmann::json board = nlohmann::json::array();
     for (int n = 0; n < kSheets; ++n) {
@@ -39,24 +37,6 @@ void FogliFinestra::resetVisit() {
     const auto it = frameparams.find("actualSolution2");
     if (it != frameparams.end() && it->is_array() && it->size() == kPairs)
         for (int i = 0; i < kPairs; ++i) indizi[i] = (*it)[i] == 1 ? 1 : 0;
-    numFogli = 0;
-    lampoSpeed = 0;
-    timer = timer2 = 0;
-    listening = false;
-    dietro.reset();
-    centro.reset();
-    davanti.reset();
-    lampo.reset();
-    baseLuce.reset();
-    mollettaSx.reset();
-    mollettaDx.reset();
-    recuperaArea.reset();
-    luceLampo.reset();
-    base.fill(nullptr);
-    foglio.fill(nullptr);
-    miniature.fill(nullptr);
-    paperAlphaAtStrike_.fill(0);
-    struck_ = false;
 }
 
 void FogliFinestra::createGroups() {
@@ -229,7 +209,6 @@ void FogliFinestra::checkFogliInutili() {
 }
 
 void FogliFinestra::gestisciOggetti(const std::string& id, const std::string& state) {
-    if (!inVisit()) return;
     static const std::array<const char*, kSheets> bring{"250417", "250419", "250421", "250423"};
     for (int n = 1; n <= kSheets; ++n)
         if (id == bring[n - 1] && !actualSolution[n - 1].is_object()) {
@@ -324,20 +303,6 @@ void FogliFinestra::writeRecord(nlohmann::json& record) {
     record["actualSolution"] = actualSolution;
     record["actualSolution2"] = indizi;
     record["isSolved"] = isSolved;
-}
-
-void FogliFinestra::clean() {
-    engine::tweens().cancelTag(kTag);
-    numFogli = 0;
-    mollettaSx.reset();
-    mollettaDx.reset();
-    for (auto* t : {&timer, &timer2}) {
-        if (*t) engine::timers().cancel(*t);
-        *t = 0;
-    }
-    daiIndizio = nullptr;
-    rimuoviTuttiFogli = nullptr;
-    levaArea = nullptr;
 }
 
 }  // namespace vh::minigame

@@ -58,10 +58,8 @@ public:
     void drawInit() override;
     void start() override;
     void checkSolution() override {}
-    void onSolve() override {}
     void addListener() override;
     void removeListener() override;
-    void clean() override;
 
     void gestisciOggetti(const std::string& id, const std::string& state);
     void checkAllFogli();
@@ -90,7 +88,7 @@ public:
     bool writingShown(int n) const { return foglio[n - 1] && foglio[n - 1]->alpha > 0; }
 
 protected:
-    void resetVisit() override;
+    void readParams() override;
     void writeRecord(nlohmann::json& record) override;
 
 private:
@@ -102,7 +100,5 @@ private:
     std::array<double, kSheets> paperAlphaAtStrike_{};
     bool struck_ = false;   // a strike began in this visit
 };
-
-FogliFinestra& fogliFinestra();
 
 }  // namespace vh::minigame

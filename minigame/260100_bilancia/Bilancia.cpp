@@ -28,10 +28,8 @@ int bit(const nlohmann::json& list, size_t i, int missing) {
 
 }  // namespace
 
-Bilancia& bilancia() { return minigameInstance<Bilancia>(); }
-
-Bilancia::RunState& Bilancia::run() {
-    static RunState state;
+Bilancia::RunLong& Bilancia::run() {
+    static RunLong state;
     return state;
 }
 
@@ -39,31 +37,10 @@ nlohmann::json Bilancia::startConfiguration() {
     return {{"livelloPolvere", 0}, {"pesiSotto", {1, 1, 0, 1, 1}}, {"pesiDestra", {0, 0, 0, 0, 0}}};
 }
 
-void Bilancia::resetVisit() {
-    pesoPolvere = pesoPesi = pesoDragged = pesoDraggedId = 0;
+void Bilancia::readParams() {
     polvereInserita = flag("polvereInserita");
     polverePresa = flag("polverePresa");
     pesoInserito = flag("pesoInserito");
-    fixTimer = 0;
-    dietro.reset();
-    centro.reset();
-    davanti.reset();
-    piattoSxGrp.reset();
-    piattoDxGrp.reset();
-    asta.reset();
-    pesi = {};
-    pesiDx = {};
-    pesiHotArea = {};
-    for (auto& g : draggableGrp)
-        if (g) g->removeSelf();
-    draggableGrp = {};
-    polvere = {};
-    dropPesoArea.reset();
-    polvereHotArea.reset();
-    polvereAtlas_.reset();
-    polvereSheet_ = nullptr;
-    poseTweens_ = {};
-    listening = false;
     if (!actualSolution.is_object()) actualSolution = startConfiguration();
 }
 
@@ -349,48 +326,31 @@ void Bilancia::changePos(int pose, engine::Ms time) {
 void Bilancia::checkSolution() {
     if (isSolved == 1) return;
     // The dust itself must lie on the pan.
-    if (polvereInserita == 1 && polverePresa != 1 && pesoPesi == 26 && pesoPolvere == 26) onSolve();
+    if (polvereInserita == 1 && polverePresa != 1 && pesoPesi == 26 && pesoPolvere == 26) solve();
     savePosition();
-}
-
-void Bilancia::onSolve() {
-    if (!solveNow()) return;   // isSolved 1, the record and 260115 saved
-    unlockAchievement("bilancia");
-    removeListener();
-    solvedShown();
 }
 
 void Bilancia::inserisciPeso() {
     pesoInserito = 1;
-    if (!inVisit()) return;
     playSound("trg_bilancia_peso", 0.5);
     if (pesi[2]) pesi[2]->alpha = 1;
-    if (hasGameUI()) gameUI().closeInventory(500);
+    gameUI().closeInventory(500);
     savePosition();
 }
 
 void Bilancia::polvereMessa() {
     polvereInserita = 1;
-    if (!inVisit()) return;
     playSound("trg_bilancia_polvere", 0.5);
     mostraPolvere(1);
 }
 
 void Bilancia::polvereTolta() {
-    if (!inVisit()) return;
     polverePresa = 1;
     run().polvereLvl = 0;
     mostraPolvere(0, true);
     savePosition();
     removeListener();
     changePos(1, 1000);
-}
-
-void Bilancia::clean() {
-    for (auto& id : poseTweens_) engine::tweens().cancel(id);
-    poseTweens_ = {};
-    engine::timers().cancel(fixTimer);
-    fixTimer = 0;
 }
 
 }  // namespace vh::minigame

@@ -37,21 +37,19 @@ public:
     static constexpr std::array<int, kWeights> kPeso{2, 11, 15, 20, 30};
     static constexpr std::array<int, 8> kLivelliPesoPolvere{0, 1, 12, 20, 26, 30, 35, 50};
 
-    // Kept for the run.
-    struct RunState {
-        RunLong<int> polvereLvl{1, OnNewGame::Keep};
-        RunLong<int> latestPos{2, OnNewGame::Keep};
+    // The run-long record: kept across visits and games.
+    struct RunLong {
+        vh::RunLong<int> polvereLvl{1, OnNewGame::Keep};
+        vh::RunLong<int> latestPos{2, OnNewGame::Keep};
     };
-    static RunState& run();
+    static RunLong& run();
 
     void createGroups() override;
     void drawInit() override;
     void start() override;
     void checkSolution() override;
-    void onSolve() override;
     void addListener() override;
     void removeListener() override;
-    void clean() override;
 
     void changePos(int pose, engine::Ms time = 1000);
     void checkPos(engine::Ms time = 1000);
@@ -83,7 +81,7 @@ public:
     bool listening = false;
 
 protected:
-    void resetVisit() override;
+    void readParams() override;
     void writeRecord(nlohmann::json& record) override;
 
 private:
@@ -91,8 +89,9 @@ private:
     std::shared_ptr<engine::ImageSheet> polvereAtlas_;
     const SheetDescriptor* polvereSheet_ = nullptr;
     std::array<engine::TweenId, 3> poseTweens_{};
-};
 
-Bilancia& bilancia();
+protected:
+    const char* achievement() const override { return "bilancia"; }
+};
 
 }  // namespace vh::minigame

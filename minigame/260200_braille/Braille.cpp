@@ -39,8 +39,6 @@ engine::TweenOptions timed(engine::Ms time, engine::Easing easing = {}, std::str
 
 }  // namespace
 
-Braille& braille() { return minigameInstance<Braille>(); }
-
 Braille::Braille() {
     solution = nlohmann::json::array();
     for (const auto& p : kStagePattern) solution.push_back(p);
@@ -49,7 +47,13 @@ Braille::Braille() {
 nlohmann::json Braille::startConfiguration() { return nlohmann::json::array({1, 0, 0, 0, 0, 0}); }
 nlohmann::json Braille::startHolders() { return nlohmann::json::array({1, 1, 0, 1, 0, 0}); }
 
-void Braille::resetVisit() {
+void Braille::init(const MinigameParams& params) {
+    backGrp = params.backGrp;
+    onStartCallBack = params.onStartCallBack;
+    Minigame::init(params);
+}
+
+void Braille::readParams() {
     readBits(actualSolution, cella, startConfiguration());
     readBits(frameparams.value("actualSolution2", nlohmann::json()), riserva, startHolders());
     const auto st = frameparams.find("stage");
@@ -57,23 +61,6 @@ void Braille::resetVisit() {
     if (stage < 1 || stage > kStages) stage = 1;
     lampadinaInserita = flag("lampadinaInserita");
     cuorePreso = flag("cuorePreso", -1);
-    pickFrom.reset();
-    dropTo.reset();
-    cilindri = {};
-    fixTimer = timerIngranaggi = timerIngranaggi2 = levaTimer = 0;
-    for (auto* g : {&sportelloGrp, &cuoreGrp, &blocchiGrp, &slotGrp, &lampadineGrp, &hotArea, &particleGrp,
-                    &cuoreBackGrp})
-        g->reset();
-    if (draggableGrp) draggableGrp->removeSelf();
-    draggableGrp.reset();
-    for (auto* i : {&sportelloChiuso, &sportelloAperto, &levaSu, &levaGiu, &cerchioPiccolo, &cerchioGrande, &denti})
-        i->reset();
-    cuorePulsante.reset();
-    lampOn = lampOff = lampSotto = lampRotte = {};
-    dropArea = pickArea = {};
-    levaHotArea.reset();
-    listening = false;
-    cleaned_ = false;
 }
 
 void Braille::writeRecord(nlohmann::json& record) {
@@ -256,7 +243,6 @@ std::shared_ptr<engine::Image>& Braille::picture(const Place& p) {
 
 void Braille::inserisciLampadina() {
     lampadinaInserita = -1;
-    if (!inVisit()) return;
     if (lampOff[0]) lampOff[0]->alpha = cella[0];
     start();
 }
@@ -423,28 +409,31 @@ void Braille::termina() {
     }
     for (int i = 0; i < kPlaces; ++i)
         if (lampRotte[i]) lampRotte[i]->alpha = riserva[i];
-    onSolve();
+    if (isSolved == 1) {
+        // A solved cabinet entered again: only its loops start.
+        removeListener();
+        savePosition();
+        startLoops();
+    } else {
+        solve();
+    }
 }
 
-void Braille::onSolve() {
-    // The first solve saves the record and the world effects in one step; a
-    // solved cabinet entered again only starts its loops.
-    const bool first = solveNow();
-    if (first) unlockAchievement("braille");
-    removeListener();
-    isSolved = 1;
-    savePosition();
+void Braille::startLoops() {
     if (cuorePreso < 1) {
         cuoreLoop.take("trg_cuore_loop", 0.8);
         cuoreLoop.resume();
     }
     liquidoLoop.take("trg_liquido_loop", 0.1);
     liquidoLoop.resume();
-    if (first) solvedShown();
+}
+
+void Braille::presentSolve() {
+    startLoops();
+    solvedShown();
 }
 
 void Braille::prendiCuore() {
-    if (!inVisit()) return;
     cuorePreso = 1;
     if (cuorePulsante) cuorePulsante->alpha = 0;
     auto& p = engine::particles();
@@ -507,10 +496,7 @@ void Braille::startParticles() {
     p.startUpdates();
 }
 
-void Braille::clean() {
-    // The heart hook and the exit both clean: the second call finds nothing.
-    if (cleaned_) return;
-    cleaned_ = true;
+void Braille::silence() {
     auto& tm = engine::timers();
     engine::tweens().cancelTag(kTag);
     liquidoLoop.stop();
@@ -526,8 +512,6 @@ void Braille::clean() {
         engine::tweens().cancel(c.turn);
         c.slide = c.turn = 0;
     }
-    backGrp.reset();
-    onStartCallBack = nullptr;
 }
 
 }  // namespace vh::minigame

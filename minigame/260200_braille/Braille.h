@@ -36,19 +36,21 @@ public:
     static constexpr const char* kTag = "denti";
     Braille();
 
-    // Set by the host before init, for the visit.
+    // From the params (backGrp, onStartCallBack), for the visit.
     std::shared_ptr<engine::Group> backGrp;
     std::function<void()> onStartCallBack;
 
     void createGroups() override;
+    // The back layer and the host's onStart come with the params.
+    void init(const MinigameParams& params) override;
     void drawInit() override;
     void start() override;
     void stop() override {}
     void checkSolution() override;
-    void onSolve() override;
     void addListener() override;
     void removeListener() override;
-    void clean() override;
+    // The heart taken: every loop, timer and tween of the cabinet stops.
+    void silence();
 
     void inserisciLampadina();
     void prendiCuore();
@@ -95,7 +97,7 @@ public:
     bool listening = false;
 
 protected:
-    void resetVisit() override;
+    void readParams() override;
     void writeRecord(nlohmann::json& record) override;
 
 private:
@@ -103,9 +105,11 @@ private:
     std::shared_ptr<engine::Image>& picture(const Place& p);
     void pictureRule();
     bool bulbFitted() const { return lampadinaInserita == -1; }
-    bool cleaned_ = false;
-};
 
-Braille& braille();
+protected:
+    const char* achievement() const override { return "braille"; }
+    void presentSolve() override;
+    void startLoops();
+};
 
 }  // namespace vh::minigame

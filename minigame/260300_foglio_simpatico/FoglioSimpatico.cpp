@@ -20,8 +20,6 @@ constexpr Band kBands[] = {{-114, -90, 1}, {-89, -59, 2}, {-58, -10, 3}, {-9, 30
 
 }  // namespace
 
-FoglioSimpatico& foglioSimpatico() { return minigameInstance<FoglioSimpatico>(); }
-
 nlohmann::json FoglioSimpatico::startConfiguration() { return nlohmann::json::array({0, 0, 0, 0, 0}); }
 
 int FoglioSimpatico::bandAt(double x, double y) {
@@ -31,14 +29,7 @@ int FoglioSimpatico::bandAt(double x, double y) {
     return 0;
 }
 
-void FoglioSimpatico::resetVisit() {
-    dietro.reset();
-    centro.reset();
-    davanti.reset();
-    foglioGrp.reset();
-    foglio.reset();
-    lines = {};
-    checkTimer = 0;
+void FoglioSimpatico::readParams() {
     canStart = flag("canStart");
     // The saved opacities as whole tenths, 0 to 10.
     for (size_t i = 0; i < kLines; ++i) {
@@ -100,7 +91,6 @@ void FoglioSimpatico::removeListener() {
 
 void FoglioSimpatico::sheetLaid() {
     canStart = -1;
-    if (!inVisit()) return;
     if (foglioGrp && isSolved != 1) foglioGrp->alpha = 1;
     start();
 }
@@ -145,18 +135,13 @@ void FoglioSimpatico::checkSolution() {
     if (isSolved == 1) return;
     for (int t : tenths_)
         if (t < 5) return;
-    onSolve();
+    solve();
 }
 
-void FoglioSimpatico::onSolve() {
-    if (!solveNow()) return;   // isSolved 1 and the record with the last opacities
-    unlockAchievement("foglioSimpatico");
-    removeListener();
+void FoglioSimpatico::presentSolve() {
     // The sheet vanishes with the module's display.
     if (mainContainer) mainContainer->alpha = 0;
     solvedShown();
 }
-
-void FoglioSimpatico::clean() { removeListener(); }
 
 }  // namespace vh::minigame

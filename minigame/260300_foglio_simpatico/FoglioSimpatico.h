@@ -33,10 +33,8 @@ public:
     void drawInit() override;
     void start() override;
     void checkSolution() override;
-    void onSolve() override;
     void addListener() override;
     void removeListener() override;
-    void clean() override;
 
     // The sheet laid while the frame is shown.
     void sheetLaid();
@@ -57,13 +55,15 @@ public:
     int canStart = 0;
 
 protected:
-    void resetVisit() override;
+    void readParams() override;
     void writeRecord(nlohmann::json& record) override;
 
 private:
     std::array<int, kLines> tenths_{};
-};
 
-FoglioSimpatico& foglioSimpatico();
+protected:
+    const char* achievement() const override { return "foglioSimpatico"; }
+    void presentSolve() override;
+};
 
 }  // namespace vh::minigame

@@ -19,8 +19,6 @@ constexpr std::array<std::array<std::pair<double, double>, 6>, 3> kAt{{
 
 }  // namespace
 
-LucerneCripta& lucerneCripta() { return minigameInstance<LucerneCripta>(); }
-
 LucerneCripta::LucerneCripta() { solution = nlohmann::json::array({1, 0, 2, 6, 0, 4, 3, 7, 1, 7, 0, 7}); }
 
 nlohmann::json LucerneCripta::startConfiguration() {
@@ -33,12 +31,7 @@ std::pair<double, double> LucerneCripta::lampPosition(int lamp) {
     return kAt[static_cast<size_t>((lamp - 1) / 6)][static_cast<size_t>((lamp - 1) % 6)];
 }
 
-void LucerneCripta::resetVisit() {
-    lucerneGrpArr.clear();
-    dietro.reset();
-    centro.reset();
-    davanti.reset();
-    listening = false;
+void LucerneCripta::readParams() {
     bool ok = actualSolution.is_array() && actualSolution.size() == kLamps;
     if (ok)
         for (const auto& v : actualSolution) ok = ok && v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() < 8;
@@ -127,14 +120,11 @@ void LucerneCripta::checkSolution() {
     if (isSolved == 1) return;
     bool match = true;
     for (size_t i = 0; i < solution.size(); ++i) match = match && actualSolution[i] == solution[i];
-    if (match) onSolve();
+    if (match) solve();
     savePosition();
 }
 
-void LucerneCripta::onSolve() {
-    if (!solveNow()) return;
-    unlockAchievement("lucerneCripta");
-    removeListener();
+void LucerneCripta::presentSolve() {
     playSound("trg_cassetto_metallo_grande_aperto", 0.4);
     solvedShown();
 }
@@ -159,15 +149,6 @@ void LucerneCripta::clear(int lamp) {
     Lamp& l = lucerneGrpArr[static_cast<size_t>(lamp - 1)];
     engine::tweens().cancel(l.pulse);
     l.pulse = 0;
-}
-
-void LucerneCripta::stopMotion() {
-    for (int n = 1; n <= static_cast<int>(lucerneGrpArr.size()); ++n) {
-        Lamp& l = lucerneGrpArr[static_cast<size_t>(n - 1)];
-        engine::tweens().cancel(l.trans);
-        l.trans = 0;
-        clear(n);
-    }
 }
 
 }  // namespace vh::minigame

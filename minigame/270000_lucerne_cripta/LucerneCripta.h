@@ -29,7 +29,6 @@ public:
     void drawInit() override;
     void start() override;
     void checkSolution() override;
-    void onSolve() override;
     void addListener() override;
     void removeListener() override;
 
@@ -38,8 +37,6 @@ public:
     void pulseIn(int lamp);
     void pulseOut(int lamp);
     void clear(int lamp);
-    // The host's exit: turns and pulses cancelled.
-    void stopMotion();
 
     static nlohmann::json startConfiguration();
     // Where lamp n (1..18) stands in the container.
@@ -57,13 +54,15 @@ public:
     bool listening = false;
 
 protected:
-    void resetVisit() override;
+    void readParams() override;
 
 private:
     int entry(int lamp) const;
     void pulseTo(int lamp, double alpha, bool thenIn);
-};
 
-LucerneCripta& lucerneCripta();
+protected:
+    const char* achievement() const override { return "lucerneCripta"; }
+    void presentSolve() override;
+};
 
 }  // namespace vh::minigame

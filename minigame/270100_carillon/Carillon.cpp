@@ -17,8 +17,6 @@ constexpr std::array<int, Carillon::kRows> kErrorNote{-1, 1, 1, -1, 1, 1, 0};
 
 }  // namespace
 
-Carillon& carillon() { return minigameInstance<Carillon>(); }
-
 Carillon::Carillon() {
     solution = nlohmann::json(goal());
 }
@@ -47,24 +45,8 @@ std::pair<double, double> Carillon::slotPoint(int row, int col, double stripX) {
     return {640 + stripX + 60.0 * col + 330, 400 - 20 + 64.0 * row - 255};
 }
 
-void Carillon::resetVisit() {
+void Carillon::readParams() {
     canStart = flag("canStart");
-    isDragging = false;
-    pickFromNota = pickFromBattuta = 0;
-    timers.clear();
-    dragTimer = undoTimer = 0;
-    pinArr.clear();
-    hotAreaArr.clear();
-    dietro.reset();
-    centro.reset();
-    davanti.reset();
-    steccheNoteGrp.reset();
-    draggable.reset();
-    levaOn.reset();
-    levaOff.reset();
-    levaButton.reset();
-    listening = leverLive = running = false;
-    stripTween_ = 0;
     // The board: the record's when it has the seven rows, else the start.
     board_ = setupInitialActualSolution();
     if (actualSolution.is_array() && actualSolution.size() >= kRows) {
@@ -206,7 +188,6 @@ void Carillon::start() {
 
 void Carillon::pinFitted() {
     canStart = -1;
-    if (!inVisit()) return;
     if (auto& p = pinArr[6][0]) p->alpha = pin(7, 1);
     start();
 }
@@ -339,9 +320,9 @@ void Carillon::levaListenerHandler(bool add) {
     levaButton->clearTouchListeners();
     leverLive = add;
     if (add) {
-        if (hasGameUI()) gameUI().show(0);
+        gameUI().show(0);
         levaButton->addTouchListener([this](const engine::TouchEvent& e) { return levaListener(e); });
-    } else if (hasGameUI()) {
+    } else {
         gameUI().hideAllButBoxTesto(0);
     }
 }
@@ -390,39 +371,22 @@ void Carillon::checkSolution() {
     if (isSolved == 1) return;
     if (board_ == goal()) {
         playSound("organ_sequence", 0.8);
-        onSolve();
+        // isSolved 1 reaches the record with the solve, in one step with its
+        // world effects, rather than only when the frame is left. The player
+        // cannot tell the two apart: the record is read only when the frame is
+        // built, and by then it holds 1 either way; the module's own isSolved is
+        // 1 from the judgement on in both. What the one step changes is a kill
+        // before the frame is left: the solve is kept, never lost.
+        solve();
     } else {
         playSound("organ_wrong", 0.8);
         addListener();
     }
 }
 
-void Carillon::onSolve() {
-    // isSolved 1 reaches the record with the solve, in one step with its
-    // world effects, rather than only when the frame is left. The player
-    // cannot tell the two apart: the record is read only when the frame is
-    // built, and by then it holds 1 either way; the module's own isSolved is
-    // 1 from the judgement on in both. What the one step changes is a kill
-    // before the frame is left: the solve is kept, never lost.
-    if (!solveNow()) return;
-    unlockAchievement("carillon");
-    removeListener();
-    solvedShown();
-}
-
-void Carillon::clean() {
-    auto& tm = engine::timers();
-    for (auto id : timers) tm.cancel(id);
-    timers.clear();
-    tm.cancel(dragTimer);
-    tm.cancel(undoTimer);
-    dragTimer = undoTimer = 0;
-    dragLoop.stop();
-    drumLoop.stop();
+void Carillon::onLeave() {
+    // The strip's place is kept for the next visit.
     savePosition();
-    engine::tweens().cancelTag(kTag);
-    engine::tweens().cancelTag(kScrewTag);
-    if (mainGrp) mainGrp->clearTouchListeners();
 }
 
 }  // namespace vh::minigame

@@ -41,10 +41,9 @@ public:
     void drawInit() override;
     void start() override;
     void checkSolution() override;
-    void onSolve() override;
     void addListener() override;
     void removeListener() override;
-    void clean() override;
+    void onLeave() override;
 
     bool placer(const engine::TouchEvent& e);
     void positionFixer();
@@ -90,7 +89,7 @@ public:
     bool running = false;
 
 protected:
-    void resetVisit() override;
+    void readParams() override;
     void writeRecord(nlohmann::json& record) override;
 
 private:
@@ -100,8 +99,9 @@ private:
     double savedX_ = kStartX;
     double prevTouchX_ = 0;
     engine::TweenId stripTween_ = 0;
-};
 
-Carillon& carillon();
+protected:
+    const char* achievement() const override { return "carillon"; }
+};
 
 }  // namespace vh::minigame

@@ -7,8 +7,6 @@
 
 namespace vh::minigame {
 
-RigaColonna& rigaColonna() { return minigameInstance<RigaColonna>(); }
-
 RigaColonna::RigaColonna() { solution = nlohmann::json::array(); }
 
 nlohmann::json RigaColonna::startConfiguration() { return nlohmann::json::array({0, 1, 0, 0, 2, 1, 3, 0, 2}); }
@@ -21,16 +19,7 @@ std::vector<int> RigaColonna::rowAndColumn(int tile) {
     return ids;
 }
 
-void RigaColonna::resetVisit() {
-    tessere.clear();
-    dietro.reset();
-    centro.reset();
-    davanti.reset();
-    tessereGrp.reset();
-    paletto_giu.reset();
-    paletto_su.reset();
-    checkTimer = 0;
-    listening = false;
+void RigaColonna::readParams() {
     mattonellaInserita = flag("mattonellaInserita");
     bool ok = actualSolution.is_array() && actualSolution.size() == kTiles;
     if (ok)
@@ -160,29 +149,17 @@ void RigaColonna::checkSolution() {
     if (isSolved == 1) return;
     bool allGreen = true;
     for (const auto& v : actualSolution) allGreen = allGreen && v.get<int>() % 2 == 0;
-    if (allGreen) onSolve();
+    if (allGreen) solve();
     savePosition();
 }
 
-void RigaColonna::onSolve() {
-    if (!solveNow()) return;
-    unlockAchievement("rigaColonna");
-    removeListener();
+void RigaColonna::presentSolve() {
     playSound("trg_sportellino_metallo_slide", 0.5);
     engine::TweenOptions o;
     o.time = 500;
     if (paletto_giu) engine::tweens().to(paletto_giu, {{"x", -800}}, o);
     if (paletto_su) engine::tweens().to(paletto_su, {{"x", 800}}, o);
     solvedShown();
-}
-
-void RigaColonna::stopMotion() {
-    engine::timers().cancel(checkTimer);
-    checkTimer = 0;
-    for (auto& t : tessere) {
-        engine::tweens().cancel(t.trans);
-        t.trans = 0;
-    }
 }
 
 }  // namespace vh::minigame

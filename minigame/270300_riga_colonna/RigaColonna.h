@@ -32,15 +32,12 @@ public:
     void drawInit() override;
     void start() override;
     void checkSolution() override;
-    void onSolve() override;
     void addListener() override;
     void removeListener() override;
 
     bool touched(int tile, const engine::TouchEvent& e);
     void rotate(const std::vector<int>& tileIds);
     void checkColor();
-    // The host's exit: the settle timer and the turns cancelled.
-    void stopMotion();
 
     // The tiles a tap on `tile` turns, in tile order.
     static std::vector<int> rowAndColumn(int tile);
@@ -60,12 +57,14 @@ public:
     bool listening = false;
 
 protected:
-    void resetVisit() override;
+    void readParams() override;
 
 private:
     void turnStep(int tile, int step);
-};
 
-RigaColonna& rigaColonna();
+protected:
+    const char* achievement() const override { return "rigaColonna"; }
+    void presentSolve() override;
+};
 
 }  // namespace vh::minigame

@@ -28,33 +28,8 @@ engine::TweenOptions tagged(engine::Ms time, engine::Ms delay = 0, engine::Easin
 
 }  // namespace
 
-Tombino& tombino() { return minigameInstance<Tombino>(); }
-
-void Tombino::resetVisit() {
+void Tombino::readParams() {
     if (!actualSolution.is_number()) actualSolution = kStartAngle;
-    dietro.reset();
-    centro.reset();
-    davanti.reset();
-    backGrp.reset();
-    lameGrp.reset();
-    ruota_segni.reset();
-    ruotaGlow.reset();
-    lettereGlow.reset();
-    zampe.reset();
-    zampe_su.reset();
-    spilla.reset();
-    lava.reset();
-    pozzo.reset();
-    occhio.reset();
-    tentacoli.reset();
-    disco.reset();
-    moveTimer = mostraHudTimer = cambiaScenaTimer = 0;
-    snapTween_ = 0;
-    listening = false;
-    snapping = false;
-    hasPrevX_ = false;
-    prevX_ = 0;
-    direction_ = 1;
 }
 
 double Tombino::angle() const { return ruota_segni ? ruota_segni->rotation : actualSolution.get<double>(); }
@@ -219,25 +194,20 @@ void Tombino::checkSolution() {
 }
 
 void Tombino::inserisciSpilla() {
-    if (!inVisit() || isSolved == 1) return;
+    if (isSolved == 1) return;
     if (spilla) spilla->alpha = 1;
-    onSolve();
+    solve();
 }
 
-void Tombino::onSolve() {
-    if (!solveNow()) return;   // isSolved 1, the record and the objects of 280000 saved
+void Tombino::presentSolve() {
     snapping = false;
     closingSequence();
 }
 
 void Tombino::closingSequence() {
     auto& tw = engine::tweens();
-    unlockAchievement("tombinoFine");
-    if (hasGameUI()) {
-        gameUI().closeInventory(500);
-        gameUI().hide();
-    }
-    removeListener();
+    gameUI().closeInventory(500);
+    gameUI().hide();
     if (zampe_su) zampe_su->alpha = 1;
     if (zampe) zampe->alpha = 0;
     if (tentacoli) tentacoli->alpha = 0;
@@ -284,23 +254,14 @@ void Tombino::closingSequence() {
 
     auto& tm = engine::timers();
     mostraHudTimer = tm.performWithDelay(kHudBackAt, [] {
-        if (hasGameUI()) gameUI().show();
+        gameUI().show();
     });
     cambiaScenaTimer = tm.performWithDelay(kSceneChangeAt, [] { gotoScene("280000"); });
 }
 
-void Tombino::clean() {
+void Tombino::onLeave() {
+    // A snap under way lands its angle and its check.
     finishSnap(true);
-    auto& tm = engine::timers();
-    tm.cancel(mostraHudTimer);
-    tm.cancel(cambiaScenaTimer);
-    tm.cancel(moveTimer);
-    mostraHudTimer = cambiaScenaTimer = moveTimer = 0;
-    engine::tweens().cancelTag(kTag);
-    canaleAudio.stop();
-    if (backGrp) backGrp->removeSelf();
-    backGroup.reset();
-    setStato = nullptr;
 }
 
 }  // namespace vh::minigame

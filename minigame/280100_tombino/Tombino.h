@@ -44,10 +44,9 @@ public:
     void drawInit() override;
     void start() override;
     void checkSolution() override;
-    void onSolve() override;
     void addListener() override;
     void removeListener() override;
-    void clean() override;
+    void onLeave() override;
 
     // The brooch fitted.
     void inserisciSpilla();
@@ -68,7 +67,7 @@ public:
     bool snapping = false;
 
 protected:
-    void resetVisit() override;
+    void readParams() override;
 
 private:
     void finishSnap(bool fromExit);
@@ -77,8 +76,10 @@ private:
     bool hasPrevX_ = false;
     double direction_ = 1;
     engine::TweenId snapTween_ = 0;
-};
 
-Tombino& tombino();
+protected:
+    const char* achievement() const override { return "tombinoFine"; }
+    void presentSolve() override;
+};
 
 }  // namespace vh::minigame

@@ -7,6 +7,8 @@
 #include <functional>
 
 #include "Fixture.h"
+#include "tests/puzzles21_25/AsTheFrame.h"
+#include "rooms/PuzzleHost.h"
 #include "support/PuzzleContract.h"
 #include "minigame/210300_tomba/Tomba.h"
 #include "minigame/240200_esagoni/Esagoni.h"
@@ -71,16 +73,16 @@ void press(P22Test& t, engine::Ms ms) {
 void mortarHit(P22Test& t, size_t i) {
     t.step(520);
     engine::CollisionEvent e;
-    if (!mortaio().holdTouch) mortaio().holdTouch = 0;   // the finger holds the pestle
-    e.self = mortaio().pestleBodyOfVisit;
-    e.other = mortaio().elementi.at(i).body;
+    if (!vh::shownPuzzle<vh::minigame::Mortaio>().holdTouch) vh::shownPuzzle<vh::minigame::Mortaio>().holdTouch = 0;   // the finger holds the pestle
+    e.self = vh::shownPuzzle<vh::minigame::Mortaio>().pestleBodyOfVisit;
+    e.other = vh::shownPuzzle<vh::minigame::Mortaio>().elementi.at(i).body;
     e.force = 20;
-    mortaio().onPostCollision(e);
+    puzzletest::asTheFrame([&] { vh::shownPuzzle<vh::minigame::Mortaio>().onPostCollision(e); });
     t.step(20);
 }
 void strikeNow(P22Test& t) {
-    fogliFinestra().accendiLampo();
-    t.step(fogliFinestra().lampoSpeed + 400);
+    puzzletest::asTheFrame([&] { vh::shownPuzzle<vh::minigame::FogliFinestra>().accendiLampo(); });
+    t.step(vh::shownPuzzle<vh::minigame::FogliFinestra>().lampoSpeed + 400);
 }
 std::string mortarRecord(int fungo2, int solved = 0) {
     nlohmann::json list = nlohmann::json::array();
@@ -115,16 +117,16 @@ std::vector<Case> cases() {
     starsSolved[3] = 2;
     starsSolved[10] = 0;
     return {
-        {"graveLock210300", 210300, [] () -> vh::Minigame& { return tomba(); }, {{210311, -1}, {210313, -1}}, "",
-         [](P22Test&) { return nlohmann::json(tomba().ringAngle()); }, 0.0, [](P22Test& t) { turnRing(t, 100); },
+        {"graveLock210300", 210300, [] () -> vh::Minigame& { return vh::shownPuzzle<vh::minigame::Tomba>(); }, {{210311, -1}, {210313, -1}}, "",
+         [](P22Test&) { return nlohmann::json(vh::shownPuzzle<vh::minigame::Tomba>().ringAngle()); }, 0.0, [](P22Test& t) { turnRing(t, 100); },
          Tomba::kStep, "", {{210311, -1}, {210313, -1}, {210312, 1}},
          [](P22Test& t) { t.useItem("tassello", kTileSlot); }, tombaSolved, {{210314, 0}},
          [](P22Test& t) {
              t.useItem("frammento", kFragment);
              t.useItem("ruota", kWheel);
          }},
-        {"hexagonDoor240200", 240200, [] () -> vh::Minigame& { return esagoni(); }, {}, "",
-         [](P22Test&) { return esagoni().actualSolution; }, Esagoni::startConfiguration(),
+        {"hexagonDoor240200", 240200, [] () -> vh::Minigame& { return vh::shownPuzzle<vh::minigame::Esagoni>(); }, {}, "",
+         [](P22Test&) { return vh::shownPuzzle<vh::minigame::Esagoni>().actualSolution; }, Esagoni::startConfiguration(),
          [](P22Test& t) {
              raiseBoard(t);
              tapTile(t, 1);
@@ -138,31 +140,31 @@ std::vector<Case> cases() {
          [](P22Test& t) { tapTile(t, 20); },
          nlohmann::json{{"actualSolution", solvedHex}, {"isSolved", 1}, {"altezzaLavagna", -300}}.dump(),
          {{240006, 0}, {240211, 0}}, nullptr},
-        {"mortar240400", 240400, [] () -> vh::Minigame& { return mortaio(); }, {}, R"({"pestelloAttivo":1})",
-         [](P22Test&) { return nlohmann::json(mortaio().elementi.size()); }, 0,
+        {"mortar240400", 240400, [] () -> vh::Minigame& { return vh::shownPuzzle<vh::minigame::Mortaio>(); }, {}, R"({"pestelloAttivo":1})",
+         [](P22Test&) { return nlohmann::json(vh::shownPuzzle<vh::minigame::Mortaio>().elementi.size()); }, 0,
          [](P22Test& t) {
              t.useItem("peyote", kPeyote);
              t.step(100);
          },
          1, mortarRecord(1), {}, [](P22Test& t) {
-             mortarHit(t, mortaio().elementi.size() - 1);
+             mortarHit(t, vh::shownPuzzle<vh::minigame::Mortaio>().elementi.size() - 1);
              mortarHit(t, 0);
          },
          mortarRecord(0, 1), {}, [](P22Test& t) { t.useItem("pestello", kPestle); }},
-        {"telegraph250100", 250100, [] () -> vh::Minigame& { return telegrafo(); }, {}, R"({"canStart":1,"isSolved":0})",
-         [](P22Test&) { return nlohmann::json(telegrafo().listening); }, true, [](P22Test& t) { press(t, 100); }, true,
+        {"telegraph250100", 250100, [] () -> vh::Minigame& { return vh::shownPuzzle<vh::minigame::Telegrafo>(); }, {}, R"({"canStart":1,"isSolved":0})",
+         [](P22Test&) { return nlohmann::json(vh::shownPuzzle<vh::minigame::Telegrafo>().listening); }, true, [](P22Test& t) { press(t, 100); }, true,
          R"({"canStart":1,"isSolved":0})", {},
          [](P22Test& t) {
              for (int s : {0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 0}) press(t, s == 0 ? 100 : 400);
          },
          R"({"canStart":1,"isSolved":1})", {{250114, 0}}, [](P22Test& t) { t.useItem("molla", kSpring); }},
-        {"starBoard250200", 250200, [] () -> vh::Minigame& { return stelle(); }, {}, "",
-         [](P22Test&) { return stelle().actualSolution; }, stars, [](P22Test& t) { moveStar(t, 9, 2); }, starsMoved,
+        {"starBoard250200", 250200, [] () -> vh::Minigame& { return vh::shownPuzzle<vh::minigame::Stelle>(); }, {}, "",
+         [](P22Test&) { return vh::shownPuzzle<vh::minigame::Stelle>().actualSolution; }, stars, [](P22Test& t) { moveStar(t, 9, 2); }, starsMoved,
          nlohmann::json{{"actualSolution", starsNear}, {"isSolved", 0}}.dump(), {},
          [](P22Test& t) { moveStar(t, 11, 4); }, nlohmann::json{{"actualSolution", starsSolved}, {"isSolved", 1}}.dump(),
          {{250012, 1}, {250024, 0}, {250211, 0}, {250212, 0}}, nullptr},
-        {"windowSheets250400", 250400, [] () -> vh::Minigame& { return fogliFinestra(); }, {}, "",
-         [](P22Test&) { return fogliFinestra().actualSolution; }, nlohmann::json::array({nullptr, nullptr, nullptr, nullptr}),
+        {"windowSheets250400", 250400, [] () -> vh::Minigame& { return vh::shownPuzzle<vh::minigame::FogliFinestra>(); }, {}, "",
+         [](P22Test&) { return vh::shownPuzzle<vh::minigame::FogliFinestra>().actualSolution; }, nlohmann::json::array({nullptr, nullptr, nullptr, nullptr}),
          [](P22Test& t) { t.useItem("foglio2", kSheetSpots[1]); },
          nlohmann::json::array({nullptr, {{"visibile", 1}, {"esiste", 1}}, nullptr, nullptr}),
          sheetsRecord({1, 1, 1, 1, 0}, false), {}, [](P22Test& t) { strikeNow(t); }, sheetsRecord({1, 1, 1, 1, 1}, true),
@@ -182,8 +184,8 @@ protected:
         // The mortar's hits here are synthetic: its world stands still, and
         // the pestle goes in only then.
         if (GetParam().frame == 240400) {
-            mortaio().world.lock()->pause();
-            if (pestle && mortaio().isSolved == 0) mortaio().inserisciPestello();
+            vh::shownPuzzle<vh::minigame::Mortaio>().world.lock()->pause();
+            if (pestle && vh::shownPuzzle<vh::minigame::Mortaio>().isSolved == 0) puzzletest::asTheFrame([&] { vh::shownPuzzle<vh::minigame::Mortaio>().inserisciPestello(); });
         }
         step(100);
     }
@@ -224,10 +226,10 @@ TEST_P(Contract, ASolvedPuzzleReenteredShowsItsEndAndWritesNothing) {
     EXPECT_EQ(c.module().isSolved, 1);
     if (c.frame != 240400) c.move(*this);   // (no ingredient goes into a solved mortar)
     step(8000);
+    EXPECT_FALSE(c.module().solvedThisVisit());
     enterFrame("10500");
     EXPECT_EQ(effectsNow(), before);
     EXPECT_EQ(record(c.frame), nlohmann::json::parse(c.solvedRecord));
-    EXPECT_FALSE(c.module().solvedThisVisit());
 }
 
 TEST_P(Contract, FittingTheMissingPieceWhileOpenMakesItPlayableAtOnce) {
@@ -238,10 +240,10 @@ TEST_P(Contract, FittingTheMissingPieceWhileOpenMakesItPlayableAtOnce) {
     c.move(*this);
     if (c.frame == 240400) {
         // The ingredient lies there; the pestle in, a hit grinds it.
-        EXPECT_FALSE(mortaio().pestello);
+        EXPECT_FALSE(vh::shownPuzzle<vh::minigame::Mortaio>().pestello);
         c.fit(*this);
         mortarHit(*this, 0);
-        EXPECT_EQ(mortaio().elementi.size(), 2u);
+        EXPECT_EQ(vh::shownPuzzle<vh::minigame::Mortaio>().elementi.size(), 2u);
         return;
     }
     EXPECT_NE(c.look(*this), c.afterMove);

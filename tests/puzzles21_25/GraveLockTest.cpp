@@ -3,13 +3,15 @@
 #include <cmath>
 
 #include "Fixture.h"
+#include "rooms/PuzzleHost.h"
 #include "minigame/210300_tomba/Tomba.h"
 
 namespace p22test {
 namespace {
 
 using vh::minigame::Tomba;
-using vh::minigame::tomba;
+// The puzzle of the frame shown, made by its host.
+vh::minigame::Tomba& tomba() { return vh::shownPuzzle<vh::minigame::Tomba>(); }
 
 constexpr double kY = 300;   // drags run along this line, over the mechanism
 

@@ -1,5 +1,6 @@
 // Frame 240200, the hexagon door and its blackboard.
 #include "Fixture.h"
+#include "rooms/PuzzleHost.h"
 #include "minigame/240200_esagoni/Esagoni.h"
 #include "minigame/board/PuzzleLoop.h"
 
@@ -7,7 +8,8 @@ namespace p22test {
 namespace {
 
 using vh::minigame::Esagoni;
-using vh::minigame::esagoni;
+// The puzzle of the frame shown, made by its host.
+vh::minigame::Esagoni& esagoni() { return vh::shownPuzzle<vh::minigame::Esagoni>(); }
 
 // Tile n on the canvas.
 std::pair<double, double> tileAt(int n) {

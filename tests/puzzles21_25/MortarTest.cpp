@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "Fixture.h"
+#include "tests/puzzles21_25/AsTheFrame.h"
+#include "rooms/PuzzleHost.h"
 #include "engine/physics/Physics.h"
 #include "minigame/240400_mortaio/Mortaio.h"
 
@@ -12,7 +14,8 @@ namespace p22test {
 namespace {
 
 using vh::minigame::Mortaio;
-using vh::minigame::mortaio;
+// The puzzle of the frame shown, made by its host.
+vh::minigame::Mortaio& mortaio() { return vh::shownPuzzle<vh::minigame::Mortaio>(); }
 
 std::string piecesRecord(const std::vector<std::pair<std::string, int>>& pieces, int pestle = 0, int solved = 0) {
     nlohmann::json list = nlohmann::json::array();
@@ -43,7 +46,7 @@ public:
         ASSERT_EQ(sceneName(), "240400");
         if (still) {
             mortaio().world.lock()->pause();
-            mortaio().inserisciPestello();
+            puzzletest::asTheFrame([&] { mortaio().inserisciPestello(); });
         }
         step(100);   // every piece has its body
     }
@@ -57,7 +60,7 @@ public:
         e.self = mortaio().pestleBodyOfVisit;
         e.other = std::move(other);
         e.force = force;
-        mortaio().onPostCollision(e);
+        puzzletest::asTheFrame([&] { mortaio().onPostCollision(e); });
         step(1000.0 / 60.0);
     }
     void hitPiece(size_t i, double force = 20) { hit(mortaio().elementi.at(i).body, force); }

@@ -1,12 +1,14 @@
 // Frame 250200, the star board: drags, drops, the solve and the fingers.
 #include "Fixture.h"
+#include "rooms/PuzzleHost.h"
 #include "minigame/250200_stelle/Stelle.h"
 
 namespace p22test {
 namespace {
 
 using vh::minigame::Stelle;
-using vh::minigame::stelle;
+// The puzzle of the frame shown, made by its host.
+vh::minigame::Stelle& stelle() { return vh::shownPuzzle<vh::minigame::Stelle>(); }
 
 double hx(int hole) { return 640 + Stelle::holes()[hole - 1].x; }
 double hy(int hole) { return 400 + Stelle::holes()[hole - 1].y; }

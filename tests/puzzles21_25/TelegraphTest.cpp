@@ -1,13 +1,15 @@
 // Frame 250100, the Morse telegraph: presses, the twelve-symbol check, the
 // key's touch focus and the spring.
 #include "Fixture.h"
+#include "rooms/PuzzleHost.h"
 #include "minigame/250100_telegrafo/Telegrafo.h"
 
 namespace p22test {
 namespace {
 
 using vh::minigame::Telegrafo;
-using vh::minigame::telegrafo;
+// The puzzle of the frame shown, made by its host.
+vh::minigame::Telegrafo& telegrafo() { return vh::shownPuzzle<vh::minigame::Telegrafo>(); }
 
 constexpr double kX = 390, kY = 480;   // the key's centre
 const char* kLive = R"({"canStart":1})";

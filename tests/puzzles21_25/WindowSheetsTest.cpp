@@ -2,13 +2,16 @@
 // sheets, the pages given at strikes, retirement, completion, the touches
 // that pass to the hotspots beneath.
 #include "Fixture.h"
+#include "tests/puzzles21_25/AsTheFrame.h"
+#include "rooms/PuzzleHost.h"
 #include "minigame/250400_fogli_finestra/FogliFinestra.h"
 
 namespace p22test {
 namespace {
 
 using vh::minigame::FogliFinestra;
-using vh::minigame::fogliFinestra;
+// The puzzle of the frame shown, made by its host.
+vh::minigame::FogliFinestra& fogliFinestra() { return vh::shownPuzzle<vh::minigame::FogliFinestra>(); }
 
 class WindowSheets : public P22Test {
 public:
@@ -25,7 +28,7 @@ public:
     // One strike now, run to its end and the 310 ms after it.
     void strike() {
         calm();
-        fogliFinestra().accendiLampo();
+        puzzletest::asTheFrame([&] { fogliFinestra().accendiLampo(); });
         step(fogliFinestra().lampoSpeed + 30 + 320);
     }
     void bring(int n) {
@@ -134,7 +137,7 @@ TEST_F(WindowSheets, ATakeDownSoundsForEverySheetInThePuzzleAndRetiresTheReadOne
 
 TEST_F(WindowSheets, TouchesDuringAStrikeAndFor310MsAfterDoNothing) {
     enter({{250400, broughtRecord()}});
-    fogliFinestra().accendiLampo();
+    puzzletest::asTheFrame([&] { fogliFinestra().accendiLampo(); });
     hangNow(1);
     EXPECT_TRUE(thumbShown(1));
     step(fogliFinestra().lampoSpeed + 30 + 200);

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "minigame/260100_bilancia/Bilancia.h"
+#include "rooms/PuzzleHost.h"
 #include "minigame/260200_braille/Braille.h"
 #include "minigame/260300_foglio_simpatico/FoglioSimpatico.h"
 #include "minigame/270000_lucerne_cripta/LucerneCripta.h"
@@ -52,7 +53,7 @@ std::vector<Case> cases() {
         return nlohmann::json{{"actualSolution", Carillon::goal()}, {"isSolved", 0}, {"stecchePositionX", -780}}.dump();
     };
     return {
-        {"balance260100", 260100, []() -> Minigame& { return bilancia(); }, {{260114, 1}},
+        {"balance260100", 260100, []() -> Minigame& { return vh::shownPuzzle<vh::minigame::Bilancia>(); }, {{260114, 1}},
          [](Puzzles2628& t) {
              t.tapNamed("polvereHotArea");
              t.step(1100);
@@ -68,7 +69,7 @@ std::vector<Case> cases() {
              t.step(1100);
          },
          {{260115, 0}}},
-        {"braille260200", 260200, []() -> Minigame& { return braille(); }, {{260211, -1}},
+        {"braille260200", 260200, []() -> Minigame& { return vh::shownPuzzle<vh::minigame::Braille>(); }, {{260211, -1}},
          [](Puzzles2628& t) { dragNamed(t, "holder1", "socket2"); },
          [](Puzzles2628&, const nlohmann::json& r) {
              EXPECT_EQ(r["actualSolution"], nlohmann::json({1, 1, 0, 0, 0, 0}));
@@ -81,7 +82,7 @@ std::vector<Case> cases() {
              t.step(100);
          },
          {{260015, -1}, {260113, -1}, {260212, 0}, {260012, 2}, {260111, 2}}},
-        {"ink260300", 260300, []() -> Minigame& { return foglioSimpatico(); }, {{260312, -1}},
+        {"ink260300", 260300, []() -> Minigame& { return vh::shownPuzzle<vh::minigame::FoglioSimpatico>(); }, {{260312, -1}},
          [](Puzzles2628& t) {
              t.drag(640, 400, 975, 450);   // the sheet to band 1
              t.step(500);
@@ -96,7 +97,7 @@ std::vector<Case> cases() {
              t.step(600);
          },
          {{260305, 0}}},
-        {"cryptLamps270000", 270000, []() -> Minigame& { return lucerneCripta(); }, {},
+        {"cryptLamps270000", 270000, []() -> Minigame& { return vh::shownPuzzle<vh::minigame::LucerneCripta>(); }, {},
          [](Puzzles2628& t) {
              t.tapNamed("lucerna1");
              t.step(400);
@@ -105,7 +106,7 @@ std::vector<Case> cases() {
          R"({"actualSolution":[1,0,2,6,0,4,3,7,1,7,0,6,0,0,0,0,0,0],"isSolved":0})",
          [](Puzzles2628& t) { t.tapNamed("lucerna12"); },
          {{270012, 0}, {270008, -1}, {270009, -1}, {270010, -1}}},
-        {"musicBox270100", 270100, []() -> Minigame& { return carillon(); }, {{270111, -1}},
+        {"musicBox270100", 270100, []() -> Minigame& { return vh::shownPuzzle<vh::minigame::Carillon>(); }, {{270111, -1}},
          [](Puzzles2628& t) {
              auto a = Carillon::slotPoint(1, 7, -780), b = Carillon::slotPoint(1, 8, -780);
              t.drag(a.first, a.second, b.first, b.second);
@@ -121,7 +122,7 @@ std::vector<Case> cases() {
              t.step(7500);
          },
          {{270011, 0}, {270012, -1}}},
-        {"rowsColumns270300", 270300, []() -> Minigame& { return rigaColonna(); }, {{270311, -1}},
+        {"rowsColumns270300", 270300, []() -> Minigame& { return vh::shownPuzzle<vh::minigame::RigaColonna>(); }, {{270311, -1}},
          [](Puzzles2628& t) {
              t.tapNamed("tessera1");
              t.step(1300);
@@ -133,7 +134,7 @@ std::vector<Case> cases() {
              t.step(1300);
          },
          {{270312, 0}, {270211, 1}}},
-        {"manhole280100", 280100, []() -> Minigame& { return tombino(); }, {},
+        {"manhole280100", 280100, []() -> Minigame& { return vh::shownPuzzle<vh::minigame::Tombino>(); }, {},
          [](Puzzles2628& t) {
              t.drag(800, 300, 500, 300);   // 60 - 30 degrees
              t.step(300);

@@ -2,6 +2,8 @@
 #include <sqlite3.h>
 
 #include "engine/scene/Scene.h"
+#include "tests/puzzles21_25/AsTheFrame.h"
+#include "rooms/PuzzleHost.h"
 #include "minigame/260100_bilancia/Bilancia.h"
 #include "minigame/260200_braille/Braille.h"
 #include "minigame/260300_foglio_simpatico/FoglioSimpatico.h"
@@ -26,7 +28,7 @@ const std::string kWeightBrought =
 TEST_F(Puzzles2628, BalanceFirstVisitWeighsTheLevelWithoutDustAndTipsToIt) {
     startPuzzles();
     enterFrame(260100);
-    auto& m = bilancia();
+    auto& m = vh::shownPuzzle<vh::minigame::Bilancia>();
     EXPECT_EQ(m.pesoPolvere, 1);
     EXPECT_EQ(*Bilancia::run().latestPos, 3);
     EXPECT_EQ(m.polvere[0]->alpha, 1);
@@ -37,7 +39,7 @@ TEST_F(Puzzles2628, BalanceFirstVisitWeighsTheLevelWithoutDustAndTipsToIt) {
 TEST_F(Puzzles2628, BalanceDustAreaPassesTheTouchToTheHotspotBeneathUntilTheDustIsIn) {
     startPuzzles();
     enterFrame(260100);
-    auto& m = bilancia();
+    auto& m = vh::shownPuzzle<vh::minigame::Bilancia>();
     tap(kDustX, kDustY);   // the rule beneath puts the dust in
     EXPECT_EQ(state(260114), 1);
     EXPECT_EQ(m.polvereInserita, 1);
@@ -81,7 +83,7 @@ TEST_P(BalancePan, TheBeamTiltsAndOnlyElevenAndFifteenSolve) {
     }
     step(1200);
     EXPECT_EQ(*Bilancia::run().latestPos, c.pose);
-    EXPECT_EQ(bilancia().isSolved, c.solved ? 1 : 0);
+    EXPECT_EQ(vh::shownPuzzle<vh::minigame::Bilancia>().isSolved, c.solved ? 1 : 0);
     EXPECT_EQ(state(260115), c.solved ? 0 : 5);
     EXPECT_EQ(achieved("bilancia"), c.solved);
 }
@@ -100,7 +102,7 @@ TEST_F(Puzzles2628, BalanceAWeightLetGoAwayFromThePanReturnsToTheShelf) {
     ASSERT_TRUE(a);
     drag(a->first, a->second, 300, 200);
     step(100);
-    auto& m = bilancia();
+    auto& m = vh::shownPuzzle<vh::minigame::Bilancia>();
     EXPECT_EQ(m.pesi[1]->alpha, 1);
     EXPECT_EQ(m.pesiDx[1]->alpha, 0);
     EXPECT_EQ(m.pesoPesi, 0);
@@ -118,7 +120,7 @@ TEST_F(Puzzles2628, BalanceInASecondGameOfTheRunTheKeptLevelNeverSolvesWithoutTh
     vh::vhdb().setFrameParams(260100, nlohmann::json::parse(kWeightBrought));
     set(260114, 0);
     enterFrame(260100);
-    auto& m = bilancia();
+    auto& m = vh::shownPuzzle<vh::minigame::Bilancia>();
     EXPECT_EQ(*Bilancia::run().polvereLvl, 4);
     EXPECT_EQ(m.pesoPolvere, 26);
     for (int w : {2, 3}) {
@@ -139,7 +141,7 @@ TEST_F(Puzzles2628, BalanceDustTakenEmptiesThePanAndTakesNoTouches) {
                  {{260100, R"({"actualSolution":{"pesiSotto":[1,0,0,1,1],"pesiDestra":[0,1,1,0,0]},"pesoInserito":1,"isSolved":1})"}});
     set(260115, 0);
     enterFrame(260100);
-    auto& m = bilancia();
+    auto& m = vh::shownPuzzle<vh::minigame::Bilancia>();
     EXPECT_TRUE(m.listening);   // a solved scale whose dust is there still takes touches
     tap(kDustX, kDustY);        // through the dust area, the rule takes the dust
     EXPECT_EQ(state(260115), 1);
@@ -166,11 +168,11 @@ TEST_F(Puzzles2628, BalanceTheWeighedDustCanBeTakenOnALaterVisit) {
     ASSERT_EQ(state(260115), 0);
     enterFrame(10000);
     enterFrame(260100);
-    ASSERT_TRUE(bilancia().listening);
+    ASSERT_TRUE(vh::shownPuzzle<vh::minigame::Bilancia>().listening);
     tap(kDustX, kDustY);
     EXPECT_EQ(state(260115), 1);
-    EXPECT_EQ(bilancia().pesoPolvere, 0);
-    EXPECT_FALSE(bilancia().listening);
+    EXPECT_EQ(vh::shownPuzzle<vh::minigame::Bilancia>().pesoPolvere, 0);
+    EXPECT_FALSE(vh::shownPuzzle<vh::minigame::Bilancia>().listening);
 }
 
 // ---- 260200 the Braille cell ---------------------------------------------------------
@@ -178,7 +180,7 @@ TEST_F(Puzzles2628, BalanceTheWeighedDustCanBeTakenOnALaterVisit) {
 TEST_F(Puzzles2628, BrailleBeforeTheBulbNothingReacts) {
     startPuzzles();
     enterFrame(260200);
-    auto& m = braille();
+    auto& m = vh::shownPuzzle<vh::minigame::Braille>();
     EXPECT_FALSE(m.listening);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(m.lampOff[i]->alpha, 0) << i;
     EXPECT_EQ(m.lampSotto[0]->alpha, 1);
@@ -210,9 +212,9 @@ TEST_P(BrailleBulbs, ABulbMovesOnlyToAFreePlace) {
     if (c.from == c.to) tap(a->first, a->second);
     else drag(a->first, a->second, b->first, b->second);
     step(100);
-    EXPECT_EQ(braille().cella, c.cella);
-    EXPECT_EQ(braille().riserva, c.riserva);
-    EXPECT_FALSE(braille().pickFrom);
+    EXPECT_EQ(vh::shownPuzzle<vh::minigame::Braille>().cella, c.cella);
+    EXPECT_EQ(vh::shownPuzzle<vh::minigame::Braille>().riserva, c.riserva);
+    EXPECT_FALSE(vh::shownPuzzle<vh::minigame::Braille>().pickFrom);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -228,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Puzzles2628, BrailleAWrongFifthLetterBringsAllCylindersBack) {
     startPuzzles({{260211, -1}}, {{260200, R"({"actualSolution":[1,0,0,0,0,0],"actualSolution2":[1,1,0,1,0,0],"stage":5,"isSolved":0})"}});
     enterFrame(260200);
-    auto& m = braille();
+    auto& m = vh::shownPuzzle<vh::minigame::Braille>();
     for (int n = 0; n < 4; ++n) EXPECT_TRUE(m.cilindri[n].stato) << n;
     tapNamed("leva");
     step(800);
@@ -237,11 +239,11 @@ TEST_F(Puzzles2628, BrailleAWrongFifthLetterBringsAllCylindersBack) {
     EXPECT_EQ(record(260200)["stage"], 1);
 }
 
-TEST_F(Puzzles2628, BrailleCleanTwiceIsHarmlessAndTheHeartLeadsToTheFlashback) {
+TEST_F(Puzzles2628, BrailleSilencedTwiceIsHarmlessAndTheHeartLeadsToTheFlashback) {
     startPuzzles({{260211, -1}, {260212, 0}}, {{260200, R"({"actualSolution":[0,1,1,1,0,0],"actualSolution2":[1,0,0,0,0,0],"stage":5,"isSolved":1})"}});
     enterFrame(260200);
-    braille().clean();
-    braille().clean();
+    vh::shownPuzzle<vh::minigame::Braille>().silence();
+    vh::shownPuzzle<vh::minigame::Braille>().silence();
     tap(1230, 450);   // the heart taken
     EXPECT_EQ(state(260212), 1);
     step(1900);
@@ -305,7 +307,7 @@ TEST(Puzzles2628Ink, TheBandsAndTheirEdges) {
 TEST_F(Puzzles2628, InkElevenRaisesStopAtFull) {
     startPuzzles({{260312, -1}});
     enterFrame(260300);
-    auto& m = foglioSimpatico();
+    auto& m = vh::shownPuzzle<vh::minigame::FoglioSimpatico>();
     std::vector<double> seen;
     for (int i = 0; i < 11; ++i) {
         m.showLine(2);
@@ -326,7 +328,7 @@ TEST_F(Puzzles2628, InkElevenRaisesStopAtFull) {
 TEST_F(Puzzles2628, InkEveryTickWritesTheRecordAlsoBeforeTheSheetIsLaid) {
     startPuzzles();
     enterFrame(260300);
-    ASSERT_EQ(foglioSimpatico().foglioGrp->alpha, 0);
+    ASSERT_EQ(vh::shownPuzzle<vh::minigame::FoglioSimpatico>().foglioGrp->alpha, 0);
     const nlohmann::json unchanged = {{"actualSolution", {0, 0, 0, 0, 0}}, {"isSolved", 0}};
     step(FoglioSimpatico::kTickMs + 10);
     EXPECT_EQ(record(260300), unchanged);
@@ -336,7 +338,7 @@ TEST_F(Puzzles2628, InkEveryTickWritesTheRecordAlsoBeforeTheSheetIsLaid) {
     EXPECT_EQ(record(260300), unchanged);
     // With the sheet laid and away from every band: unchanged, written again.
     vh::vhdb().setFrameParams(260300, nlohmann::json{{"isSolved", 7}});
-    foglioSimpatico().sheetLaid();
+    puzzletest::asTheFrame([&] { vh::shownPuzzle<vh::minigame::FoglioSimpatico>().sheetLaid(); });
     step(FoglioSimpatico::kTickMs + 20);
     EXPECT_EQ(record(260300), unchanged);
     enterFrame(10000);
@@ -346,7 +348,7 @@ TEST_F(Puzzles2628, InkEveryTickWritesTheRecordAlsoBeforeTheSheetIsLaid) {
 TEST_F(Puzzles2628, InkTheFifthLineSolvesOnTheNextTickAndTheRecordHoldsItUnsolvedBetween) {
     startPuzzles({{260312, -1}}, {{260300, R"({"actualSolution":[0.5,0.5,0.5,0.5,0.4],"isSolved":0})"}});
     enterFrame(260300);
-    auto& m = foglioSimpatico();
+    auto& m = vh::shownPuzzle<vh::minigame::FoglioSimpatico>();
     // The sheet over band 5; two ticks by hand.
     m.foglioGrp->x = 135;
     m.foglioGrp->y = 50;
@@ -365,7 +367,7 @@ TEST_F(Puzzles2628, InkTheFifthLineSolvesOnTheNextTickAndTheRecordHoldsItUnsolve
 TEST_F(Puzzles2628, LampsTurnInStepsAndTheLowerRowNeverTurns) {
     startPuzzles({}, {{270000, R"({"actualSolution":[7,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],"isSolved":0})"}});
     enterFrame(270000);
-    auto& m = lucerneCripta();
+    auto& m = vh::shownPuzzle<vh::minigame::LucerneCripta>();
     EXPECT_EQ(m.lucerneGrpArr[0].grp->rotation, 315);
     tapNamed("lucerna1");
     EXPECT_EQ(m.actualSolution[0], 0);
@@ -388,8 +390,8 @@ TEST_F(Puzzles2628, LampsTakeNoTouchDuringATurn) {
     tapNamed("lucerna3");
     tapNamed("lucerna4");   // within the 320 ms
     step(400);
-    EXPECT_EQ(lucerneCripta().actualSolution[2], 1);
-    EXPECT_EQ(lucerneCripta().actualSolution[3], 0);
+    EXPECT_EQ(vh::shownPuzzle<vh::minigame::LucerneCripta>().actualSolution[2], 1);
+    EXPECT_EQ(vh::shownPuzzle<vh::minigame::LucerneCripta>().actualSolution[3], 0);
 }
 
 // ---- 270100 the music box ---------------------------------------------------------------
@@ -403,7 +405,7 @@ TEST(Puzzles2628MusicBox, TheStripRestsOnWholeColumnsWithinItsLimits) {
 TEST_F(Puzzles2628, MusicBoxTheStartBoardHasNineteenPinsAndTheMissingOneHidden) {
     startPuzzles();
     enterFrame(270100);
-    auto& m = carillon();
+    auto& m = vh::shownPuzzle<vh::minigame::Carillon>();
     EXPECT_EQ(m.pinCount(), 19);
     EXPECT_EQ(m.pin(7, 1), 1);
     EXPECT_EQ(m.pinArr[6][0]->alpha, 0);
@@ -418,7 +420,7 @@ TEST_F(Puzzles2628, MusicBoxAReleaseOnAnEmptySlotWithoutAPinSetsNone) {
     // begins and ends on the slot itself.
     startPuzzles({{270111, -1}}, {{270100, nlohmann::json{{"actualSolution", Carillon::goal()}, {"isSolved", 1}}.dump()}});
     enterFrame(270100);
-    auto& m = carillon();
+    auto& m = vh::shownPuzzle<vh::minigame::Carillon>();
     ASSERT_FALSE(m.listening);
     auto p = Carillon::slotPoint(2, 3, m.stripX());
     tap(p.first, p.second);
@@ -430,17 +432,18 @@ TEST_F(Puzzles2628, MusicBoxAReleaseOnAnEmptySlotWithoutAPinSetsNone) {
     enterFrame(10000);
     vh::vhdb().setFrameParams(270100, nlohmann::json::object());
     enterFrame(270100);
-    p = Carillon::slotPoint(2, 3, m.stripX());
+    auto& again = vh::shownPuzzle<vh::minigame::Carillon>();
+    p = Carillon::slotPoint(2, 3, again.stripX());
     tap(p.first, p.second);
     step(200);
-    EXPECT_EQ(m.pin(2, 3), 0);
-    EXPECT_EQ(m.pinCount(), 19);
+    EXPECT_EQ(again.pin(2, 3), 0);
+    EXPECT_EQ(again.pinCount(), 19);
 }
 
 TEST_F(Puzzles2628, MusicBoxAPinDroppedOnAPinOrOffTheStripGoesBack) {
     startPuzzles({{270111, -1}});
     enterFrame(270100);
-    auto& m = carillon();
+    auto& m = vh::shownPuzzle<vh::minigame::Carillon>();
     auto a = Carillon::slotPoint(1, 7, -780), b = Carillon::slotPoint(1, 18, -780);
     drag(a.first, a.second, b.first, b.second);
     step(50);
@@ -459,7 +462,7 @@ TEST_F(Puzzles2628, MusicBoxAPinDroppedOnAPinOrOffTheStripGoesBack) {
 TEST_F(Puzzles2628, MusicBoxNoPinMovesWhileTheDrumRuns) {
     startPuzzles({{270111, -1}});
     enterFrame(270100);
-    auto& m = carillon();
+    auto& m = vh::shownPuzzle<vh::minigame::Carillon>();
     int free = 0;   // a free slot of row 1 in view
     for (int c = 1; c <= 17 && !free; ++c)
         if (m.pin(1, c) == 0) free = c;
@@ -497,7 +500,7 @@ TEST_F(Puzzles2628, MusicBoxAWrongTuneLeavesTheStripAtItsEndAndPlayable) {
     enterFrame(270100);
     tapNamed("leva");
     step(8500);
-    auto& m = carillon();
+    auto& m = vh::shownPuzzle<vh::minigame::Carillon>();
     EXPECT_EQ(m.stripX(), -2820);
     EXPECT_TRUE(m.listening);
     EXPECT_EQ(m.isSolved, 0);
@@ -509,7 +512,7 @@ TEST_F(Puzzles2628, MusicBoxAKillDuringThe1500msKeepsTheSolveAndNothingRunsAfter
     enterFrame(270100);
     tapNamed("leva");
     step(7300);
-    ASSERT_EQ(carillon().isSolved, 1);
+    ASSERT_EQ(vh::shownPuzzle<vh::minigame::Carillon>().isSolved, 1);
     step(500);
     ASSERT_EQ(engine::scenes().currentName(), "270100");
     // The app is killed: the game torn down without the frame's exit.
@@ -536,7 +539,7 @@ TEST_F(Puzzles2628, MusicBoxLeavingBeforeThe1500msCancelsTheReturnToTheCrypt) {
     enterFrame(270100);
     tapNamed("leva");
     step(7300);
-    ASSERT_EQ(carillon().isSolved, 1);
+    ASSERT_EQ(vh::shownPuzzle<vh::minigame::Carillon>().isSolved, 1);
     engine::scenes().gotoScene("10000");
     step(3000);
     EXPECT_EQ(engine::scenes().currentName(), "10000");
@@ -572,7 +575,7 @@ TEST(Puzzles2628RowsColumns, ATapTurnsItsRowAndColumn) {
 TEST_F(Puzzles2628, RowsColumnsStartRedTilesAndTheThreeTapSolve) {
     startPuzzles({{270311, -1}});
     enterFrame(270300);
-    auto& m = rigaColonna();
+    auto& m = vh::shownPuzzle<vh::minigame::RigaColonna>();
     std::vector<int> red;
     for (auto& t : m.tessere)
         if (t.rosso->alpha == 1) red.push_back(t.id);
@@ -592,7 +595,7 @@ TEST_F(Puzzles2628, RowsColumnsStartRedTilesAndTheThreeTapSolve) {
 TEST_F(Puzzles2628, RowsColumnsTheSameTileTwiceKeepsEveryColourAndALeaveCancelsTheSettle) {
     startPuzzles({{270311, -1}});
     enterFrame(270300);
-    auto& m = rigaColonna();
+    auto& m = vh::shownPuzzle<vh::minigame::RigaColonna>();
     tapNamed("tessera1");
     step(1300);
     tapNamed("tessera1");
@@ -607,7 +610,7 @@ TEST_F(Puzzles2628, RowsColumnsTheSameTileTwiceKeepsEveryColourAndALeaveCancelsT
 TEST_F(Puzzles2628, RowsColumnsWithoutTheCentreTileNothingTurns) {
     startPuzzles();
     enterFrame(270300);
-    auto& m = rigaColonna();
+    auto& m = vh::shownPuzzle<vh::minigame::RigaColonna>();
     EXPECT_EQ(m.tessere[4].grp->alpha, 0);
     tapNamed("tessera1");
     step(1300);
@@ -629,15 +632,15 @@ TEST_F(Puzzles2628, ManholeAReleaseAt356SnapsTo360ThenReadsZeroAndMakesTheSlotRe
     enterFrame(280100);
     drag(850, 300, 910, 300);   // +6 degrees above the centre: 16
     step(300);
-    EXPECT_EQ(tombino().actualSolution, 20);
+    EXPECT_EQ(vh::shownPuzzle<vh::minigame::Tombino>().actualSolution, 20);
     drag(850, 300, 610, 300);   // -24: -4, which comes back as 356
     EXPECT_EQ(record(280100)["actualSolution"], 360);
     step(300);
-    EXPECT_EQ(tombino().actualSolution, 0);
+    EXPECT_EQ(vh::shownPuzzle<vh::minigame::Tombino>().actualSolution, 0);
     EXPECT_EQ(state(280110), 1);
     drag(850, 500, 750, 500);   // below the centre the other way: +10
     step(300);
-    EXPECT_EQ(tombino().actualSolution, 10);
+    EXPECT_EQ(vh::shownPuzzle<vh::minigame::Tombino>().actualSolution, 10);
     EXPECT_EQ(state(280110), 0);
 }
 
@@ -651,7 +654,7 @@ TEST_F(Puzzles2628, ManholeLeavingDuringTheSnapStillRunsTheCheck) {
     EXPECT_EQ(state(280110), 1);
     EXPECT_EQ(record(280100)["actualSolution"], 0);
     enterFrame(280100);
-    EXPECT_EQ(tombino().ruota_segni->rotation, 0);
+    EXPECT_EQ(vh::shownPuzzle<vh::minigame::Tombino>().ruota_segni->rotation, 0);
 }
 
 TEST_F(Puzzles2628, ManholeTheBroochPlaysTheClosingSequenceAndGoesToTheRitual) {
@@ -659,7 +662,7 @@ TEST_F(Puzzles2628, ManholeTheBroochPlaysTheClosingSequenceAndGoesToTheRitual) {
     enterFrame(280100);
     useItem(kBrooch, kFitX, kFitY);
     EXPECT_EQ(state(280110), 2);
-    EXPECT_EQ(tombino().isSolved, 1);
+    EXPECT_EQ(vh::shownPuzzle<vh::minigame::Tombino>().isSolved, 1);
     EXPECT_EQ(state(280012), 0);
     EXPECT_TRUE(achieved("tombinoFine"));
     step(15000);
