@@ -22,12 +22,9 @@ void Minigame::initCommon(const MinigameParams& params) {
     worldEffects = params.worldEffects;
     hotAreaAlpha = 0;
     mainContainer.reset();
-    owner_ = params.owner;
-    inVisit_ = true;
     solvedAtInit_ = isSolved == 1;
     solvedThisVisit_ = false;
     solveShown_ = false;
-    resetVisit();
     readParams();
 }
 
@@ -89,58 +86,13 @@ void Minigame::solve() {
     presentSolve();
 }
 
-bool Minigame::solveNow() {
-    if (!inVisit_ || solvedAtInit_ || solvedThisVisit_) return false;
-    solvedThisVisit_ = true;
-    isSolved = 1;
-    // The world effects and the solved record are one step of the database:
-    // a kill at any moment leaves both or neither.
-    writeRecord(frameparams);
-    std::optional<VHDB::Step> step;
-    if (hasVhdb()) step.emplace(vhdb());
-    GameStateWriter w;
-    if (worldEffects) worldEffects(w, frameparams);
-    if (hasVhdb()) vhdb().setFrameParams(frameId, frameparams);
-    if (step) step->end();
-    return true;
-}
-
 void Minigame::solvedShown() {
     if (solveShown_) return;
     solveShown_ = true;
     if (auto cb = onSolveCallBack) cb();
 }
 
-void Minigame::endVisit() {
-    if (inVisit_) {
-        clean();
-        removeListener();
-        resetVisit();
-    }
-    if (mainContainer) mainContainer->removeSelf();
-    dropVisitFields();
-}
-
-void Minigame::dropVisit(const void* owner) {
-    if (!inVisit_ || owner != owner_) return;
-    resetVisit();
-    dropVisitFields();
-}
-
-void Minigame::dropVisitFields() {
-    inVisit_ = false;
-    owner_ = nullptr;
-    mainContainer.reset();
-    mainGrp.reset();
-    onSolveCallBack = nullptr;
-    worldEffects = nullptr;
-    atlas.reset();
-    sheet = nullptr;
-    frameparams = nlohmann::json::object();
-}
-
 std::optional<PlayedSound> Minigame::playSound(const std::string& name, double volume) {
-    if (!hasGameUI()) return std::nullopt;
     auto& ui = gameUI();
     if (!ui.preloadAudio("Audio", name)) {
         engine::print("minigame: no sound " + name);
@@ -164,7 +116,6 @@ std::shared_ptr<engine::Image> Minigame::sheetImage(const std::string& frameName
 }
 
 std::optional<PlayedSound> Minigame::takeLoop(const std::string& name, double volume) {
-    if (!hasGameUI()) return std::nullopt;
     auto& ui = gameUI();
     if (!ui.preloadAudio("Audio", name)) {
         engine::print("minigame: no sound " + name);

@@ -92,8 +92,6 @@ inline constexpr const char* kSolvedJingle = "sys_gioco_risolto";
 
 // What the host hands init().
 struct MinigameParams {
-    // Who hosts this visit (for the modules still kept for the run).
-    const void* owner = nullptr;
     // The frame whose progress record this is.
     int64_t frameId = 0;
     // The progress record as decoded at create (an object; empty when none).
@@ -227,36 +225,12 @@ protected:
     // A flag, or `missing` when the host passed none.
     int flag(const std::string& name, int missing = 0) const;
 
-public:
-    // ---- on its way out: the modules still kept for the whole run ------------------
-    virtual void onSolve() { solve(); }
-    virtual void clean() {}
-    void endVisit();
-    void dropVisit(const void* owner);
-    bool inVisit() const { return inVisit_; }
-
-protected:
-    virtual void resetVisit() {}
-    // The record and the world effects in one step, without the rest of
-    // the solve.
-    bool solveNow();
-
 private:
-    void dropVisitFields();
-    const void* owner_ = nullptr;
-    bool inVisit_ = false;
     engine::Liveness<Minigame> live_{this};
     bool solvedAtInit_ = false;
     bool solvedThisVisit_ = false;
     bool solveShown_ = false;
 };
-
-// The one instance of a module still kept for the run.
-template <class T>
-T& minigameInstance() {
-    static T instance;
-    return instance;
-}
 
 // An object state used as an alpha, clamped to 0..1.
 double stateAlpha(std::optional<int> state);

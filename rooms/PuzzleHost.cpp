@@ -11,13 +11,8 @@ void PuzzleHost::configure() {
     };
 }
 
-PuzzleHost::~PuzzleHost() {
-    if (Minigame* m = hosted_.get()) m->dropVisit(this);
-}
-
 MinigameParams PuzzleHost::buildParams() {
     MinigameParams p;
-    p.owner = this;
     p.frameId = frameId().value_or(0);
     p.frameparams = frameParams.is_object() ? frameParams : nlohmann::json::object();
     p.mainGrp = puzzleLayer();
@@ -39,7 +34,6 @@ MinigameParams PuzzleHost::buildParams() {
 
 void PuzzleHost::onCreate(const engine::SceneEvent&) {
     atmosphere();
-    hosted_ = module().ref();
     module().init(buildParams());
     afterInit();
 }
@@ -47,8 +41,6 @@ void PuzzleHost::onCreate(const engine::SceneEvent&) {
 void PuzzleHost::onExit(const engine::SceneEvent&) {
     leaving();
     module().onLeave();
-    module().endVisit();
-    hosted_ = {};
 }
 
 void PuzzleHost::indoorThunder(std::vector<std::string> sounds, int minAudio, int maxAudio) {

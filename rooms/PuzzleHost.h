@@ -55,8 +55,6 @@ namespace vh {
 
 class PuzzleHost : public RoomScene {
 public:
-    // A host destroyed without its exit step lets its visit go.
-    ~PuzzleHost() override;
     // The module of this visit (a member of the host).
     virtual Minigame& module() = 0;
 
@@ -75,7 +73,7 @@ protected:
     // Last changes to the params (a frame's own keys).
     virtual void adjustParams(MinigameParams&) {}
     virtual void afterInit() {}
-    // The exit step's own work, before the module's endVisit.
+    // The exit step's own work, before the module's onLeave.
     virtual void leaving() {}
     // A pair of a fired rule (see the top of this file).
     virtual void onItemHook(const std::string& /*objectIdText*/, const std::string& /*stateText*/) {}
@@ -99,7 +97,6 @@ protected:
 
 private:
     void showSolve();
-    engine::WeakRef<Minigame> hosted_;   // the module of the visit under way
     engine::Liveness<PuzzleHost> live_{this};
 };
 

@@ -2,11 +2,9 @@
 
 #include "engine/loop/Loop.h"
 
-
 namespace vh::minigame {
 
 std::optional<PlayedSound> playPuzzleSound(const std::string& name, double volume) {
-    if (!hasGameUI()) return std::nullopt;
     auto& ui = gameUI();
     if (!ui.preloadAudio("Audio", name)) {
         engine::print("puzzle: no sound " + name);
