@@ -37,12 +37,13 @@ void addCandles(const std::vector<Candle>& candles, double flameRate, double smo
 
 void addDustMotes(RoomScene& scene, const DustSpec& row) {
     auto& p = engine::particles();
-    definePreset(presets::kDustClose);
+    // A type the frame defined before (its own far motes) stays.
+    if (!p.hasType(presets::kDustClose)) definePreset(presets::kDustClose);
     if (row.farChange) {
         auto far = preset(presets::kDustFar);
         row.farChange(far);
         definePreset(presets::kDustFar, far);
-    } else {
+    } else if (!p.hasType(presets::kDustFar)) {
         definePreset(presets::kDustFar);
     }
     addEmitter("close", row.closeX, row.closeY, 0, {{presets::kDustClose, row.closeRate}}, scene.layer3);
