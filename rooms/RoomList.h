@@ -1,12 +1,14 @@
 #pragma once
-// The frames that have a room scene of their own. Every other frame with a
-// row in tab_frame is shown by the plain room scene.
+// The frames that have a room scene of their own: steps that no content
+// line gives. Every other frame with a row in tab_frame is shown by the
+// plain room scene, which runs the frame's weather lines (rooms/PlainRoom.h),
+// so a frame whose atmosphere is all it has of its own needs no entry here.
 //
-// To give a frame its own room scene: write rooms/<frame id>.cpp (or add it
-// to the table-driven file of its family) defining
+// To give a frame its own room scene: write rooms/<frame id>.cpp defining
 //     std::unique_ptr<engine::Scene> vh::rooms::makeRoom_<frame id>();
-// (a subclass of vh::RoomScene that hands its steps to VHScene) and add
-// X(<frame id>) to the list of its part of the house below.
+// (a subclass of vh::rooms::WeatherRoom, or of vh::RoomScene for a frame
+// without weather lines) and add X(<frame id>) to the list of its part of
+// the house below.
 #define VH_OWN_ROOMS(X)                                                                                              \
     VH_ROOMS_1_TO_10(X)                                                                                              \
     VH_ROOMS_11_TO_20(X)                                                                                             \
@@ -48,11 +50,11 @@
 
 // Rooms 21 to 27: their exploration frames.
 #define VH_ROOMS_21_TO_27(X)                                                                                         \
-    /* room 21 */ X(210000) X(210100) X(210200) X(210400)                                                            \
-    /* room 22 */ X(220000) X(220100) X(220200) X(220300)                                                            \
-    /* room 23 */ X(230000) X(230100) X(230200) X(230300)                                                            \
-    /* room 24 */ X(240000) X(240100) X(240300)                                                                      \
-    /* room 25 */ X(250000) X(250300)                                                                                \
+    /* room 21 */ X(210100)                                                                                          \
+    /* room 22 */ X(220000) X(220100) X(220300)                                                                      \
+    /* room 23 */ X(230100)                                                                                          \
+    /* room 24 */ X(240100)                                                                                          \
+    /* room 25 */ X(250000)                                                                                          \
     /* room 26 */ X(260000)                                                                                          \
     /* room 27 */ X(270200)
 

@@ -6,7 +6,6 @@
 #include "engine/device/Device.h"
 #include "runtime/core/Funzioni.h"
 #include "runtime/core/Testi.h"
-#include "runtime/effects/Cielo.h"
 #include "runtime/effects/ParticlePresets.h"
 #include "runtime/effects/Tuono.h"
 
@@ -37,15 +36,8 @@ void addCandles(const std::vector<Candle>& candles, double flameRate, double smo
 
 void addDustMotes(RoomScene& scene, const DustSpec& row) {
     auto& p = engine::particles();
-    // A type the frame defined before (its own far motes) stays.
-    if (!p.hasType(presets::kDustClose)) definePreset(presets::kDustClose);
-    if (row.farChange) {
-        auto far = preset(presets::kDustFar);
-        row.farChange(far);
-        definePreset(presets::kDustFar, far);
-    } else if (!p.hasType(presets::kDustFar)) {
-        definePreset(presets::kDustFar);
-    }
+    for (const char* type : {presets::kDustClose, presets::kDustFar})
+        if (!p.hasType(type)) definePreset(type);
     addEmitter("close", row.closeX, row.closeY, 0, {{presets::kDustClose, row.closeRate}}, scene.layer3);
     addEmitter("far", row.farX, row.farY, 0, {{presets::kDustFar, row.farRate}}, scene.layer3);
     const bool third = row.far2.has_value();
@@ -116,58 +108,6 @@ void StormBolts::clear() {
     pair_.clear();
 }
 
-void defineVariant(const char* name, const engine::ParticleType& type) { engine::particles().defineType(name, type); }
-
-std::shared_ptr<engine::Group> Storm::layerOf(RoomScene& scene, StormLayer layer) {
-    switch (layer) {
-        case StormLayer::Back: return scene.backGroup;
-        case StormLayer::Layer0: return scene.layer0;
-        case StormLayer::Layer3: return scene.layer3;
-    }
-    return scene.layer3;
-}
-
-void Storm::configure(RoomScene& scene) {
-    if (!row_.darknessGroup) return;
-    darknessGroup_ = engine::Group::create();
-    darknessGroup_->name = "darkness";
-    scene.customDarknessLevel = darknessGroup_;
-}
-
-void Storm::begin(RoomScene& scene) {
-    // The darkness first, so that everything the frame puts into layer3
-    // later draws over it.
-    if (darknessGroup_) scene.layer3->insert(darknessGroup_);
-    auto sky = [&] {
-        if (row_.sky) cielo().init(scene.backGroup, std::nullopt, row_.moonX, row_.moonY);
-    };
-    if (row_.skyBeforeThunder) sky();
-    ThunderSpec thunder;
-    thunder.sounds = row_.thunderSounds;
-    startThunder(scene, scene.layer3, thunder);
-    if (!row_.skyBeforeThunder) sky();
-}
-
-void Storm::weather(RoomScene& scene) {
-    auto& p = engine::particles();
-    if (row_.defineTypes) row_.defineTypes();
-    for (const auto& e : row_.emitters) {
-        p.createEmitter(e.name, e.x, e.y, e.direction, true);
-        for (const auto& a : e.types) p.attach(e.name, a.type, a.rate, a.runFor);
-    }
-    for (const auto& e : row_.emitters) p.start(e.name);
-    for (const char* name : row_.stacking)
-        for (const auto& e : row_.emitters)
-            if (std::string_view(e.name) == name)
-                if (auto g = p.emitterGroup(e.name)) layerOf(scene, e.layer)->insert(g);
-    p.startUpdates();
-}
-
-void Storm::end() {
-    tuono().clean();
-    if (row_.sky) cielo().clear();
-}
-
 std::string resourceFile(const std::string& name) {
     return engine::files().path(engine::Folder::Resource, name).value_or(name);
 }
@@ -198,21 +138,7 @@ bool isFrameName(std::string_view sceneName) {
     return !sceneName.empty() && sceneName.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-// ---- window weather -------------------------------------------------------------------------
-
-void setSpeed(engine::ParticleType& t, double speed, double variation) {
-    t.speed = speed;
-    t.speedVariation = variation;
-}
-
-void defineWindowRain(double radius) {
-    auto rain = preset(presets::kRain);
-    rain.radius = radius;
-    definePreset(presets::kRain, rain);
-    auto distant = preset(presets::kRainDistance);
-    distant.radius = radius;
-    definePreset(presets::kRainDistance, distant);
-}
+// ---- the weather of scripted frames -------------------------------------------------------------------------
 
 void defineNearRain() {
     auto rain = preset(presets::kRain);
@@ -226,20 +152,10 @@ void defineNearRain() {
     definePreset(presets::kRain, rain);
 }
 
-void defineWindowClouds() {
-    auto clouds = preset(presets::kClouds);
-    setSpeed(clouds, 20, 15);
-    clouds.scale = 0.7;
-    clouds.scaleVariation = 0.3;
-    clouds.maxScale = 1;
-    clouds.radius = 200;
-    clouds.lifeTime = 10000;
-    definePreset(presets::kClouds, clouds);
-}
-
 void defineDoorClouds() {
     auto clouds = preset(presets::kClouds);
-    setSpeed(clouds, 30, 35);
+    clouds.speed = 30;
+    clouds.speedVariation = 35;
     clouds.radius = 200;
     definePreset(presets::kClouds, clouds);
 }
