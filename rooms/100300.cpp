@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "Libs/gn.h"
+#include "rooms/PlainRoom.h"
 #include "rooms/RoomParts.h"
 #include "runtime/effects/Tuono.h"
 #include "runtime/sound/SoundDirector.h"
@@ -12,8 +13,9 @@
 namespace vh::rooms {
 namespace {
 
-class Gramophone100300 : public RoomScene {
-    void configure() override {
+// The rain, the gramophone's level and the thunder are the frame's content lines.
+class Gramophone100300 : public WeatherRoom {
+    void ownConfigure() override {
         setOggettoStatoCallback = [](const std::string& id, const std::string& state) {
             if (id == "100304" && state == "3") {
                 if (hasGameUI()) gameUI().closeInventory(200);
@@ -24,12 +26,6 @@ class Gramophone100300 : public RoomScene {
             }
         };
     }
-    void onCreate(const engine::SceneEvent&) override {
-        sr().checkPioggia();
-        sr().checkGrammVolume();
-        startThunder(*this, layer3, {{"rnd_tuono_interno_1", "rnd_tuono_interno_2"}, 30, 80, 20000, std::nullopt});
-    }
-    void onExit(const engine::SceneEvent&) override { tuono().clean(); }
 };
 
 }  // namespace

@@ -14,24 +14,22 @@
 
 #include "Libs/gn.h"
 #include "engine/tween/Tween.h"
+#include "rooms/PlainRoom.h"
 #include "rooms/RoomParts.h"
 #include "runtime/core/SceneChange.h"
-#include "runtime/effects/ParticlePresets.h"
 #include "runtime/effects/Tuono.h"
 
 namespace vh::rooms {
 namespace {
 
-using namespace presets;
-
-class Trapdoor10100 : public RoomScene {
-    void configure() override {
-        customDarknessLevel = engine::Group::create();
+// The storm is the frame's content lines; the shaft's picture goes in at
+// their script line.
+class Trapdoor10100 : public WeatherRoom {
+    void ownConfigure() override {
         actionCallback = [this](const engine::TouchEvent& e) { onTouch(e); };
     }
 
-    void onCreate(const engine::SceneEvent&) override {
-        layer0->insert(customDarknessLevel);
+    void ownCreate(const engine::SceneEvent&) override {
         fall_ = resourcePicture("Grafica/NC_01_D1_esterno_botola_caduta.png", 1280, 2700);
         if (fall_) {
             fall_->anchorX = 0;
@@ -41,24 +39,7 @@ class Trapdoor10100 : public RoomScene {
             fall_->alpha = 0;
             layer3->insert(fall_);
         }
-        startThunder(*this, layer3, {});
-
-        definePreset(kRain);
-        definePreset(kRainDistance);
-        auto splats = preset(kSplats);
-        splats.scale = 0.1;
-        splats.scaleVariation = 0.2;
-        splats.radius = 140;
-        definePreset(kSplats, splats);
-        auto& p = engine::particles();
-        addEmitter("E1", 540, -200, 170, {{kRain, 80}, {kRainDistance, 80}}, layer3);
-        addEmitter("E2", 360, 660, 0, {{kSplats, 40}}, nullptr);
-        p.setEmissionPath("E2", {{550, 0}}, false);
-        layer3->insert(p.emitterGroup("E2"));
-        p.startUpdates();
     }
-
-    void onExit(const engine::SceneEvent&) override { tuono().clean(); }
 
     void onTouch(const engine::TouchEvent& e) {
         if (falling_ || e.phaseKind() != engine::TouchPhase::Ended) return;

@@ -13,51 +13,27 @@
 #include "engine/input/Input.h"
 #include "engine/timer/Timer.h"
 #include "engine/widget/Widget.h"
+#include "rooms/PlainRoom.h"
 #include "rooms/RoomParts.h"
 #include "runtime/core/Settings.h"
-#include "runtime/effects/Cielo.h"
-#include "runtime/effects/ParticlePresets.h"
 #include "runtime/effects/Tuono.h"
 #include "runtime/sound/SoundDirector.h"
 
 namespace vh::rooms {
 namespace {
 
-using namespace presets;
-
 constexpr double kTearDistance = 300;
 constexpr double kMaxLean = -18;
 constexpr engine::Ms kCreakPause = 1500;
 
-class Gate10300 : public RoomScene {
-    void configure() override { customDarknessLevel = engine::Group::create(); }
-
-    void onCreate(const engine::SceneEvent&) override {
-        sr().checkPioggia();
-        layer0->insert(customDarknessLevel);
-        tuono().start(layer0, *this, [this](std::optional<engine::Ms>) { bolts_.strike(*this); });
-        cielo().init(backGroup, std::nullopt, -330.0);
-
-        definePreset(kRain);
-        definePreset(kRainDistance);
-        auto clouds = preset(kClouds);
-        clouds.fadeIn = 0.04;
-        clouds.radius = 600;
-        definePreset(kClouds, clouds);
-        addEmitter("E1", 540, -200, 170, {{kRain, 80}, {kRainDistance, 80}}, nullptr);
-        addEmitter("E2", 880, 450, -90, {{kClouds, 2}}, backGroup);
-        layer3->insert(engine::particles().emitterGroup("E1"));
-        engine::particles().startUpdates();
+// The storm is the frame's content lines; a strike also draws the bolts.
+class Gate10300 : public WeatherRoom {
+    FlashCallback thunderFlash() override {
+        return [this](std::optional<engine::Ms>) { bolts_.strike(*this); };
     }
 
     void onWillEnter(const engine::SceneEvent&) override {
         if (vhdb().getOggettoStato(10304) == 0) makeBar();
-    }
-
-    void onExit(const engine::SceneEvent&) override {
-        tuono().clean();
-        cielo().clear();
-        bolts_.clear();
     }
 
     void makeBar() {

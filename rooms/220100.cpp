@@ -16,40 +16,12 @@
 #include "engine/loop/Lifetime.h"
 #include "engine/timer/Timer.h"
 #include "engine/tween/Tween.h"
+#include "rooms/PlainRoom.h"
 #include "rooms/RoomParts.h"
 #include "runtime/core/GameGeneration.h"
-#include "runtime/effects/ParticlePresets.h"
 
 namespace vh::rooms {
 namespace {
-
-using namespace presets;
-
-// The storm of the garden, as this view shows it.
-void defineTypes() {
-    definePreset(kRain);
-    definePreset(kRainDistance);
-    auto c = preset(kClouds);
-    c.fadeOutDelay = 10000;
-    c.scale = 1;
-    c.scaleVariation = 1;
-    c.maxScale = 2;
-    c.lifeTime = 25000;
-    definePreset(kClouds, c);
-    auto c2 = preset(kClouds);
-    c2.speed = 20;
-    defineVariant("Clouds2", c2);
-}
-
-const StormRow& stormRow() {
-    static const StormRow row = {220100, true, true, false, std::nullopt, std::nullopt, {}, defineTypes,
-         {{"E1", 540, -200, 170, {{kRain, 30, kStormShortRun}, {kRainDistance, 30, kStormShortRun}}, StormLayer::Layer3},
-          {"E2", 1000, 650, -90, {{kClouds, 2, kStormLongRun}}, StormLayer::Layer3},
-          {"E3", 1300, 100, -90, {{"Clouds2", 1, kStormLongRun}}, StormLayer::Back},
-          {"E4", 0, 100, 90, {{kClouds, 1, kStormLongRun}}, StormLayer::Back}},
-         {"E4", "E3", "E2", "E1"}};
-    return row;
-}
 
 constexpr std::array<int64_t, 2> kPlates = {220113, 220112};
 constexpr int64_t kGate = 220011, kGateOpen = 220111;
@@ -71,9 +43,8 @@ bool returnPending(size_t plate) {
     return id != 0 && engine::timers().exists(id);
 }
 
-class Plates220100 : public RoomScene {
-    void configure() override {
-        storm_.configure(*this);
+class Plates220100 : public WeatherRoom {
+    void ownConfigure() override {
         setOggettoStatoCallback = [this](const std::string& id, const std::string& state) {
             if (toInteger(state) != -1) return;
             for (size_t i = 0; i < kPlates.size(); ++i)
@@ -81,20 +52,14 @@ class Plates220100 : public RoomScene {
         };
     }
 
-    void onCreate(const engine::SceneEvent&) override {
-        storm_.begin(*this);
+    // The storm of the garden is the frame's content lines; the lights go
+    // in at its script line, over the thunder's flash.
+    void ownCreate(const engine::SceneEvent&) override {
         addLights();
-        storm_.weather(*this);
         // A return still pending from an earlier visit is shown when it lands.
         for (size_t i = 0; i < kPlates.size(); ++i)
             if (returnPending(i))
                 if (auto left = engine::timers().remaining((*plateReturns().write)[i])) showReturn(i, *left);
-    }
-
-    void onExit(const engine::SceneEvent&) override {
-        storm_.end();
-        if (lightsTween_) engine::tweens().cancel(lightsTween_);
-        lightsTween_ = 0;
     }
 
     // ---- the plates --------------------------------------------------------------
@@ -168,7 +133,6 @@ class Plates220100 : public RoomScene {
     }
 
 public:
-    Storm storm_{stormRow()};
     std::array<engine::TimerId, 2> shownReturn_{};
     std::shared_ptr<engine::Group> lights_;
     engine::TweenId lightsTween_ = 0;

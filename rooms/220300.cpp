@@ -13,52 +13,22 @@
 #include "engine/loop/Lifetime.h"
 #include "engine/timer/Timer.h"
 #include "engine/tween/Tween.h"
+#include "rooms/PlainRoom.h"
 #include "rooms/RoomParts.h"
-#include "runtime/effects/ParticlePresets.h"
 #include "runtime/core/GameGeneration.h"
 
 namespace vh::rooms {
 namespace {
-
-using namespace presets;
-
-// The storm of the garden, as this view shows it.
-void defineTypes() {
-    auto rain = preset(kRain);
-    rain.alpha = 1.4;
-    definePreset(kRain, rain);
-    definePreset(kRainDistance);
-    auto c = preset(kClouds);
-    setSpeed(c, 30, 15);
-    c.fadeIn = 0.03;
-    definePreset(kClouds, c);
-    auto drops = preset(kScreenDrops);
-    drops.maxScale = 0.3;
-    drops.radius = 350;
-    definePreset(kScreenDrops, drops);
-}
-
-const StormRow& stormRow() {
-    static const StormRow row = {220300, true, true, false, std::nullopt, std::nullopt, {}, defineTypes,
-         {{"E1", 540, -200, 170, {{kRain, 30, kStormShortRun}, {kRainDistance, 30, kStormShortRun}}, StormLayer::Layer3},
-          {"E2", 1000, 150, -90, {{kClouds, 1, kStormLongRun}}, StormLayer::Back},
-          {"E3", 0, 450, 90, {{kClouds, 3, kStormLongRun}}, StormLayer::Layer3},
-          {"E4", 1280, 450, -90, {{kClouds, 3, kStormLongRun}}, StormLayer::Layer3},
-          {"E5", 650, 380, 180, {{kScreenDrops, 15, kStormLongRun}}, StormLayer::Layer3}},
-         {"E2", "E3", "E4", "E1", "E5"}};
-    return row;
-}
 
 constexpr int64_t kTrigger = 10411, kPawTurned = 220312;
 constexpr std::array<int64_t, 4> kPawStates = {220309, 220310, 220311, 220312};
 constexpr engine::Ms kPawDelay = 1500, kPawTurn = 1000;
 constexpr double kPawX = 649, kPawY = 382, kTurned = 15;
 
-class Bear220300 : public RoomScene {
-    void configure() override { storm_.configure(*this); }
-
-    void onCreate(const engine::SceneEvent&) override {
-        storm_.begin(*this);
+// The storm of the garden is the frame's content lines; the bear and its
+// paw go in at its script line, over the thunder's flash.
+class Bear220300 : public WeatherRoom {
+    void ownCreate(const engine::SceneEvent&) override {
         // The paw turns about the centre of its own 200 x 200 canvas.
         paw_ = sheetPicture(*this, "OB_22_D3_zampa_orso");
         if (paw_) {
@@ -72,10 +42,7 @@ class Bear220300 : public RoomScene {
             layer3->insert(bear);
         }
         pawLogic();
-        storm_.weather(*this);
     }
-
-    void onExit(const engine::SceneEvent&) override { storm_.end(); }
 
     void pawLogic() {
         auto& db = vhdb();
@@ -102,7 +69,6 @@ class Bear220300 : public RoomScene {
     }
 
 public:
-    Storm storm_{stormRow()};
     std::shared_ptr<engine::Image> paw_;
     engine::Liveness<Bear220300> live_{this};
 };

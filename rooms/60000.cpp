@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/tween/Tween.h"
+#include "rooms/PlainRoom.h"
 #include "rooms/RoomParts.h"
 #include "runtime/effects/Tuono.h"
 #include "runtime/sound/SoundDirector.h"
@@ -14,8 +15,8 @@ namespace {
 constexpr const char* kSwingTag = "gancio";
 constexpr engine::Ms kSwingTime = 2000;
 
-class Pantry60000 : public RoomScene {
-    void configure() override {
+class Pantry60000 : public WeatherRoom {
+    void ownConfigure() override {
         setOggettoStatoCallback = [this](const std::string& id, const std::string& state) {
             if (id == "060006" && state == "-1" && hook_) {
                 hook_->removeSelf();
@@ -25,22 +26,9 @@ class Pantry60000 : public RoomScene {
         };
     }
 
-    void onCreate(const engine::SceneEvent&) override {
-        sr().checkPioggia();
-        sr().checkGrammVolume();
-        DustSpec dust;
-        dust.closeRate = 5;
-        dust.farRate = 10;
-        addDustMotes(*this, dust);
-        startThunder(*this, layer3,
-                     {{"rnd_thunder_vicino_01", "rnd_thunder_vicino_02"}, 50, 100, std::nullopt,
-                      std::string("Grafica/NC_06_effetto_lampo.png")});
+    // The rain, the dust and the thunder are the frame's content lines.
+    void ownCreate(const engine::SceneEvent&) override {
         if (vhdb().getOggettoStato(60006) != -1) makeHook();
-    }
-
-    void onExit(const engine::SceneEvent&) override {
-        tuono().clean();
-        engine::tweens().cancelTag(kSwingTag);
     }
 
     // The chain hangs from (1090, 0) and turns about that point.

@@ -5,24 +5,20 @@
 #include <memory>
 
 #include "engine/timer/Timer.h"
+#include "rooms/PlainRoom.h"
 #include "rooms/RoomParts.h"
 #include "runtime/effects/Tuono.h"
 
 namespace vh::rooms {
 namespace {
 
-class GreenhouseDoor70100 : public RoomScene {
-    void configure() override {
+// The thunder is the frame's content line; opening the door strikes at once.
+class GreenhouseDoor70100 : public WeatherRoom {
+    void ownConfigure() override {
         setOggettoStatoCallback = [](const std::string& id, const std::string& state) {
             if (id == "070001" && state == "1") engine::timers().performWithDelay(200, [] { tuono().accendiLampo(); });
         };
     }
-    void onCreate(const engine::SceneEvent&) override {
-        startThunder(*this, layer0,
-                     {{"rnd_tuono_interno_1", "rnd_tuono_interno_2", "rnd_thunder_serra_01", "rnd_thunder_serra_02"}, 30, 80,
-                      10000, std::nullopt});
-    }
-    void onExit(const engine::SceneEvent&) override { tuono().clean(); }
 };
 
 }  // namespace

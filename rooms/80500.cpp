@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/tween/Tween.h"
+#include "rooms/PlainRoom.h"
 #include "rooms/RoomParts.h"
 #include "runtime/effects/Tuono.h"
 #include "runtime/sound/SoundDirector.h"
@@ -17,16 +18,13 @@ namespace {
 constexpr double kUpperOpenY = 380, kLowerOpenY = 420;
 constexpr engine::Ms kFlapTime = 1500;
 
-class Drawer80500 : public RoomScene {
-    void configure() override {
+class Drawer80500 : public WeatherRoom {
+    void ownConfigure() override {
         setOggettoStatoCallback = [this](const std::string& id, const std::string& state) { onState(id, state); };
     }
 
-    void onCreate(const engine::SceneEvent&) override {
-        sr().checkPioggia();
-        startThunder(*this, layer3,
-                     {{"rnd_tuono_interno_1", "rnd_tuono_interno_2", "rnd_thunder_serra_01", "rnd_thunder_serra_02"}, 30, 80,
-                      20000, std::nullopt});
+    // The rain and the thunder are the frame's content lines.
+    void ownCreate(const engine::SceneEvent&) override {
         auto base = sheetPicture(*this, "OB_08_D5_cassettino_base");
         gear_ = sheetPicture(*this, "OB_08_D5_ingranaggio_tomba");
         lower_ = sheetPicture(*this, "OB_08_D5_cassettino_sportello_down");
@@ -39,8 +37,6 @@ class Drawer80500 : public RoomScene {
             if (lower_) lower_->y = kLowerOpenY;
         }
     }
-
-    void onExit(const engine::SceneEvent&) override { tuono().clean(); }
 
     void onState(const std::string& id, const std::string& stateText) {
         const auto state = toInteger(stateText);

@@ -1,15 +1,187 @@
 #include "rooms/PlainRoom.h"
 
-#include "runtime/scene/VHScene.h"
+#include "engine/particles/Particles.h"
+#include "engine/timer/Timer.h"
+#include "rooms/RoomParts.h"
+#include "runtime/effects/Cielo.h"
+#include "runtime/effects/GestioneCaminetto.h"
+#include "runtime/effects/ParticlePresets.h"
+#include "runtime/effects/ParticleTypes.h"
+#include "runtime/effects/Paura.h"
+#include "runtime/effects/Tuono.h"
+#include "runtime/effects/Weather.h"
+#include "runtime/core/Globals.h"
+#include "runtime/core/VHDB.h"
+#include "runtime/sound/SoundDirector.h"
 
 namespace vh::rooms {
 
 namespace {
 
-// Only the base's steps: the frame's layers, objects, rules and darkness.
-class PlainRoom final : public RoomScene {};
+using weather::Kind;
+using weather::Line;
+
+constexpr int64_t kFrontDoor = 120013;
+
+// Only the base's steps and the frame's lines.
+class PlainRoom final : public WeatherRoom {};
+
+// A particle line's type: its base with the line's fields; the preset's own
+// name keeps the preset's checks (a preset without a record is refused).
+void defineParticle(const Line& l) {
+    const engine::ParticleType* base = nullptr;
+    if (!l.preset.empty()) {
+        if (!findPreset(l.preset)) {
+            engine::print("weather " + std::to_string(l.frame) + ": no particle preset " + l.preset);
+            return;
+        }
+        base = findPreset(l.preset);
+    } else {
+        base = requireParticleType(l.record);
+    }
+    if (!base) return;
+    if (l.overrides.empty() && l.name == l.preset) {
+        definePreset(l.name);
+        return;
+    }
+    std::vector<std::string> problems;
+    auto type = weather::applyOverrides(*base, l, problems);
+    for (const auto& p : problems) engine::print("weather " + std::to_string(l.frame) + " " + l.name + ": " + p);
+    if (!type) return;
+    if (findPreset(l.name)) definePreset(l.name, *type);
+    else engine::particles().defineType(l.name, *type);
+}
 
 }  // namespace
+
+const std::vector<weather::Line>& WeatherRoom::weatherLines() const {
+    static const std::vector<weather::Line> none;
+    return lines_ ? *lines_ : none;
+}
+
+std::shared_ptr<engine::Group> WeatherRoom::layerOf(weather::Layer layer) {
+    switch (layer) {
+        case weather::Layer::None: return nullptr;
+        case weather::Layer::Back: return backGroup;
+        case weather::Layer::Background: return backgroundGroup;
+        case weather::Layer::Layer0: return layer0;
+        case weather::Layer::Layer3: return layer3;
+    }
+    return nullptr;
+}
+
+void WeatherRoom::configure() {
+    if (auto frameId = toInteger(name)) lines_ = &weatherTable().linesOf(*frameId);
+    for (const auto& l : weatherLines()) {
+        if (l.kind == Kind::Darkness && l.group != weather::Layer::None) {
+            customDarknessLevel = engine::Group::create();
+            customDarknessLevel->name = "darkness";
+        }
+        if (l.kind == Kind::Stack) stacked_.insert(l.order.begin(), l.order.end());
+    }
+    ownConfigure();
+}
+
+void WeatherRoom::onCreate(const engine::SceneEvent& e) {
+    bool ownRan = false;
+    for (const auto& l : weatherLines()) {
+        if (l.kind == Kind::Script) {
+            if (!ownRan) ownCreate(e);
+            ownRan = true;
+            continue;
+        }
+        run(l);
+    }
+    if (!ownRan) ownCreate(e);
+}
+
+void WeatherRoom::onEnter(const engine::SceneEvent& e) {
+    for (const auto& l : weatherLines())
+        if (l.kind == Kind::Thunder && l.atEnter) {
+            ThunderSpec spec{l.sounds, l.minAudio, l.maxAudio, l.maxDelay, l.picture};
+            if (l.blend) tuono().blendMode = l.blend;
+            startThunder(*this, layerOf(l.layer), spec, thunderFlash());
+        }
+    if (animals_) thunder::start(animals_);
+    for (const auto& l : weatherLines())
+        if (l.kind == Kind::Ghost) engine::timers().performWithDelay(l.after, [] { paura().showGhost(); });
+    ownEnter(e);
+}
+
+void WeatherRoom::run(const Line& l) {
+    auto& p = engine::particles();
+    switch (l.kind) {
+        case Kind::Darkness:
+            if (customDarknessLevel && l.group != weather::Layer::None) layerOf(l.group)->insert(customDarknessLevel);
+            if (VHScene::darkness) {
+                if (l.alphaMax) VHScene::darkness->alphaMax = *l.alphaMax;
+                if (l.alphaMin) VHScene::darkness->alphaMin = *l.alphaMin;
+                if (l.pulse) VHScene::darkness->pulseInTime = VHScene::darkness->pulseOutTime = *l.pulse;
+            }
+            break;
+        case Kind::Sky: cielo().init(backGroup, std::nullopt, l.moonX, l.moonY); break;
+        case Kind::Thunder:
+            if (!l.atEnter) {
+                ThunderSpec spec{l.sounds, l.minAudio, l.maxAudio, l.maxDelay, l.picture};
+                if (l.blend) tuono().blendMode = l.blend;
+                startThunder(*this, layerOf(l.layer), spec, thunderFlash());
+            }
+            break;
+        case Kind::Rain:
+            if (l.viewLevel) sr().checkPioggia();
+            else if (l.level) sr().checkPioggia(*l.level);
+            else {
+                // A shut-door level of its own is set first; the open door's
+                // level replaces it.
+                const bool open = vhdb().getOggettoStato(kFrontDoor) == 1;
+                const double shut = l.doorShut.value_or(0);
+                if (shut > 0 || !open) sr().checkPioggia(shut);
+                if (open) sr().checkPioggia(l.doorOpen.value_or(0));
+            }
+            break;
+        case Kind::Gramophone: sr().checkGrammVolume(); break;
+        case Kind::Particle: defineParticle(l); break;
+        case Kind::Emitter: {
+            p.createEmitter(l.name, l.x, l.y, l.direction, true);
+            for (const auto& a : l.types) p.attach(l.name, a.type, a.rate, l.run.value_or(weather::defaultRun(a.type)));
+            if (!l.path.empty()) p.setEmissionPath(l.name, l.path, l.pathTurns);
+            p.start(l.name);
+            if (l.scale) p.setEmitterScale(l.name, *l.scale);
+            if (!stacked_.count(l.name))
+                if (auto layer = layerOf(l.layer); layer && p.emitterGroup(l.name)) layer->insert(p.emitterGroup(l.name));
+            p.startUpdates();
+            break;
+        }
+        case Kind::Stack:
+            for (const auto& name : l.order)
+                for (const auto& e : weatherLines())
+                    if (e.kind == Kind::Emitter && e.name == name)
+                        if (auto layer = layerOf(e.layer); layer && p.emitterGroup(name)) layer->insert(p.emitterGroup(name));
+            break;
+        case Kind::Dust: {
+            DustSpec dust;
+            dust.closeX = l.close.first;
+            dust.closeY = l.close.second;
+            dust.farX = l.far.first;
+            dust.farY = l.far.second;
+            dust.closeRate = l.closeRate;
+            dust.farRate = l.farRate;
+            dust.far2 = l.far2;
+            dust.far2Rate = l.far2Rate;
+            addDustMotes(*this, dust);
+            break;
+        }
+        case Kind::Animals: animals_ = thunder::init(animalCries(l.delay)); break;
+        case Kind::Fireplace: {
+            auto& fire = gestioneCaminetto();
+            fire.init(CaminettoOptions::forView(*this));
+            fire.start();
+            break;
+        }
+        case Kind::Ghost: paura().init(layerOf(l.layer), darknessFlash()); break;
+        case Kind::Script: break;
+    }
+}
 
 std::unique_ptr<engine::Scene> makePlainRoom() { return std::make_unique<PlainRoom>(); }
 

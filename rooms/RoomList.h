@@ -1,12 +1,14 @@
 #pragma once
-// The frames that have a room scene of their own. Every other frame with a
-// row in tab_frame is shown by the plain room scene.
+// The frames that have a room scene of their own: steps that no content
+// line gives. Every other frame with a row in tab_frame is shown by the
+// plain room scene, which runs the frame's weather lines (rooms/PlainRoom.h),
+// so a frame whose atmosphere is all it has of its own needs no entry here.
 //
-// To give a frame its own room scene: write rooms/<frame id>.cpp (or add it
-// to the table-driven file of its family) defining
+// To give a frame its own room scene: write rooms/<frame id>.cpp defining
 //     std::unique_ptr<engine::Scene> vh::rooms::makeRoom_<frame id>();
-// (a subclass of vh::RoomScene that hands its steps to VHScene) and add
-// X(<frame id>) to the list of its part of the house below.
+// (a subclass of vh::rooms::WeatherRoom, or of vh::RoomScene for a frame
+// without weather lines) and add X(<frame id>) to the list of its part of
+// the house below.
 #define VH_OWN_ROOMS(X)                                                                                              \
     VH_ROOMS_1_TO_10(X)                                                                                              \
     VH_ROOMS_11_TO_20(X)                                                                                             \
@@ -18,44 +20,41 @@
 
 // Rooms 1 to 10: the grounds, the tunnel, the cellar and the ground floor.
 #define VH_ROOMS_1_TO_10(X)                                                                                          \
-    /* room 1 */ X(10000) X(10100) X(10200) X(10300) X(10400) X(10500)                                               \
+    /* room 1 */ X(10000) X(10100) X(10200) X(10300) X(10400)                                                        \
     /* room 2 */ X(20000) X(20100) X(20200)                                                                          \
-    /* room 3 */ X(30000) X(30100) X(30200) X(30300)                                                                 \
-    /* room 4 */ X(40000) X(40100)                                                                                   \
-    /* room 5 */ X(50000) X(50100) X(50200) X(50300) X(50400) X(50500)                                               \
-    /* room 6 */ X(60000) X(60100) X(60200) X(60300)                                                                 \
-    /* room 7 */ X(70000) X(70100) X(70200) X(70300) X(70400)                                                        \
-    /* room 8 */ X(80000) X(80100) X(80200) X(80300) X(80400) X(80500)                                               \
-    /* room 9 */ X(90000) X(90100) X(90200) X(90300)                                                                 \
-    /* room 10 */ X(100000) X(100100) X(100200) X(100300) X(100400)
+    /* room 3 */ X(30100)                                                                                            \
+    /* room 5 */ X(50100) X(50500)                                                                                   \
+    /* room 6 */ X(60000) X(60200) X(60300)                                                                          \
+    /* room 7 */ X(70100) X(70200) X(70300)                                                                          \
+    /* room 8 */ X(80100) X(80500)                                                                                   \
+    /* room 9 */ X(90100)                                                                                            \
+    /* room 10 */ X(100200) X(100300) X(100400)
 
 // Rooms 11 to 20: their exploration frames.
 #define VH_ROOMS_11_TO_20(X)                                                                                         \
     /* room 11 */ X(110000)                                                                                          \
-    /* room 12 */ X(120000) X(120200) X(120300)                                                                      \
-    /* room 13 */ X(130000) X(130100) X(130200)                                                                      \
-    /* room 14 */ X(140000) X(140200) X(140300) X(140400)                                                            \
-    /* room 15 */ X(150000) X(150100) X(150200)                                                                      \
-    /* room 16 */ X(160000) X(160100) X(160200)                                                                      \
-    /* room 17 */ X(170000) X(170100) X(170200)                                                                      \
-    /* room 18 */ X(180000) X(180100) X(180200) X(180300)                                                            \
-    /* room 19 */ X(190000) X(190200) X(190300)                                                                      \
-    /* room 20 */ X(200000) X(200100) X(200200)
+    /* room 12 */ X(120000)                                                                                          \
+    /* room 13 */ X(130000) X(130100)                                                                                \
+    /* room 14 */ X(140000) X(140200) X(140300)                                                                      \
+    /* room 15 */ X(150000) X(150100)                                                                                \
+    /* room 16 */ X(160000)                                                                                          \
+    /* room 18 */ X(180100)                                                                                          \
+    /* room 20 */ X(200000) X(200200)
 
 // The puzzle frames of rooms 11 to 19.
 #define VH_PUZZLES_11_TO_19(X)                                                                                       \
-    /* rooms 11, 12, 14 */ X(110100) X(110200) X(120100) X(140100)                                                  \
+    /* rooms 11, 12, 14 */ X(110100) X(110200) X(120100) X(140100)                                                   \
     /* room 17 */ X(170300)                                                                                          \
     /* room 18 */ X(180400) X(180500)                                                                                \
     /* room 19 */ X(190100)
 
 // Rooms 21 to 27: their exploration frames.
 #define VH_ROOMS_21_TO_27(X)                                                                                         \
-    /* room 21 */ X(210000) X(210100) X(210200) X(210400)                                                            \
-    /* room 22 */ X(220000) X(220100) X(220200) X(220300)                                                            \
-    /* room 23 */ X(230000) X(230100) X(230200) X(230300)                                                            \
-    /* room 24 */ X(240000) X(240100) X(240300)                                                                      \
-    /* room 25 */ X(250000) X(250300)                                                                                \
+    /* room 21 */ X(210100)                                                                                          \
+    /* room 22 */ X(220000) X(220100) X(220300)                                                                      \
+    /* room 23 */ X(230100)                                                                                          \
+    /* room 24 */ X(240100)                                                                                          \
+    /* room 25 */ X(250000)                                                                                          \
     /* room 26 */ X(260000)                                                                                          \
     /* room 27 */ X(270200)
 

@@ -2,24 +2,12 @@
 
 #include "engine/files/Files.h"
 #include "engine/loop/Loop.h"
-#include "engine/tween/Tween.h"
 #include "engine/device/Device.h"
 #include "runtime/core/Funzioni.h"
 #include "runtime/core/Testi.h"
-#include "runtime/effects/Cielo.h"
 #include "runtime/effects/ParticlePresets.h"
-#include "runtime/effects/Tuono.h"
 
 namespace vh::rooms {
-
-void addEmitter(const std::string& name, double x, double y, double rotation, const std::vector<Attachment>& types,
-                const std::shared_ptr<engine::Group>& layer) {
-    auto& p = engine::particles();
-    p.createEmitter(name, x, y, rotation, true);
-    for (const auto& a : types) p.attach(name, a.type, a.rate, presetDuration(a.type));
-    p.start(name);
-    if (auto g = p.emitterGroup(name); g && layer) layer->insert(g);
-}
 
 void addCandles(const std::vector<Candle>& candles, double flameRate, double smokeRate,
                 const std::shared_ptr<engine::Group>& layer) {
@@ -33,138 +21,6 @@ void addCandles(const std::vector<Candle>& candles, double flameRate, double smo
         p.setEmitterScale(c.name, c.scale);
     }
     p.startUpdates();
-}
-
-void addDustMotes(RoomScene& scene, const DustSpec& row) {
-    auto& p = engine::particles();
-    definePreset(presets::kDustClose);
-    if (row.farChange) {
-        auto far = preset(presets::kDustFar);
-        row.farChange(far);
-        definePreset(presets::kDustFar, far);
-    } else {
-        definePreset(presets::kDustFar);
-    }
-    addEmitter("close", row.closeX, row.closeY, 0, {{presets::kDustClose, row.closeRate}}, scene.layer3);
-    addEmitter("far", row.farX, row.farY, 0, {{presets::kDustFar, row.farRate}}, scene.layer3);
-    const bool third = row.far2.has_value();
-    if (third) addEmitter("far2", row.far2->first, row.far2->second, 0, {{presets::kDustFar, row.far2Rate}}, scene.layer3);
-    p.startUpdates();
-    // The turning emitters send the motes off in every direction in turn.
-    engine::loop().addFrameListener([third](engine::Ms) {
-        auto& parts = engine::particles();
-        auto close = parts.emitterGroup("close");
-        if (!close) return;
-        close->rotation += 3;
-        for (const char* name : {"far", "far2"}) {
-            if (!third && std::string_view(name) == "far2") continue;
-            if (auto g = parts.emitterGroup(name)) g->rotation = close->rotation + 3;
-        }
-    });
-}
-
-thunder::Params animalCries(double loopDelay) {
-    thunder::Params p;
-    p.thunderChance = 0.3;
-    p.thunderDurationMin = 0.2;
-    p.thunderDurationMax = 0.8;
-    p.thunderLoopDelay = loopDelay;
-    p.suoni = {"rnd_02_animal1", "rnd_02_animal2", "rnd_02_animal3"};
-    p.grafiche.clear();
-    p.w = p.h = 0;
-    return p;
-}
-
-FlashCallback darknessFlash() {
-    if (!VHScene::darkness) return {};
-    return VHScene::darkness->lampoCallback();
-}
-
-void startThunder(RoomScene& scene, const std::shared_ptr<engine::Group>& layer, const ThunderSpec& row,
-                  FlashCallback flash) {
-    auto& t = tuono();
-    t.minAudio = row.minAudio;
-    t.maxAudio = row.maxAudio;
-    t.start(layer, scene, flash ? std::move(flash) : darknessFlash(), row.sounds, row.picture);
-    if (row.maxDelay) t.maxDelay = *row.maxDelay;
-}
-
-void StormBolts::strike(RoomScene& scene) {
-    if (auto flash = darknessFlash()) flash(std::nullopt);
-    clear();
-    auto& rnd = engine::loop().random();
-    for (const char* path : {"Grafica/fulm_02_01.png", "Grafica/fulm_02_02.png"}) {
-        auto bolt = resourcePicture(path, 285, 690);
-        if (!bolt) continue;
-        bolt->alpha = 0;
-        bolt->x = rnd.range(xMin_, xMax_);
-        bolt->y = centreY_;
-        scene.backgroundGroup->insert(bolt);
-        pair_.push_back(bolt);
-    }
-    if (pair_.empty()) return;
-    const auto& lit = pair_[static_cast<size_t>(rnd.range(0, static_cast<int>(pair_.size()) - 1))];
-    lit->alpha = 1;
-    engine::tweens().to(lit, {{"alpha", 0}}, {.time = 500, .tag = kTag});
-}
-
-void StormBolts::clear() {
-    if (pair_.empty()) return;
-    engine::tweens().cancelTag(kTag);
-    for (auto& bolt : pair_) bolt->removeSelf();
-    pair_.clear();
-}
-
-void defineVariant(const char* name, const engine::ParticleType& type) { engine::particles().defineType(name, type); }
-
-std::shared_ptr<engine::Group> Storm::layerOf(RoomScene& scene, StormLayer layer) {
-    switch (layer) {
-        case StormLayer::Back: return scene.backGroup;
-        case StormLayer::Layer0: return scene.layer0;
-        case StormLayer::Layer3: return scene.layer3;
-    }
-    return scene.layer3;
-}
-
-void Storm::configure(RoomScene& scene) {
-    if (!row_.darknessGroup) return;
-    darknessGroup_ = engine::Group::create();
-    darknessGroup_->name = "darkness";
-    scene.customDarknessLevel = darknessGroup_;
-}
-
-void Storm::begin(RoomScene& scene) {
-    // The darkness first, so that everything the frame puts into layer3
-    // later draws over it.
-    if (darknessGroup_) scene.layer3->insert(darknessGroup_);
-    auto sky = [&] {
-        if (row_.sky) cielo().init(scene.backGroup, std::nullopt, row_.moonX, row_.moonY);
-    };
-    if (row_.skyBeforeThunder) sky();
-    ThunderSpec thunder;
-    thunder.sounds = row_.thunderSounds;
-    startThunder(scene, scene.layer3, thunder);
-    if (!row_.skyBeforeThunder) sky();
-}
-
-void Storm::weather(RoomScene& scene) {
-    auto& p = engine::particles();
-    if (row_.defineTypes) row_.defineTypes();
-    for (const auto& e : row_.emitters) {
-        p.createEmitter(e.name, e.x, e.y, e.direction, true);
-        for (const auto& a : e.types) p.attach(e.name, a.type, a.rate, a.runFor);
-    }
-    for (const auto& e : row_.emitters) p.start(e.name);
-    for (const char* name : row_.stacking)
-        for (const auto& e : row_.emitters)
-            if (std::string_view(e.name) == name)
-                if (auto g = p.emitterGroup(e.name)) layerOf(scene, e.layer)->insert(g);
-    p.startUpdates();
-}
-
-void Storm::end() {
-    tuono().clean();
-    if (row_.sky) cielo().clear();
 }
 
 std::string resourceFile(const std::string& name) {
@@ -195,52 +51,6 @@ void showStoreLink() {
 
 bool isFrameName(std::string_view sceneName) {
     return !sceneName.empty() && sceneName.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
-// ---- window weather -------------------------------------------------------------------------
-
-void setSpeed(engine::ParticleType& t, double speed, double variation) {
-    t.speed = speed;
-    t.speedVariation = variation;
-}
-
-void defineWindowRain(double radius) {
-    auto rain = preset(presets::kRain);
-    rain.radius = radius;
-    definePreset(presets::kRain, rain);
-    auto distant = preset(presets::kRainDistance);
-    distant.radius = radius;
-    definePreset(presets::kRainDistance, distant);
-}
-
-void defineNearRain() {
-    auto rain = preset(presets::kRain);
-    rain.scale = 0.5;
-    rain.scaleVariation = 0.2;
-    rain.grow = 0.2;
-    rain.maxScale = 0.5;
-    rain.radius = 100;
-    rain.killOutside = true;
-    rain.lifeTime = 500;
-    definePreset(presets::kRain, rain);
-}
-
-void defineWindowClouds() {
-    auto clouds = preset(presets::kClouds);
-    setSpeed(clouds, 20, 15);
-    clouds.scale = 0.7;
-    clouds.scaleVariation = 0.3;
-    clouds.maxScale = 1;
-    clouds.radius = 200;
-    clouds.lifeTime = 10000;
-    definePreset(presets::kClouds, clouds);
-}
-
-void defineDoorClouds() {
-    auto clouds = preset(presets::kClouds);
-    setSpeed(clouds, 30, 35);
-    clouds.radius = 200;
-    definePreset(presets::kClouds, clouds);
 }
 
 }  // namespace vh::rooms

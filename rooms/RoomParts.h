@@ -1,8 +1,9 @@
 #pragma once
-// Ingredients that several room scenes of the house share: the dust motes,
-// the thunder strikes set up from a frame's settings, the pair of lightning
-// bolts of the storm views, a frame's storm weather from its row, and sheet
-// pictures drawn on their painted place.
+// Ingredients that several room scenes of the house share: sheet and
+// resource pictures drawn on their painted place, the store link, and the candles of the puzzle frames. The weather
+// helpers (dust, thunder, bolts) are runtime/effects/RoomWeather.h, included
+// here for the rooms; a frame's weather is its content lines
+// (rooms/PlainRoom.h).
 //
 // Everything here is started inside a frame's steps, so it belongs to that
 // visit and ends with it (engine/loop/Lifetime.h); the helpers never stop
@@ -16,173 +17,10 @@
 
 #include "engine/display/Display.h"
 #include "engine/particles/Particles.h"
-#include "runtime/effects/Thunder.h"
-#include "runtime/scene/Darkness.h"
+#include "runtime/effects/RoomWeather.h"
 #include "runtime/scene/VHScene.h"
 
 namespace vh::rooms {
-
-// ---- dust motes -------------------------------------------------------------------
-
-// Where a frame's dust floats and how thick it is. `far2` is the third
-// emitter of the staircase view; `farChange` changes the far preset.
-struct DustSpec {
-    double closeX = 640, closeY = 400;
-    double farX = 640, farY = 500;
-    double closeRate = 10, farRate = 10;
-    std::optional<std::pair<double, double>> far2;
-    double far2Rate = 10;
-    void (*farChange)(engine::ParticleType&) = nullptr;
-};
-
-// The emitters "close", "far" (and "far2") with the presets dust_close and
-// dust_far, started, in the scene's layer3 (close first), the particle
-// update on, and a frame listener that turns "close" 3 degrees a display
-// frame and the far ones to close's angle plus 3.
-void addDustMotes(RoomScene& scene, const DustSpec& row);
-
-// The animal cries of the cellar views: a thunder instance with no pictures
-// and three cries, a check every `loopDelay` seconds.
-thunder::Params animalCries(double loopDelay);
-
-// ---- thunder strikes ------------------------------------------------------------------
-
-// A frame's thunder: its sounds (empty: the default pair), its volume range
-// in whole percent, its longest pause (set right after start), and an own
-// flash picture for a sheet without "lampo".
-struct ThunderSpec {
-    std::vector<std::string> sounds;
-    int minAudio = 50, maxAudio = 100;
-    std::optional<int> maxDelay;
-    std::optional<std::string> picture;
-};
-
-// Starts tuono() in `layer` with the row and the flash callback (the
-// darkness flash when none is given).
-void startThunder(RoomScene& scene, const std::shared_ptr<engine::Group>& layer, const ThunderSpec& row,
-                  FlashCallback flash = {});
-
-// The darkness flash of the frame served now, bound to it.
-FlashCallback darknessFlash();
-
-// ---- lightning bolts -------------------------------------------------------------------
-
-// The two bolt pictures of a storm view: at every strike the pair before is
-// removed, two new ones are put into the background layer, alpha 0, centred
-// at y `centreY`, each at its own random x from xMin to xMax, and one of
-// them, at random, flashes from alpha 1 to 0 over 500 ms (tag "lampiExt").
-class StormBolts {
-public:
-    static constexpr const char* kTag = "lampiExt";
-    StormBolts(double centreY, int xMin, int xMax) : centreY_(centreY), xMin_(xMin), xMax_(xMax) {}
-    // One strike: the darkness flash, then the new pair.
-    void strike(RoomScene& scene);
-    // The frame's exit: the bolt tweens cancelled and the pair removed.
-    void clear();
-    const std::vector<std::shared_ptr<engine::Image>>& pair() const { return pair_; }
-
-private:
-    double centreY_;
-    int xMin_, xMax_;
-    std::vector<std::shared_ptr<engine::Image>> pair_;
-};
-
-// ---- storm weather ---------------------------------------------------------------------
-
-// The storm of a frame that shows it, in one row: whether the darkness
-// overlay is drawn in a group at the bottom of layer3 (so that the rain put
-// into layer3 later stays bright while the darkness pulses), the thunder's
-// sounds, the night sky and its moon, the particle types, the emitters in
-// the order they are made and the order they go into their layers.
-//
-// A frame with a storm row calls, in its steps:
-//   configure()  Storm::configure   the darkness group handed to the base
-//   onCreate     Storm::begin       the darkness group into layer3, then the
-//                                   thunder strikes (their flash group goes
-//                                   into layer3) and the sky
-//                ... the frame's own pictures (they stack over the flash)
-//                Storm::weather     the types, the emitters, the update on
-//   onExit       Storm::end         the thunder and the sky cleaned
-// Everything it starts belongs to the visit; the base's exit clears the
-// particles and stops their update.
-enum class StormLayer { Back, Layer0, Layer3 };
-
-// How long an attachment runs before its looping emitter starts it over;
-// both mean for as long as the frame is shown.
-inline constexpr engine::Ms kStormShortRun = 99999;   // rain, splashes, drops, jets
-inline constexpr engine::Ms kStormLongRun = 999999;   // clouds
-
-struct StormAttach {
-    const char* type;
-    double rate;         // particles per second
-    engine::Ms runFor;   // kStormShortRun or kStormLongRun
-};
-
-struct StormEmitter {
-    const char* name;
-    double x, y;          // in the layer that holds it
-    double direction;     // degrees, 0 up, clockwise
-    std::vector<StormAttach> types;
-    StormLayer layer;
-};
-
-struct StormRow {
-    int64_t frame;
-    bool darknessGroup;
-    bool sky;
-    bool skyBeforeThunder;   // the night sky started before the strikes
-    std::optional<double> moonX, moonY;   // from the canvas centre; default (300, -200)
-    std::vector<std::string> thunderSounds;   // empty: the default pair
-    void (*defineTypes)();
-    std::vector<StormEmitter> emitters;   // in the order they are made
-    std::vector<const char*> stacking;    // the emitters in the order they go into their layers
-};
-
-// The storm of one visit of a frame.
-class Storm {
-public:
-    explicit Storm(const StormRow& row) : row_(row) {}
-
-    const StormRow& row() const { return row_; }
-    const std::shared_ptr<engine::Group>& darknessGroup() const { return darknessGroup_; }
-
-    void configure(RoomScene& scene);
-    void begin(RoomScene& scene);
-    void weather(RoomScene& scene);
-    void end();
-
-    static std::shared_ptr<engine::Group> layerOf(RoomScene& scene, StormLayer layer);
-
-private:
-    const StormRow& row_;
-    std::shared_ptr<engine::Group> darknessGroup_;
-};
-
-// A particle type of its own name made from a preset's values (Clouds2).
-void defineVariant(const char* name, const engine::ParticleType& type);
-
-// ---- window weather -------------------------------------------------------------------------
-
-// A particle type's speed and its variation, in one call (the cloud drifts).
-void setSpeed(engine::ParticleType& t, double speed, double variation);
-
-// The presets Rain and RainDistance defined with their emission radius set
-// to `radius`, every other value the preset's.
-void defineWindowRain(double radius);
-
-// The rain close behind a frame picture (a window's glass): the Rain preset
-// at scale 0.5 (variation 0.2, growing 0.2 up to 0.5), radius 100, killed
-// outside the screen, living 500 ms; defined as Rain.
-void defineNearRain();
-
-// The clouds seen through a window: the Clouds preset at speed 20
-// (variation 15), scale 0.7 (variation 0.3, at most 1), radius 200, living
-// 10000 ms; defined as Clouds.
-void defineWindowClouds();
-
-// The clouds seen through the open front door: the Clouds preset at speed 30
-// (variation 35), radius 200; defined as Clouds.
-void defineDoorClouds();
 
 // ---- pictures -------------------------------------------------------------------------------
 
@@ -194,14 +32,6 @@ std::shared_ptr<engine::Image> sheetPicture(RoomScene& scene, std::string_view n
 // the file is missing. resourceFile gives the path a button face loads.
 std::shared_ptr<engine::Image> resourcePicture(const std::string& name, double w, double h);
 std::string resourceFile(const std::string& name);
-
-// An emitter with its presets attached, started and put into a layer.
-struct Attachment {
-    std::string type;
-    double rate;
-};
-void addEmitter(const std::string& name, double x, double y, double rotation, const std::vector<Attachment>& types,
-                const std::shared_ptr<engine::Group>& layer);
 
 // ---- the store link ---------------------------------------------------------------------
 

@@ -6,7 +6,8 @@
 // object 180111 (0 burning, 1 put out); view 180100 puts it out (spegni).
 //
 // One module per loop, serving one frame at a time: init() then start() in
-// the create step, clearScene() in the exit step.
+// the create step; the visit's end runs clearScene() (a frame does not call
+// it at exit).
 #include "runtime/effects/CleanOnExit.h"
 #include <cstdint>
 #include <memory>

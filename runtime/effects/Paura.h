@@ -11,8 +11,8 @@
 //   220000  220014  ghost_simon2
 //
 // One module per loop, serving one frame at a time: init() in the create
-// step, showGhost() from a one-shot timer after the enter step, clean() in
-// the exit step.
+// step, showGhost() from a one-shot timer after the enter step; init() ties
+// clean() to the visit, so the frame's exit has nothing to call.
 #include "runtime/effects/CleanOnExit.h"
 #include <cstdint>
 #include <memory>

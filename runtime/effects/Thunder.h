@@ -6,8 +6,9 @@
 // 40000 give it three animal cries and no pictures (the animal ambience).
 //
 // All state is in the instance; two instances run independently. A frame
-// makes one in its create step (init), starts it in its enter step (start)
-// and stops it in its exit step (stop). The instance's timers hold it weakly:
+// makes one in its create step (init) and starts it in its enter step
+// (start); its timers belong to the visit and end with it, and stop() ends
+// the loop sooner. The instance's timers hold it weakly:
 // once the frame lets it go, nothing of it runs.
 #include <memory>
 #include <string>

@@ -9,9 +9,10 @@
 // set minAudio, maxAudio and blendMode before start(), and maxDelay after it.
 // Every random value is a whole number drawn uniformly, both bounds included.
 //
-// Calling order for one visit: optional settings, start() (create or enter
-// step), the strikes run by themselves, clean() in the exit step before the
-// frame hands its exit to the room scene base.
+// Calling order for one visit: optional settings, then start() (create or
+// enter step); the strikes run by themselves until the visit ends. start()
+// ties clean() to the visit's lifetime, so a frame's exit has nothing to
+// call; clean() stays for a frame that stops the strikes sooner.
 #include "runtime/effects/CleanOnExit.h"
 #include <memory>
 #include <optional>

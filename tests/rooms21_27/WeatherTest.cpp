@@ -1,10 +1,10 @@
-// The storm of rooms 21 to 27 on the shipped content: which emitters each
-// storm view and window makes, where they draw and how they stack with the
-// darkness, the thunder's flash, the sky and the frame's own pictures; the
-// clouds that drift against their emitter; the gutter of 210100 with and
+// The storm of rooms 21 to 27 on the shipped content: how the frames' own
+// pictures stack with the darkness, the thunder's flash, the sky and the
+// weather their lines make (the lines themselves are checked frame by frame
+// in tests/rooms/WeatherContentTest.cpp); the clouds that drift against their emitter; the gutter of 210100 with and
 // without a free channel; the ghost of 220000 once only.
 #include <set>
-#include <sstream>
+#include <string>
 
 #include "engine/audio/Audio.h"
 #include "runtime/effects/Cielo.h"
@@ -14,54 +14,6 @@
 
 namespace rooms2127 {
 namespace {
-
-struct Stacking {
-    const char* frame;
-    const char* back;     // backGroup, bottom to top (what the frame put there)
-    const char* layer0;
-    const char* layer3;
-    // Every emitter: name@x,y/direction:type=rate,...
-    std::vector<const char*> emitters;
-};
-
-const std::vector<Stacking>& stackingTable() {
-    static const std::vector<Stacking> t = {
-        {"210000", "sky", "", "darkness flash splats splats2 E2 E3 E1",
-         {"E1@540,-200/170:Rain=40,RainDistance=80", "E2@0,400/-90:Clouds=2", "E3@1000,400/-90:Clouds2=2",
-          "splats@340,650/0:Splats=30", "splats2@540,650/0:Splats=20"}},
-        {"210100", "sky E2", "E1 E3", "flash E4",
-         {"E1@540,-200/170:Rain=80,RainDistance=80", "E4@540,-200/170:Rain=40", "E2@700,150/-90:Clouds=2",
-          "E3@1120,450/-160:Fountain=8"}},
-        {"210200", "sky E4", "", "darkness flash E3 E1 E2",
-         {"E1@540,-200/170:Rain=20", "E2@540,-200/170:RainDistance=80", "E3@1300,350/-90:Clouds=2",
-          "E4@256,100/90:Clouds2=0.3"}},
-        {"210400", "sky", "", "darkness flash E2 E3 E1 E4 E5",
-         {"E1@540,-200/170:RainDistance=20", "E4@540,-200/170:Rain=10", "E2@1000,150/-90:Clouds=0.5",
-          "E3@1300,150/-90:Clouds2=0.2", "E5@780,360/180:ScreenDrops=15"}},
-        {"220000", "sky ghost E4", "", "darkness flash E2 E3 E1",
-         {"E1@540,-200/170:Rain=20,RainDistance=35", "E2@1200,550/-90:Clouds=2", "E3@100,550/-90:Clouds2=2",
-          "E4@0,150/70:Clouds3=2"}},
-        {"220100", "sky E4 E3", "", "darkness flash lights E2 E1",
-         {"E1@540,-200/170:Rain=30,RainDistance=30", "E2@1000,650/-90:Clouds=2", "E3@1300,100/-90:Clouds2=1",
-          "E4@0,100/90:Clouds=1"}},
-        {"220200", "sky", "", "darkness flash E2 E1",
-         {"E1@540,-200/170:Rain=80,RainDistance=80", "E2@1000,550/-90:Clouds=2"}},
-        {"220300", "sky E2", "", "darkness flash OB_22_D3_zampa_orso OB_22_D3_orso E3 E4 E1 E5",
-         {"E1@540,-200/170:Rain=30,RainDistance=30", "E2@1000,150/-90:Clouds=1", "E3@0,450/90:Clouds=3",
-          "E4@1280,450/-90:Clouds=3", "E5@650,380/180:ScreenDrops=15"}},
-        {"250000", "retro_finestra E2 E1 E3", "", "flash",
-         {"E1@950,20/185:Rain=10,RainDistance=10", "E2@1000,300/-90:Clouds=2", "E3@900,230/183:ScreenDrops=15"}},
-        {"260000", "E2 E1 E3", "", "flash",
-         {"E1@980,20/185:Rain=10,RainDistance=10", "E2@1080,400/-90:Clouds=2", "E3@950,330/183:ScreenDrops=15"}},
-    };
-    return t;
-}
-
-std::string num(double v) {
-    std::ostringstream s;
-    s << v;
-    return s.str();
-}
 
 // What the frame put into a layer, bottom to top, by the names the table
 // uses; the base's own content and the particle batches are left out.
@@ -81,54 +33,37 @@ std::string stackOf(const engine::Group& layer, vh::RoomScene& scene) {
     return out;
 }
 
-// An emitter as the table writes it, read back from the particle system.
-std::string emitterOf(const std::string& expected) {
-    const std::string name = expected.substr(0, expected.find('@'));
-    auto& p = engine::particles();
-    auto g = p.emitterGroup(name);
-    if (!g) return name + ": no such emitter";
-    std::string out = name + "@" + num(g->x) + "," + num(g->y) + "/" + num(g->rotation) + ":";
-    std::string types = expected.substr(expected.find(':') + 1);
-    std::istringstream list(types);
-    std::string pair;
-    bool first = true;
-    while (std::getline(list, pair, ',')) {
-        const std::string type = pair.substr(0, pair.find('='));
-        auto rate = p.rate(name, type);
-        out += (first ? "" : ",") + type + "=" + (rate ? num(*rate) : std::string("none"));
-        first = false;
-    }
-    return out;
-}
-
 class Weather : public ShippedRooms2127 {};
 
-TEST_F(Weather, EveryStormFrameHasItsEmittersInItsLayersInOrder) {
-    for (const auto& row : stackingTable()) {
-        SCOPED_TRACE(row.frame);
-        ASSERT_TRUE(go(row.frame));
+// Where a frame's own steps run among its weather lines (its script line):
+// its pictures lie over the thunder's flash and under the weather in front.
+TEST_F(Weather, AFramesOwnPicturesLieBetweenTheFlashAndTheWeather) {
+    struct Case {
+        const char* frame;
+        const char* back;
+        const char* layer3;
+    };
+    const Case cases[] = {
+        {"220000", "sky ghost E4", "darkness flash E2 E3 E1"},
+        {"220100", "sky E4 E3", "darkness flash lights E2 E1"},
+        {"220300", "sky E2", "darkness flash OB_22_D3_zampa_orso OB_22_D3_orso E3 E4 E1 E5"},
+        {"250000", "retro_finestra E2 E1 E3", "flash"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frame);
+        ASSERT_TRUE(go(c.frame));
         auto* scene = room();
         ASSERT_TRUE(scene);
-        EXPECT_EQ(stackOf(*scene->backGroup, *scene), row.back);
-        EXPECT_EQ(stackOf(*scene->layer0, *scene), row.layer0);
-        EXPECT_EQ(stackOf(*scene->layer3, *scene), row.layer3);
-        for (const char* e : row.emitters) EXPECT_EQ(emitterOf(e), e);
-        auto& p = engine::particles();
-        EXPECT_EQ(p.emitterCount(), row.emitters.size());
-        EXPECT_TRUE(p.updating());
-        for (const char* e : row.emitters) {
-            const std::string name = std::string(e).substr(0, std::string(e).find('@'));
-            EXPECT_TRUE(p.isRunning(name)) << name;
-        }
+        EXPECT_EQ(stackOf(*scene->backGroup, *scene), c.back);
+        EXPECT_EQ(stackOf(*scene->layer3, *scene), c.layer3);
         // The darkness lies in the frame's own group when it has one, so the
         // rain over it stays bright; else in the base's darkness layer.
         ASSERT_TRUE(vh::VHScene::darkness);
         auto darknessIn = vh::VHScene::darkness->gruppo();
-        if (std::string(row.layer3).rfind("darkness", 0) == 0) EXPECT_EQ(darknessIn, scene->customDarknessLevel);
+        if (std::string(c.layer3).rfind("darkness", 0) == 0) EXPECT_EQ(darknessIn, scene->customDarknessLevel);
         else EXPECT_EQ(darknessIn, scene->darkness);
-        EXPECT_TRUE(vh::tuono().running());
         leave();
-        EXPECT_EQ(p.emitterCount(), 0u);
+        EXPECT_EQ(engine::particles().emitterCount(), 0u);
         EXPECT_FALSE(vh::tuono().running());
     }
 }

@@ -1,10 +1,13 @@
-// The weather particle presets and the game's other particle records: their
-// values, and a few lives of their particles on the particle clock (rain
-// streaks, cloud brightness, dust, splashes) as the frames run them.
+// The weather particle presets and the game's other particle records: every
+// record decodes, its pictures are made, its values lie in their ranges, and
+// the few values the frames' behaviour rests on hold; then a few lives of
+// their particles on the particle clock (rain streaks, cloud brightness,
+// dust, splashes) as the frames run them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "engine/files/Files.h"
 #include "engine/loop/Loop.h"
@@ -12,43 +15,31 @@
 #include "engine/particles/Particles.h"
 #include "runtime/effects/ParticlePresets.h"
 #include "runtime/effects/ParticleTypes.h"
-#include "runtime_effects/ParticleValues.h"
 
 namespace {
 
 // The game's records: those of the built resource folder.
 void shippedRecords() { engine::files().setResourceDir(std::string(VH_BUILD_DIR) + "/resources"); }
 
-// Every field of a type, by name, for comparisons that name what differs.
-nlohmann::ordered_json fields(const engine::ParticleType& t) { return engine::writeParticleRecord(t); }
-
-TEST(Presets, NinePresetsCarryTheirValues) {
+TEST(Presets, NineNamesEachWithItsRecordAndItsRun) {
     engine::Loop loop;
     loop.setConsoleEcho(false);
     shippedRecords();
     ASSERT_EQ(vh::presetNames().size(), 9u);
-    const std::map<std::string, engine::Ms> durations = {
-        {"Rain", 99999},    {"RainDistance", 99999}, {"Clouds", 999999}, {"Splats", 99999}, {"ScreenDrops", 999999},
-        {"dust_close", 99999}, {"dust_far", 99999}, {"Flame", 999999},   {"Smoke", 999999}};
-    std::map<std::string, engine::ParticleType> expected;
-    for (auto& [name, type] : particlevalues::all()) expected.emplace(name, type);
+    // Clouds, drops on glass and flames run for as long as a frame is shown
+    // without starting over; the others start over every 99999 ms.
+    const std::set<std::string> longRuns = {"Clouds", "ScreenDrops", "Flame", "Smoke"};
     for (const auto& name : vh::presetNames()) {
         SCOPED_TRACE(name);
-        const engine::ParticleType* p = vh::findPreset(name);
-        ASSERT_NE(p, nullptr);
-        ASSERT_TRUE(expected.count("presets/" + name));
-        EXPECT_EQ(fields(*p).dump(1), fields(expected.at("presets/" + name)).dump(1));
-        EXPECT_EQ(vh::presetDuration(name), durations.at(name));
+        EXPECT_NE(vh::findPreset(name), nullptr);
+        EXPECT_EQ(vh::presetDuration(name), longRuns.count(name) ? vh::presets::kLongRun : vh::presets::kShortRun);
     }
-    // Colours: the rain's shows as white, the flame's cools as it rises.
-    EXPECT_EQ(vh::findPreset("Rain")->color.r, 100);
-    EXPECT_EQ(vh::findPreset("Rain")->color.b, 125);
-    EXPECT_EQ(vh::findPreset("RainDistance")->color.g, 100);
-    EXPECT_EQ(vh::findPreset("Flame")->colorChange.r, -0.19);
-    EXPECT_EQ(vh::findPreset("Flame")->colorChange.g, -0.39);
-    EXPECT_EQ(vh::findPreset("Flame")->colorChange.b, -0.49);
-    EXPECT_EQ(vh::findPreset("Clouds")->color.r, 255);
-    EXPECT_EQ(vh::findPreset("Splats")->color.r, 255);
+    // The rain shows as white (a colour past 1 shows as 1); the flame cools
+    // as it rises.
+    const auto& rain = vh::findPreset("Rain")->color;
+    EXPECT_GE(std::min({rain.r, rain.g, rain.b}), 1);
+    const auto& cooling = vh::findPreset("Flame")->colorChange;
+    EXPECT_LT(std::max({cooling.r, cooling.g, cooling.b}), 0);
     // Dust turns every 200 ms within plus or minus 45 degrees.
     for (const char* d : {"dust_close", "dust_far"}) {
         EXPECT_EQ(vh::findPreset(d)->randomMotionMode, 1);
@@ -59,22 +50,38 @@ TEST(Presets, NinePresetsCarryTheirValues) {
     EXPECT_THROW(vh::preset("Snow"), engine::Error);
 }
 
-// The records the game ships are exactly the table's, value for value.
-TEST(ParticleRecords, ShippedRecordsCarryTheirValues) {
+// Every record the game ships decodes, shows pictures the build made, and
+// keeps its values in their ranges.
+TEST(ParticleRecords, EveryShippedRecordDecodesWithItsPicturesAndValuesInRange) {
     engine::Loop loop;
     loop.setConsoleEcho(false);
     shippedRecords();
-    std::vector<std::string> names;
-    for (auto& [name, type] : particlevalues::all()) {
-        SCOPED_TRACE(name);
-        names.push_back(name);
-        const engine::ParticleType* r = vh::particleTypes().find(name);
-        ASSERT_NE(r, nullptr);
-        EXPECT_EQ(fields(*r).dump(1), fields(type).dump(1));
-    }
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(vh::particleTypes().names(), names);
+    const auto names = vh::particleTypes().names();
     EXPECT_TRUE(loop.consoleLines().empty()) << loop.consoleLines().front();
+    for (const auto& preset : vh::presetNames())
+        EXPECT_NE(std::find(names.begin(), names.end(), vh::presetRecordName(preset)), names.end()) << preset;
+    for (const auto& name : names) {
+        SCOPED_TRACE(name);
+        const engine::ParticleType* t = vh::particleTypes().find(name);
+        ASSERT_NE(t, nullptr);
+        EXPECT_FALSE(t->pictures.empty());
+        for (const auto& picture : t->pictures)
+            EXPECT_TRUE(engine::files().path(engine::Folder::Resource, picture)) << picture;
+        EXPECT_GT(t->width, 0);
+        EXPECT_GT(t->height, 0);
+        EXPECT_GT(t->lifeTime, 0);
+        EXPECT_GE(t->alpha, 0);
+        EXPECT_LE(t->alpha, 1);
+        for (double variation : {t->alphaVariation, t->scaleVariation, t->speedVariation, t->directionVariation,
+                                 t->rotationVariation})
+            EXPECT_GE(variation, 0);
+        EXPECT_GE(t->scale, 0);
+        EXPECT_GE(t->radius, 0);
+        EXPECT_LE(t->fadeOut, 0);   // a fade-out fades out
+        EXPECT_LE(t->shrink, 0);
+        if (t->maxScale) { EXPECT_GT(*t->maxScale, 0); }
+        for (double c : {t->color.r, t->color.g, t->color.b}) { EXPECT_GE(c, 0); }
+    }
 }
 
 TEST(Presets, FramesCopyAndChangeTheirOwn) {

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "ParticleRecords.h"
+#include "WeatherCheck.h"
 #include "Pictures.h"
 #include "Sheets.h"
 #include "Sound.h"
@@ -381,6 +382,16 @@ BuildResult build(const Content& c, const BuildOptions& o) {
         std::string bundle = particleBundle(readParticleSources(c.root), res.errors);
         jobs.push_back({kParticleBundlePath, bundle, [bundle](const std::string& full, std::string& err) {
                             if (writeFileAtomic(full, bundle)) return true;
+                            err = "cannot write";
+                            return false;
+                        }});
+    }
+
+    // The frames' weather lines, in one file.
+    {
+        std::string lines = weatherFile(c);
+        jobs.push_back({kWeatherPath, lines, [lines](const std::string& full, std::string& err) {
+                            if (writeFileAtomic(full, lines)) return true;
                             err = "cannot write";
                             return false;
                         }});

@@ -13,6 +13,7 @@
 #include "Pictures.h"
 #include "Sheets.h"
 #include "Sound.h"
+#include "WeatherCheck.h"
 
 namespace fs = std::filesystem;
 
@@ -313,6 +314,7 @@ struct Checker {
         identicalPictures(res);
         for (const auto& s : c.sheets) need(s.jsonPath(), s.pos);
         need(kParticleBundlePath, none);
+        need(kWeatherPath, none);
         for (const auto& a : c.assets)
             if (a.sound) need("Audio/" + a.path + ".ogg", a.pos);
     }
@@ -331,6 +333,7 @@ std::vector<Problem> check(const Content& c, const std::string& resources) {
     k.namedInCode();
     k.assets();
     for (auto& p : checkParticleRecords(c, readParticleSources(c.root))) k.out.push_back(std::move(p));
+    for (auto& p : checkWeather(c)) k.out.push_back(std::move(p));
     if (!resources.empty()) k.built(resources);
     return k.out;
 }

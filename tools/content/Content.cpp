@@ -301,6 +301,13 @@ struct Reader {
                     else problem(pos, "unknown rule key '" + k + "'");
                 }
                 c.rules.push_back(r);
+            } else if (vh::weather::isWeatherWord(w[0])) {
+                std::string text;
+                for (const auto& word : w) text += (text.empty() ? "" : " ") + word;
+                std::vector<std::string> found;
+                auto l = vh::weather::parseLine(text, found);
+                for (const auto& p : found) problem(pos, p);
+                if (l) c.weather.push_back({pos, text, *l});
             } else {
                 problem(pos, "unknown line '" + w[0] + "'");
             }

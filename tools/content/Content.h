@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/effects/WeatherLines.h"
+
 namespace content {
 
 struct SrcPos {
@@ -108,6 +110,14 @@ struct SheetFrameSpec {
     SrcPos pos;
 };
 
+// A frame's weather line of a room file (runtime/effects/WeatherLines.h),
+// as read: its words joined by one blank, and what they say.
+struct WeatherSource {
+    SrcPos pos;
+    std::string text;
+    vh::weather::Line line;
+};
+
 struct SheetSpec {
     std::string id;  // "10000", "menu", "minigame/10400_tessere_cancello/10400"
     int w = 0, h = 0;
@@ -123,6 +133,7 @@ struct Content {
     std::vector<Frame> frames;
     std::vector<Object> objects;
     std::vector<Rule> rules;  // storage order
+    std::vector<WeatherSource> weather;  // the frames' weather lines, in the order read
     std::vector<Text> texts;
     std::vector<Item> items;
     std::vector<Asset> assets;

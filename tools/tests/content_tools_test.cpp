@@ -17,6 +17,7 @@
 #include "Paint.h"
 #include "Sheets.h"
 #include "Sound.h"
+#include "WeatherCheck.h"
 
 namespace fs = std::filesystem;
 using namespace content;
@@ -550,4 +551,40 @@ TEST(ShippedContent, TheWholeHouseHoldsTogether) {
     for (const auto& key : given) EXPECT_TRUE(asked.count(key)) << "item " << key << " is found and used nowhere";
     for (const auto& it : c.items)
         EXPECT_TRUE(given.count(it.key) || givenByCode.count(it.key)) << "item " << it.key << " is never handed out";
+}
+
+TEST_F(TempTree, CheckPointsAtEachBadWeatherLineWithFileAndLine) {
+    fs::create_directories(root + "/content/particles/presets");
+    write("content/particles/presets/Rain.json", "{\"pictures\": [\"Grafica/pioggia.png\"]}\n");
+    write("content/rooms/w.txt",
+          "particle 10000 Rain preset=Rain speed=10\n"
+          "emitter 10000 E1 x=1 y=2 direction=3 types=Rain:5 layer=layer3\n"
+          "thunder 10000 layer=layer3 loudness=3\n"
+          "emitter 10000 E2 x=1 y=two direction=3 types=Rain:5\n"
+          "particle 10000 Snow preset=Snow\n"
+          "dust 20000 close=1,2\n"
+          "emitter 10000 E3 x=1 y=2 direction=3 types=Hail:5\n"
+          "particle 10000 Fog preset=Rain shape=cloud\n"
+          "stack 10000 order=E1,E9\n"
+          "thunder 10000 layer=layer0 sounds=rnd_nowhere volume=80,30\n"
+          "sky 10000 # the night sky\n");
+    Content c = packed();
+    auto ps = messages(check(c, ""));
+    auto has = [&](const std::string& w) {
+        return std::any_of(ps.begin(), ps.end(), [&](const std::string& m) { return m.find(w) != std::string::npos; });
+    };
+    EXPECT_TRUE(has("content/rooms/w.txt:3: unknown key 'loudness' for thunder"));
+    EXPECT_TRUE(has("content/rooms/w.txt:4: bad value for 'y': 'two'"));
+    EXPECT_TRUE(has("content/rooms/w.txt:5: unknown preset 'Snow'"));
+    EXPECT_TRUE(has("content/rooms/w.txt:6: frame 20000 has no frame row"));
+    EXPECT_TRUE(has("content/rooms/w.txt:7: emitter E3: type Hail is defined by no particle line"));
+    EXPECT_TRUE(has("content/rooms/w.txt:8: shape"));
+    EXPECT_TRUE(has("content/rooms/w.txt:9: stack names E9"));
+    EXPECT_TRUE(has("content/rooms/w.txt:10: bad value for 'volume': '80,30'"));
+    for (const char* fine : {"w.txt:1:", "w.txt:2:", "w.txt:11:"}) EXPECT_FALSE(has(fine)) << fine;
+    // The lines the check takes are the game's file, in the order read.
+    ASSERT_EQ(c.weather.size(), 7u);
+    const std::string file = weatherFile(c);
+    EXPECT_NE(file.find("particle 10000 Rain preset=Rain speed=10\nemitter 10000 E1"), std::string::npos);
+    EXPECT_NE(file.find("sky 10000\n"), std::string::npos);
 }

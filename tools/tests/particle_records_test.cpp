@@ -140,7 +140,7 @@ TEST(ShippedParticles, RecordsPassTheCheckAndAreBuilt) {
     const std::string src = VH_SOURCE_DIR;
     Content c = load(src);
     auto sources = readParticleSources(src);
-    EXPECT_EQ(sources.size(), 39u);
+    EXPECT_EQ(sources.size(), 40u);
     for (const auto& p : checkParticleRecords(c, sources)) ADD_FAILURE() << p.pos.str() << ": " << p.message;
     std::vector<std::string> errors;
     const std::string bundle = particleBundle(sources, errors);
