@@ -19,7 +19,7 @@
 #include "minigame/10400_tessere_cancello/TessereCancello.h"
 #include "rooms/RoomRegistry.h"
 #include "runtime/core/SceneChange.h"
-#include "runtime/core/Startup.h"
+#include "runtime/startup/Startup.h"
 #include "runtime/core/VHDB.h"
 #include "runtime/hud/GameUI.h"
 #include "bench/ShippedGame.h"

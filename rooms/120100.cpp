@@ -3,7 +3,7 @@
 // both keys in, the door opens: the achievement, nine object states of rooms
 // 1, 11 and 12, and 500 ms later the door sound and frame 120000.
 #include "engine/timer/Timer.h"
-#include "Libs/gn.h"
+#include "runtime/online/gn.h"
 #include "minigame/120100_portone/Portone.h"
 #include "rooms/PuzzleHost.h"
 #include "runtime/core/SceneChange.h"

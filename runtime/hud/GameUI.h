@@ -17,7 +17,9 @@
 // and reaches it through the header's own accessor (curtain(), bag(),
 // textBox(), messagePopup(), hudControls(), soundPlayback()). The scene
 // change (runtime/core/SceneChange.h) reaches the curtain through the
-// SceneCurtain the curtain registers.
+// SceneCurtain the curtain registers, and deferred work reaches the sound
+// and the popup through the outlets the HUD lends (GameGeneration.h), so
+// neither stands on the HUD.
 //
 // The HUD group, bottom to top: the curtain `fadeRect`, then the text box and
 // the controls. It is hidden (alpha 0) until the first show(). From start-up
