@@ -13,7 +13,7 @@
 //   loadSoundDirector     `sr` and its ambient schedule
 //   registerScenes        the room scenes' resolver (rooms/) and the front-end
 //                         screens (frontend/)
-#include "runtime/core/Startup.h"
+#include "runtime/startup/Startup.h"
 
 namespace vh {
 

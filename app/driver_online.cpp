@@ -8,7 +8,7 @@
 
 #include "Libs/gn.h"
 #include "app/Driver.h"
-#include "runtime/core/Startup.h"
+#include "runtime/startup/Startup.h"
 
 namespace vh::app {
 

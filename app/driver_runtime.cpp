@@ -7,7 +7,7 @@
 #include "runtime/core/BuildSettings.h"
 #include "app/DriverRuntime.h"
 #include "runtime/core/Globals.h"
-#include "runtime/core/Startup.h"
+#include "runtime/startup/Startup.h"
 #include "runtime/online/OnlineServices.h"
 
 namespace vh::app {

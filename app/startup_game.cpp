@@ -4,7 +4,7 @@
 
 #include "app/App.h"
 #include "app/GameStartup.h"
-#include "runtime/core/Startup.h"
+#include "runtime/startup/Startup.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "engine/loop/Loop.h"
 #include "engine/scene/Scene.h"
 #include "app/GameStartup.h"
-#include "runtime/core/Startup.h"
+#include "runtime/startup/Startup.h"
 #include "support/GameSetup.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "rooms/PuzzleHost.h"
 #include "rooms/RoomRegistry.h"
 #include "runtime/core/SceneChange.h"
-#include "runtime/core/Startup.h"
+#include "runtime/startup/Startup.h"
 #include "runtime/core/VHDB.h"
 #include "runtime/hud/GameUI.h"
 #include "bench/ShippedGame.h"

@@ -22,7 +22,7 @@
 #include "engine/scene/Scene.h"
 #include "rooms/RoomRegistry.h"
 #include "runtime/core/Sheets.h"
-#include "runtime/core/Startup.h"
+#include "runtime/startup/Startup.h"
 #include "runtime/core/VHDB.h"
 #include "runtime/scene/VHScene.h"
 #include "bench/ShippedGame.h"

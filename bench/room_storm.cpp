@@ -19,7 +19,7 @@
 #include "engine/loop/Loop.h"
 #include "engine/scene/Scene.h"
 #include "rooms/RoomRegistry.h"
-#include "runtime/core/Startup.h"
+#include "runtime/startup/Startup.h"
 #include "runtime/core/VHDB.h"
 #include "runtime/scene/VHScene.h"
 #include "bench/ShippedGame.h"

@@ -101,8 +101,9 @@ void MenuScene::onCreate(const engine::SceneEvent&) {
     auto& audio = engine::audio();
     if (sr().musicChan && SoundDirector::carries(sr().musicChan, sr().musicHandler))
         audio.fadeOut(*sr().musicChan, 1000);
-    // Where play leads: a new game, or the frame entered last.
-    nextFrame = nextFrameFrom(vhdb().getLastFrame());
+    // Where play leads: a new game, or the frame entered last (or the change
+    // it still owed when the game stopped).
+    nextFrame = nextFrameFrom(resumeFrame());
     // The achievements button.
     buildAchievements();
     // The sky at the bottom of the view.

@@ -3,7 +3,7 @@
 // both keys in, the door opens: the achievement, nine object states of rooms
 // 1, 11 and 12, and 500 ms later the door sound and frame 120000.
 #include "engine/timer/Timer.h"
-#include "Libs/gn.h"
+#include "runtime/online/gn.h"
 #include "minigame/120100_portone/Portone.h"
 #include "rooms/PuzzleHost.h"
 #include "runtime/core/SceneChange.h"
@@ -16,7 +16,6 @@ namespace {
 using minigame::Portone;
 
 constexpr engine::Ms kDoorDelay = 500;
-constexpr engine::Ms kChangeBusyRetry = 50;
 constexpr int64_t kDoorOpen = 120013;
 
 class MainDoor : public PuzzleHost {
@@ -89,21 +88,12 @@ private:
             write(10412, 0);
         }
         write(kDoorOpen, 1);
-        doorTimer(kDoorDelay, true);
-    }
-
-    // The door sound, then frame 120000; a scene change still under way
-    // (the door opened as the frame was entered) is waited for.
-    void doorTimer(engine::Ms delay, bool sound) {
-        engine::timers().performWithDelay(delay, [ref = live_.ref(), sound] {
-            MainDoor* self = ref.get();
-            if (!self) return;
-            if (sound) Minigame::playSound("trg_portone", 0.6);
-            if (hasGameUI() && gameUI().isChangingScene) {
-                self->doorTimer(kChangeBusyRetry, false);
-                return;
-            }
-            gotoScene("120000");
+        // The door sound, then frame 120000 once the curtain is open: the
+        // door may have opened as the frame was entered, with the change
+        // that brought the player here still under way.
+        engine::timers().performWithDelay(kDoorDelay, [] {
+            Minigame::playSound("trg_portone", 0.6);
+            changeWhenOpen("120000");
         });
     }
 

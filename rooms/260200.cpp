@@ -1,8 +1,7 @@
 // Frame 260200: the Braille bulb cell; the heart taken from the open cabinet
 // leads to the fourth flashback.
-#include "engine/scene/Scene.h"
-#include "engine/timer/Timer.h"
 #include "runtime/core/GameGeneration.h"
+#include "runtime/core/SceneChange.h"
 #include "minigame/260200_braille/Braille.h"
 #include "minigame/board/PuzzleSound.h"
 #include "rooms/PuzzleHost.h"
@@ -11,8 +10,8 @@ namespace vh::rooms {
 
 namespace {
 
-constexpr const char* kFlashback = "300400";
-constexpr engine::Ms kFlashbackDelay = 2000, kRetryDelay = 50;
+constexpr int64_t kFrame = 260200, kFlashback = 300400;
+constexpr engine::Ms kFlashbackDelay = 2000;
 
 class BrailleCell : public PuzzleHost {
 public:
@@ -43,6 +42,9 @@ protected:
             gameUI().hide();
             m.prendiCuore();
             m.silence();
+            // Written in the rule's step, with the heart's state: a kill
+            // before the flashback still leads Continue there.
+            recordOwedChange(kFrame, kFlashback);
             afterFrame(kFlashbackDelay, [](GameStateWriter&) { toFlashback(); });
         }
     }
@@ -73,13 +75,7 @@ private:
     // curtain); a change under way then (the back key's curtain closing, the
     // next frame being built) is let finish first, so that the flashback is
     // the scene shown at the end and never lost behind it.
-    static void toFlashback() {
-        if ((hasGameUI() && gameUI().isChangingScene) || engine::scenes().isChanging()) {
-            afterFrame(kRetryDelay, [](GameStateWriter&) { toFlashback(); });
-            return;
-        }
-        engine::scenes().gotoScene(kFlashback);
-    }
+    static void toFlashback() { changeWhenOpen(kFlashback, ChangeVia::SceneManager); }
     engine::Liveness<BrailleCell> live_{this};
 };
 

@@ -150,19 +150,11 @@ public:
         }
         // Entered from anywhere else: straight on to 110000, the HUD and the
         // sound left as they are. The track loaded at create goes. The change
-        // waits until this frame's own curtain has opened: asked for now, it
-        // would fall inside the opening and be dropped.
+        // follows once this frame's own curtain has opened.
         played_ = true;
         finished_ = true;
         releaseTrack();
-        engine::timers().performWithDelay(
-            50,
-            [](const engine::TimerEvent& ev) {
-                if (hasGameUI() && gameUI().isChangingScene) return;
-                engine::timers().cancel(ev.id);
-                gotoScene(kRedirect);
-            },
-            0);
+        changeWhenOpen(kRedirect);
     }
 
 protected:

@@ -1,6 +1,6 @@
 #include "runtime/cinematic/Cinematic.h"
 
-#include "Libs/gn.h"
+#include "runtime/online/gn.h"
 #include "engine/audio/Audio.h"
 #include "engine/loop/Loop.h"
 #include "engine/scene/Scene.h"

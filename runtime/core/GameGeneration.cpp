@@ -5,12 +5,21 @@
 
 #include "engine/loop/Lifetime.h"
 #include "runtime/core/VHDB.h"
-#include "runtime/hud/GameUI.h"
 
 namespace vh {
 
 namespace {
 uint64_t g_generation = 1;
+
+struct LentOutlets {
+    const void* hud = nullptr;
+    HudOutlets outlets;
+};
+
+LentOutlets& lent() {
+    static LentOutlets l;
+    return l;
+}
 
 std::vector<RunLongBase*>& runLongFields() {
     static std::vector<RunLongBase*> fields;
@@ -36,13 +45,21 @@ void GameStateWriter::setFrameParams(const NumId& frameId, const nlohmann::json&
     vhdb().setFrameParams(frameId, record);
 }
 
-void GameStateWriter::playSound(const std::string& name, double volume) {
-    if (hasGameUI()) gameUI().playAudio(name, volume);
+void lendHudOutlets(const void* hud, HudOutlets outlets) { lent() = {hud, std::move(outlets)}; }
+
+void withdrawHudOutlets(const void* hud) {
+    if (lent().hud == hud) lent() = {};
 }
+
+void playHudSound(const std::string& name, double volume) {
+    if (auto& play = lent().outlets.playSound) play(name, volume);
+}
+
+void GameStateWriter::playSound(const std::string& name, double volume) { playHudSound(name, volume); }
 
 void GameStateWriter::showPopup(const std::string& text, const std::string& leftLabel, const std::string& rightLabel,
                                 std::function<void()> leftAction, std::function<void()> rightAction) {
-    if (hasGameUI()) gameUI().showPopup(text, leftLabel, rightLabel, std::move(leftAction), std::move(rightAction));
+    if (auto& show = lent().outlets.showPopup) show(text, leftLabel, rightLabel, std::move(leftAction), std::move(rightAction));
 }
 
 engine::TimerId afterFrame(engine::Ms delayMs, std::function<void(GameStateWriter&)> write) {

@@ -58,6 +58,24 @@ public:
                    std::function<void()> leftAction, std::function<void()> rightAction);
 };
 
+// ---- the HUD's sound and popup, lent to the run -----------------------------------
+//
+// The run-long HUD lends its one-shot sound and its message popup to the code
+// below it (deferred work, the run's helpers) while it exists, so that code
+// reaches them without standing on the HUD. Without a HUD both do nothing.
+struct HudOutlets {
+    std::function<void(const std::string& name, double volume)> playSound;
+    std::function<void(const std::string& text, const std::string& leftLabel, const std::string& rightLabel,
+                       std::function<void()> leftAction, std::function<void()> rightAction)>
+        showPopup;
+};
+// The HUD lends them when made and takes them back when destroyed.
+void lendHudOutlets(const void* hud, HudOutlets outlets);
+void withdrawHudOutlets(const void* hud);
+// The HUD plays `name` once (nothing when there is no HUD, no such sound or
+// no free channel).
+void playHudSound(const std::string& name, double volume = 1);
+
 // Runs `write` delayMs from now, whatever scene is shown then, unless a new
 // game or a reset began meanwhile. Returns the timer (0 when nothing was
 // started). This is the only way work of a frame outlives the frame.

@@ -11,10 +11,9 @@
 #include "engine/timer/Timer.h"
 #include "runtime/core/BuildSettings.h"
 #include "runtime/core/Funzioni.h"
+#include "runtime/core/GameGeneration.h"
 #include "runtime/core/Globals.h"
 #include "runtime/core/SceneChange.h"
-#include "runtime/core/Startup.h"
-#include "runtime/hud/GameUI.h"
 
 namespace vh {
 
@@ -128,9 +127,7 @@ void start_thunder(const engine::ObjectPtr& object, std::shared_ptr<ThunderParam
     if (params->thunderChance <= r) {
         setDuration(object, d);
         lightThunder(object, params);
-        if (!params->audio.empty()) {
-            if (hasGameUI()) gameUI().playAudio(params->audio, 1);
-        }
+        if (!params->audio.empty()) playHudSound(params->audio, 1);
     } else {
         chainTimer(params->thunderLoopDelay * 1000, object, params, true);
     }

@@ -19,10 +19,12 @@ Curtain::Curtain(engine::Group& hud) {
     fadeRect->alpha = 0;
     hud.insert(0, fadeRect);
     g_curtain = this;
+    registerSceneCurtain(this);
 }
 
 Curtain::~Curtain() {
     if (g_curtain == this) g_curtain = nullptr;
+    unregisterSceneCurtain(this);
 }
 
 Curtain& curtain() {
@@ -34,11 +36,6 @@ bool hasCurtain() { return g_curtain != nullptr; }
 
 void Curtain::sceneFadeIn(std::function<void()> callback) {
     engine::Lifetime::Detached runLong;   // the HUD's own work outlives the scene that asks
-    if (isChangingScene) {
-        engine::print("Cambio scena già in corso");
-        return;
-    }
-    isChangingScene = true;
     auto ref = live_.ref();
     engine::tweens().to(fadeRect, {{"alpha", 1}},
                         {.time = fadeInTime,
@@ -58,7 +55,7 @@ void Curtain::sceneFadeOut() {
         if (Curtain* self = ref.get()) self->setBackButtonEnabled(true);
     });
     engine::tweens().to(fadeRect, {{"alpha", 0}}, {.time = fadeOutTime, .tag = "GameUI", .onComplete = [ref] {
-                                                       if (Curtain* self = ref.get()) self->isChangingScene = false;
+                                                       if (Curtain* self = ref.get()) sceneCurtainOpened(self);
                                                    }});
 }
 

@@ -6,12 +6,12 @@
 // group, its first and lowest child; alpha 0 at start. It hides the scenes
 // below the HUD group, never the HUD's controls above it.
 //
-// The handshake: gotoScene() disables the back button and calls
+// The handshake: gotoScene() (runtime/core/SceneChange.h), which owns the
+// busy state of the change, disables the back button and calls
 // sceneFadeIn(); the curtain closes, and 100 ms after it is black the change
-// runs. The new scene calls sceneFadeOut() on enter: the curtain opens, the
-// busy flag clears when it is open, and the back button is enabled again
-// 300 ms after the call. While a change is under way (isChangingScene) a
-// second request is dropped with "Cambio scena già in corso".
+// runs. The new scene calls sceneFadeOut() on enter: the curtain opens, tells
+// the scene change once it is open (the change is over), and the back button
+// is enabled again 300 ms after the call.
 //
 // Lifetimes: the curtain's timers and tweens are the HUD's own (started in
 // a detached scope, whoever asks), and reach the curtain only while it
@@ -22,13 +22,14 @@
 #include "engine/display/Display.h"
 #include "engine/loop/Lifetime.h"
 #include "engine/timer/Timer.h"
+#include "runtime/core/SceneChange.h"
 
 namespace vh {
 
-class Curtain {
+class Curtain final : public SceneCurtain {
 public:
     // Puts the curtain at the bottom of the HUD group; it is the current
-    // curtain (curtain()) until it is destroyed.
+    // curtain (curtain()) and the scene change's until it is destroyed.
     explicit Curtain(engine::Group& hud);
     ~Curtain();
     Curtain(const Curtain&) = delete;
@@ -37,22 +38,22 @@ public:
     std::shared_ptr<engine::Rect> fadeRect;
     engine::Ms fadeInTime = 250;    // closing
     engine::Ms fadeOutTime = 250;   // opening
-    // True from an accepted request until the curtain has opened again.
-    bool isChangingScene = false;
-
     // Closes the curtain, then (100 ms after it is black) calls callback.
-    // Dropped with "Cambio scena già in corso" while a change is under way.
     void sceneFadeIn(std::function<void()> callback);
-    // Opens the curtain, clears the busy flag when open, and enables the back
-    // button 300 ms after the call.
+    // Opens the curtain, tells the scene change when it is open, and enables
+    // the back button 300 ms after the call.
     void sceneFadeOut();
 
     // Whether the back button takes taps: false from a change's request until
     // the curtain opens. The flag is the curtain's; the button that shows it
     // is the controls' (onBackButtonEnabled puts it on the button).
     bool backButtonEnabled = true;
-    void setBackButtonEnabled(bool enabled);
+    void setBackButtonEnabled(bool enabled) override;
     std::function<void(bool enabled)> onBackButtonEnabled;
+
+    // The scene change's side of the curtain.
+    void close(std::function<void()> closed) override { sceneFadeIn(std::move(closed)); }
+    void open() override { sceneFadeOut(); }
 
 private:
     engine::Liveness<Curtain> live_{this};

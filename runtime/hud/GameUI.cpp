@@ -2,6 +2,7 @@
 
 #include "engine/loop/Lifetime.h"
 #include "engine/widget/Widget.h"
+#include "runtime/core/GameGeneration.h"
 
 namespace vh {
 
@@ -27,6 +28,11 @@ GameUI::GameUI(engine::Group& stage)
       bag_(tweens_, buttons_, textBox_, scale),
       controls_(*group, scale, tweens_, buttons_, curtain_, bag_, popup_, sound_) {
     g_current = this;
+    lendHudOutlets(this, {[this](const std::string& name, double volume) { playAudio(name, volume); },
+                          [this](const std::string& text, const std::string& left, const std::string& right,
+                                 std::function<void()> leftAction, std::function<void()> rightAction) {
+                              showPopup(text, left, right, std::move(leftAction), std::move(rightAction));
+                          }});
     if (engine::Display::exists()) {
         // The HUD is the run's: its listener belongs to no scene.
         engine::Lifetime::Detached runLong;
@@ -39,6 +45,7 @@ GameUI::GameUI(engine::Group& stage)
 
 GameUI::~GameUI() {
     if (g_current == this) g_current = nullptr;
+    withdrawHudOutlets(this);
     if (resizeListener_ && engine::Display::exists() && &engine::Display::current() == display_)
         display_->removeResizeListener(resizeListener_);
     if (group) group->removeSelf();
@@ -58,6 +65,8 @@ TextBox& textBox() { return gameUI().textBox(); }
 MessagePopup& messagePopup() { return gameUI().popup(); }
 HudControls& hudControls() { return gameUI().controls(); }
 SoundPlayback& soundPlayback() { return gameUI().sound(); }
+
+bool hasSoundPlayback() { return hasGameUI(); }
 
 void GameUI::draw() {
     engine::Lifetime::Detached runLong;   // the HUD's own work outlives the scene that asks

@@ -15,8 +15,11 @@
 // below are references to the pieces' fields, its functions forward to the
 // pieces. A module that needs one piece alone includes that piece's header
 // and reaches it through the header's own accessor (curtain(), bag(),
-// textBox(), messagePopup(), hudControls(), soundPlayback()); the scene
-// change includes Curtain.h alone.
+// textBox(), messagePopup(), hudControls(), soundPlayback()). The scene
+// change (runtime/core/SceneChange.h) reaches the curtain through the
+// SceneCurtain the curtain registers, and deferred work reaches the sound
+// and the popup through the outlets the HUD lends (GameGeneration.h), so
+// neither stands on the HUD.
 //
 // The HUD group, bottom to top: the curtain `fadeRect`, then the text box and
 // the controls. It is hidden (alpha 0) until the first show(). From start-up
@@ -51,6 +54,7 @@
 #include "engine/timer/Timer.h"
 #include "engine/widget/Widget.h"
 #include "runtime/core/Globals.h"
+#include "runtime/core/SceneChange.h"
 #include "runtime/core/VHDB.h"
 #include "runtime/hud/Bag.h"
 #include "runtime/hud/Curtain.h"
@@ -112,7 +116,8 @@ public:
     std::shared_ptr<engine::Rect>& fadeRect = curtain_.fadeRect;
     engine::Ms& fadeInTime = curtain_.fadeInTime;
     engine::Ms& fadeOutTime = curtain_.fadeOutTime;
-    bool& isChangingScene = curtain_.isChangingScene;
+    // The scene change's busy flag (SceneChange.h: isChangingScene()), read here.
+    const bool& isChangingScene = changingSceneFlag();
     bool& backButtonEnabled = curtain_.backButtonEnabled;
     void sceneFadeIn(std::function<void()> callback) { curtain_.sceneFadeIn(std::move(callback)); }
     // Every scene calls it in its enter step (the scene bases do).

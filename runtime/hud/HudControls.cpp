@@ -204,7 +204,7 @@ void HudControls::handleBook() {
     // The book's screen may not be built: then the button does nothing.
     if (!sceneExists("libro")) return;
     // A second press while a change of scene runs does nothing.
-    if (hasCurtain() && curtain().isChangingScene) return;
+    if (isChangingScene()) return;
     bag_.closeInventory(100);
     if (buttons_.bookGlow) tweens_.fadeAlpha(buttons_.bookGlow, 0, 0);
     hide();

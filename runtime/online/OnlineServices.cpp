@@ -1,9 +1,9 @@
 #include "runtime/online/OnlineServices.h"
 
-#include "Libs/gn.h"
+#include "runtime/online/gn.h"
 #include "engine/net/Net.h"
 #include "runtime/core/BuildSettings.h"
-#include "runtime/core/Startup.h"
+#include "runtime/startup/Startup.h"
 #include "runtime/online/CrashReport.h"
 #include "runtime/online/Ganalytics.h"
 #include "runtime/online/Push.h"

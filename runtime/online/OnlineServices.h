@@ -1,6 +1,6 @@
 #pragma once
 // The online services in the start-up: fills the start-up's steps that
-// belong to them (StartupSteps, runtime/core/Startup.h):
+// belong to them (StartupSteps, runtime/startup/Startup.h):
 //   installCrashHandler  the crash handler (release builds)
 //   analyticsTrack       the room scenes' analytics hit, then the app-open hit
 //   loadAchievements     `gn` loads "ach.json"

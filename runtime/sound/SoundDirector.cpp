@@ -5,7 +5,7 @@
 #include "engine/scene/Scene.h"
 #include "runtime/core/Globals.h"
 #include "runtime/core/Settings.h"
-#include "runtime/hud/GameUI.h"
+#include "runtime/sound/SoundPlayback.h"
 
 namespace vh {
 
@@ -186,8 +186,8 @@ void SoundDirector::musicaHandler(std::optional<int64_t>) {
     musicIsPlaying = true;
     // At 0.4 x the effects volume; no free channel: nothing plays, and
     // the gate stays closed all the same.
-    if (!hasGameUI()) return;
-    auto played = gameUI().playAudio(musiche().at(pick), 0.4, "Audio", std::nullopt,
+    if (!hasSoundPlayback()) return;
+    auto played = soundPlayback().playAudio(musiche().at(pick), 0.4, "Audio", std::nullopt,
                                      [this](const engine::AudioCompletion& c) {
                                          // The track's sound goes; a later
                                          // track keeps its fields.
@@ -270,7 +270,7 @@ void SoundDirector::startSuoniRandom() {
     // One sound of the list.
     const auto& entry =
         s->sounds[static_cast<size_t>(loop_.random().range(0, static_cast<int>(s->sounds.size()) - 1))];
-    if (hasGameUI()) gameUI().playAudio(suoni().at(entry.first), entry.second);
+    if (hasSoundPlayback()) soundPlayback().playAudio(suoni().at(entry.first), entry.second);
 }
 
 void SoundDirector::stopSuoniRandom() {
@@ -292,8 +292,8 @@ void SoundDirector::checkPioggia(std::optional<double> level) {
     }
     // The loop, once.
     if (!pioggiaChan) {
-        if (!hasGameUI()) return;
-        auto played = gameUI().loopAudio("amb_pioggia_interior", 0.05);
+        if (!hasSoundPlayback()) return;
+        auto played = soundPlayback().loopAudio("amb_pioggia_interior", 0.05);
         if (!played) return;
         pioggiaChan = played->channel;
         pioggiaHand = played->sound;

@@ -126,7 +126,8 @@ private:
 };
 
 // The sound playback of this run's HUD (throws before the start-up made the
-// HUD).
+// HUD), and whether there is one.
 SoundPlayback& soundPlayback();
+bool hasSoundPlayback();
 
 }  // namespace vh

@@ -14,7 +14,7 @@
 #include "frontend/Intro.h"
 #include "frontend/Menu.h"
 #include "runtime/core/SceneChange.h"
-#include "runtime/core/Startup.h"
+#include "runtime/startup/Startup.h"
 #include "runtime/core/VHDB.h"
 #include "runtime/hud/GameUI.h"
 #include "runtime/sound/SoundDirector.h"

@@ -26,7 +26,7 @@
 
 #include "engine/display/Display.h"
 #include "engine/loop/Loop.h"
-#include "runtime/core/Startup.h"
+#include "runtime/startup/Startup.h"
 
 namespace vhtest {
 

@@ -1,6 +1,8 @@
 // The puzzles of rooms 26 to 28: their edge cases and the faults mended.
 #include <sqlite3.h>
 
+#include <filesystem>
+
 #include "engine/scene/Scene.h"
 #include "tests/puzzles21_25/AsTheFrame.h"
 #include "rooms/PuzzleHost.h"
@@ -12,6 +14,7 @@
 #include "minigame/270300_riga_colonna/RigaColonna.h"
 #include "minigame/280100_tombino/Tombino.h"
 #include "minigame/board/LoopSound.h"
+#include "runtime/core/SceneChange.h"
 #include "tests/puzzles26_28/Fixture.h"
 
 namespace p2628 {
@@ -285,6 +288,50 @@ INSTANTIATE_TEST_SUITE_P(
                       HeartCase{"curtainClosingWhenDue", 1900, "10000", false, "300400"},
                       HeartCase{"newGameAt500", 500, "10000", true, "10000"}),
     [](const ::testing::TestParamInfo<HeartCase>& i) { return std::string(i.param.name); });
+
+// The heart taken, then the game killed before the flashback: the files as
+// the kill leaves them, at every write of the take and after it. Each holds
+// the heart and the flashback owed together, or neither; a start on any of
+// them Continues where the story stands (the cell, or the flashback). The
+// debt is settled once the flashback was entered, and a reset drops it.
+TEST_F(Puzzles2628, BrailleAKillBeforeTheFlashbackStillLeadsContinueThere) {
+    startPuzzles({{260211, -1}, {260212, 0}}, {{260200, R"({"stage":5,"isSolved":1})"}});
+    enterFrame(260200);
+    std::vector<std::string> kills;
+    vh::vhdb().setWriteHook([&](const char*) {
+        kills.push_back(vhtest::snapshotDatabase(docs, root + "/kill-" + std::to_string(kills.size() + 1)));
+        return true;
+    });
+    tap(1230, 450);   // the heart taken
+    vh::vhdb().setWriteHook(nullptr);
+    ASSERT_EQ(state(260212), 1);
+    ASSERT_GE(kills.size(), 2u);   // the heart's state and the record
+    kills.push_back(vhtest::snapshotDatabase(docs, root + "/kill-after"));
+    for (size_t i = 0; i < kills.size(); ++i) {
+        runtime.reset();
+        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(docs + "/Corvellan.sqlite" + suffix);
+        for (const char* suffix : {"", "-wal"})
+            if (std::filesystem::exists(kills[i] + suffix)) std::filesystem::copy_file(kills[i] + suffix, docs + "/Corvellan.sqlite" + suffix);
+        runtime = vh::startup(vhtest::desktopStartup(res, docs, tmp), vhtest::gameBehindStandIn());
+        ASSERT_TRUE(runtime);
+        step(1000);
+        const int heart = state(260212).value_or(-9);
+        const int64_t resume = vh::resumeFrame();
+        EXPECT_TRUE((heart == 0 && resume == 260200) || (heart == 1 && resume == 300400))
+            << "killed at write " << i + 1 << ": the heart " << heart << ", Continue to " << resume;
+    }
+    // The start after the take: Continue leads to the flashback, which ends
+    // the debt; back in the cell, Continue leads to the cell.
+    ASSERT_EQ(vh::resumeFrame(), 300400);
+    vh::gameUI().draw();
+    enterFrame(300400);
+    enterFrame(260200);
+    EXPECT_EQ(vh::resumeFrame(), 260200);
+    // A reset starts from a fresh copy: nothing is owed.
+    set(260212, 1);
+    ASSERT_TRUE(vh::vhdb().resetData());
+    EXPECT_EQ(vh::resumeFrame(), 0);
+}
 
 // ---- 260300 the invisible ink ------------------------------------------------------------
 

@@ -9,7 +9,7 @@
 #include "engine/input/Input.h"
 #include "rooms/RoomRegistry.h"
 #include "runtime/core/SceneChange.h"
-#include "runtime/core/Startup.h"
+#include "runtime/startup/Startup.h"
 #include "runtime/core/VHDB.h"
 #include "runtime/hud/GameUI.h"
 #include "runtime/scene/VHScene.h"

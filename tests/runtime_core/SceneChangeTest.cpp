@@ -2,7 +2,10 @@
 #include "runtime/core/SceneChange.h"
 
 #include "DisplaySupport.h"
+#include "engine/loop/Lifetime.h"
+#include "engine/scene/Scene.h"
 #include "engine/widget/Widget.h"
+#include "runtime/core/GameGeneration.h"
 
 #include <optional>
 
@@ -81,23 +84,25 @@ TEST_F(CoreSceneChangeTest, TimelineOfOneChange) {
     EXPECT_EQ(*log.time("b", "willEnter"), *log.time("b", "create"));
 }
 
+// From the new scene's enter step, which opens the curtain: the change is
+// over once the curtain is open, the back button takes taps 50 ms later.
 TEST_F(CoreSceneChangeTest, OpeningTimeline) {
     auto back = backButton();
     ui->backButton = back;
-    ui->setBackButtonEnabled(false);
-    ui->isChangingScene = true;
-    ui->fadeRect->alpha = 1;
-    ui->sceneFadeOut();
-    at(240);
-    EXPECT_TRUE(ui->isChangingScene);
+    vh::gotoScene("b");
+    while (!log.time("b", "enter")) stepTo(loop->now() + 10);
+    const engine::Ms T = *log.time("b", "enter") - start;
+    EXPECT_EQ(ui->fadeRect->alpha, 1);
+    at(T + 240);
+    EXPECT_TRUE(vh::isChangingScene());
     EXPECT_GT(ui->fadeRect->alpha, 0);
-    at(250);
-    EXPECT_FALSE(ui->isChangingScene);
+    at(T + 250);
+    EXPECT_FALSE(vh::isChangingScene());
     EXPECT_EQ(ui->fadeRect->alpha, 0);
     EXPECT_FALSE(back->enabled());
-    at(290);
+    at(T + 290);
     EXPECT_FALSE(back->enabled());
-    at(300);
+    at(T + 300);
     EXPECT_TRUE(back->enabled());
 }
 
@@ -207,13 +212,16 @@ TEST_F(CoreSceneChangeTest, CurtainOfAGoneHudReachesNoLaterHud) {
     hud.reset();
     hud.emplace(display->stage());
     ASSERT_EQ(&*hud, first);
-    hud->setBackButtonEnabled(false);
-    hud->isChangingScene = true;
+    // A change behind the new curtain to a scene that never opens it: only
+    // the old curtain's work could open it or end the change.
+    engine::scenes().registerScene("shut", [] { return std::make_unique<engine::Scene>(); });
+    vh::gotoScene("shut");
     at(3000);
     EXPECT_EQ(ran, 0);
     EXPECT_FALSE(hud->backButtonEnabled);
-    EXPECT_TRUE(hud->isChangingScene);
-    EXPECT_EQ(vh::currentSceneName(), "a");
+    EXPECT_TRUE(vh::isChangingScene());
+    EXPECT_EQ(hud->fadeRect->alpha, 1);
+    EXPECT_EQ(vh::currentSceneName(), "shut");
 }
 
 // A change to a scene nobody registered is refused before the curtain moves:
@@ -249,3 +257,70 @@ TEST_F(CoreSceneChangeTest, ASceneThatCannotBeMadeLeavesTheHudFree) {
     at(4000);
     EXPECT_EQ(vh::currentSceneName(), "c");
 }
+
+// ---- a change asked to follow the one under way ----------------------------------------
+
+namespace {
+
+struct WaitCase {
+    const char* name;
+    bool duringChange;   // asked 100 ms into the change to "b" (else with none under way)
+    void (*ask)();       // the request, and what happens before the curtain opens
+    const char* shown;   // the scene shown in the end
+    const char* never;   // a scene never made ("" none)
+};
+
+class ChangeWhenOpenTest : public CoreSceneChangeTest, public ::testing::WithParamInterface<WaitCase> {};
+
+TEST_P(ChangeWhenOpenTest, TheChangeWaitsForTheCurtainAndIsNeverRefused) {
+    const WaitCase& c = GetParam();
+    if (c.duringChange) {
+        vh::gotoScene("b");
+        at(100);
+    }
+    c.ask();
+    at(5000);
+    EXPECT_EQ(vh::currentSceneName(), c.shown);
+    if (*c.never) EXPECT_EQ(log.count(c.never, "create"), 0);
+    EXPECT_FALSE(console("Cambio scena già in corso"));
+    EXPECT_FALSE(vh::isChangingScene());
+    EXPECT_EQ(ui->fadeRect->alpha, 0);
+    // A change that waited began once the curtain of the one before was open.
+    if (c.duringChange && std::string(c.shown) != "b") {
+        ASSERT_TRUE(log.time(c.shown, "create"));
+        EXPECT_GE(*log.time(c.shown, "create"), *log.time("b", "enter") + 250);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChangeWhenOpenTest,
+    ::testing::Values(
+        WaitCase{"noChangeUnderWay", false, [] { vh::changeWhenOpen("c"); }, "c", ""},
+        WaitCase{"afterTheChangeUnderWay", true, [] { vh::changeWhenOpen("c"); }, "c", ""},
+        WaitCase{"straightThroughTheSceneManager", true,
+                 [] { vh::changeWhenOpen("c", vh::ChangeVia::SceneManager); }, "c", ""},
+        WaitCase{"theLaterRequestWins", true,
+                 [] {
+                     vh::changeWhenOpen("c");
+                     vh::changeWhenOpen("100000");
+                 },
+                 "100000", "c"},
+        WaitCase{"theVisitThatAskedHasEnded", true,
+                 [] {
+                     auto visit = engine::Lifetime::make("visit");
+                     {
+                         engine::Lifetime::Scope s(visit);
+                         vh::changeWhenOpen("c");
+                     }
+                     visit->end();
+                 },
+                 "b", "c"},
+        WaitCase{"aNewGameBegan", true,
+                 [] {
+                     vh::changeWhenOpen("c");
+                     vh::startNewGameGeneration();
+                 },
+                 "b", "c"}),
+    [](const ::testing::TestParamInfo<WaitCase>& i) { return std::string(i.param.name); });
+
+}  // namespace

@@ -1,6 +1,6 @@
 // The whole start-up, headless, on a small resource folder: the first run,
 // a later run, the listeners it leaves and the first scene behind the curtain.
-#include "runtime/core/Startup.h"
+#include "runtime/startup/Startup.h"
 
 #include <cstdio>
 

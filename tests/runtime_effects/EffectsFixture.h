@@ -15,7 +15,7 @@
 #include "runtime/core/SceneChange.h"
 #include "runtime/core/Settings.h"
 #include "runtime/core/Sheets.h"
-#include "runtime/core/Startup.h"
+#include "runtime/startup/Startup.h"
 #include "runtime/core/VHDB.h"
 #include "runtime/hud/GameUI.h"
 #include "support/GameFixture.h"

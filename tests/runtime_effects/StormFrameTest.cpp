@@ -6,7 +6,7 @@
 
 #include "engine/timer/Timer.h"
 #include "runtime/core/SceneChange.h"
-#include "runtime/core/Startup.h"
+#include "runtime/startup/Startup.h"
 #include "runtime/effects/Cielo.h"
 #include "runtime/effects/ParticlePresets.h"
 #include "runtime/effects/Tuono.h"

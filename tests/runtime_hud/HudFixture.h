@@ -6,7 +6,7 @@
 #include "engine/input/Input.h"
 #include "runtime/core/Funzioni.h"
 #include "runtime/core/SceneChange.h"
-#include "runtime/core/Startup.h"
+#include "runtime/startup/Startup.h"
 #include "runtime/core/VHDB.h"
 #include "runtime/hud/GameUI.h"
 #include "runtime/sound/SoundDirector.h"

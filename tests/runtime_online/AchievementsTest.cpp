@@ -1,7 +1,7 @@
 // Achievements on the local game network: "ach.json", pending and confirmed
 // unlocks, the sign-in that reports pending ones again, failed unlocks and
 // the achievements screen.
-#include "Libs/gn.h"
+#include "runtime/online/gn.h"
 #include "OnlineFixture.h"
 
 namespace onlinetest {

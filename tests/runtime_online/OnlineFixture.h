@@ -16,7 +16,7 @@
 #include "engine/net/TestHttpServer.h"
 #include "runtime/core/BuildSettings.h"
 #include "runtime/core/Globals.h"
-#include "runtime/core/Startup.h"
+#include "runtime/startup/Startup.h"
 #include "runtime/scene/VHScene.h"
 #include "runtime_core/Support.h"
 

@@ -1,7 +1,7 @@
 // The online services in the real start-up: the app-open hit, "ach.json",
 // the crash handler of release builds, the checks at start and resume, the
 // game-network sign-in and the push listener of Apple builds.
-#include "Libs/gn.h"
+#include "runtime/online/gn.h"
 #include "OnlineFixture.h"
 #include "engine/scene/Scene.h"
 #include "runtime/core/Settings.h"

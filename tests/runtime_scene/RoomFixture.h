@@ -21,7 +21,7 @@
 #include "rooms/RoomRegistry.h"
 #include "runtime/core/SceneChange.h"
 #include "runtime/core/Settings.h"
-#include "runtime/core/Startup.h"
+#include "runtime/startup/Startup.h"
 #include "runtime/core/VHDB.h"
 #include "runtime/hud/GameUI.h"
 #include "runtime/scene/VHScene.h"

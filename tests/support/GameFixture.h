@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "engine/audio/OggTone.h"
-#include "runtime/core/Startup.h"
+#include "runtime/startup/Startup.h"
 #include "runtime_core/DisplaySupport.h"
 #include "support/GameSetup.h"
 

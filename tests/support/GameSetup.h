@@ -8,7 +8,7 @@
 
 #include "engine/scene/Scene.h"
 #include "app/GameStartup.h"
-#include "runtime/core/Startup.h"
+#include "runtime/startup/Startup.h"
 #include "runtime/hud/GameUI.h"
 
 namespace vhtest {

@@ -1,5 +1,5 @@
 // The launch picture `syncDB` of the start-up. No other scene enters it.
-#include "runtime/core/StartupScenes.h"
+#include "runtime/startup/StartupScenes.h"
 
 #include "runtime/scene/ScreenScene.h"
 
@@ -7,7 +7,6 @@
 #include "engine/scene/Scene.h"
 #include "runtime/core/Globals.h"
 #include "runtime/core/SceneChange.h"
-#include "runtime/hud/GameUI.h"
 
 namespace vh {
 
@@ -30,7 +29,7 @@ protected:
         // Entered through gotoScene the curtain is already shut and the
         // change still under way: ask the scene manager straight away, or
         // the request would be dropped as a second change.
-        if (hasGameUI() && gameUI().isChangingScene) engine::scenes().gotoScene("intro", kDefaultSceneEffect, kDefaultSceneTime);
+        if (isChangingScene()) engine::scenes().gotoScene("intro", kDefaultSceneEffect, kDefaultSceneTime);
         else gotoScene("intro");
     }
 };

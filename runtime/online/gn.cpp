@@ -1,4 +1,4 @@
-#include "Libs/gn.h"
+#include "runtime/online/gn.h"
 
 #include "runtime/core/BuildSettings.h"
 #include "runtime/core/Funzioni.h"

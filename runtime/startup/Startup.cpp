@@ -1,4 +1,4 @@
-#include "runtime/core/Startup.h"
+#include "runtime/startup/Startup.h"
 
 #include "runtime/core/GameGeneration.h"
 
@@ -13,7 +13,7 @@
 #include "runtime/core/SceneChange.h"
 #include "runtime/core/Settings.h"
 #include "runtime/core/Sheets.h"
-#include "runtime/core/StartupScenes.h"
+#include "runtime/startup/StartupScenes.h"
 #include "runtime/core/Testi.h"
 #include "runtime/core/VHDB.h"
 #include "runtime/hud/GameUI.h"
