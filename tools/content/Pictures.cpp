@@ -881,7 +881,7 @@ namespace {
 const std::vector<std::string> kPictureRecipes = {"button", "panel", "backdrop", "icon", "clear", "black", "mask",
                                                   "rain", "smoke", "cloud", "splash", "drop", "dust", "flame",
                                                   "sparks", "glow", "moon", "sky", "bolt", "flag", "noise", "fall", "frame",
-                                                  "view", "scene", "ring"};
+                                                  "view", "scene", "ring", "shade"};
 
 // A colour by its name (Italian or English); any other name, a stable hue.
 Rgba namedColour(const std::string& name) {
@@ -1357,6 +1357,19 @@ bool paintAsset(Canvas& c, const Asset& a) {
             if (rnd() < 0.25) c.line(nx, ny, nx + (rnd() - 0.5) * W * 0.4, ny + H * 0.1, 2, {0.85f, 0.9f, 1.0f, 0.8f});
             x = nx, y = ny;
         }
+    } else if (r == "shade") {
+        // A soft dark band for words read over a moving picture: dark through
+        // its middle, clear at every edge, with no hard line anywhere.
+        auto ramp = [](double t, double edge) {
+            const double k = std::clamp(t / edge, 0.0, 1.0);
+            return k * k * (3 - 2 * k);
+        };
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const double u = (x + 0.5) / W, v = (y + 0.5) / H;
+                const double k = ramp(u, 0.15) * ramp(1 - u, 0.15) * ramp(v, 0.2) * ramp(1 - v, 0.2);
+                c.blend(x, y, {0, 0, 0, static_cast<float>(0.78 * k)});
+            }
     } else if (r == "flag") {
         paintFlag(c, 0, 0, W, H, label);
     } else if (r == "noise") {
