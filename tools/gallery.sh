@@ -53,10 +53,10 @@ mkdir -p "$out/shots" "$out/script" "$out/run"
 awk -v dir="$out/script" '
   BEGIN {
     # Milliseconds from the arrival at a flashback to a moment its picture shows.
-    shows["300100"] = 7000    # the roses and the house
+    shows["300100"] = 5500    # the roses in flames, the house
     shows["300200"] = 6000    # the rose burning, the goat
     shows["300300"] = 9000    # the hooded crowd and the bear
-    shows["300400"] = 5000    # the eye in the ring of fire
+    shows["300400"] = 8000    # the eye in the ring of fire
   }
   FNR == 1 { n_file = split(FILENAME, parts, "/"); target = dir "/" parts[n_file] }
   $1 == "screenshot" { print "screenshot extra_" $2 > target; next }
