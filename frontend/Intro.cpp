@@ -81,6 +81,10 @@ void removePicture(const std::shared_ptr<engine::DisplayObject>& o) {
     if (o) o->removeSelf();
 }
 
+// The band behind the credit lines (their lettering lies between y 300 and
+// 500: each text's box is 400 high, its lines at its top).
+constexpr double kShadeY = 400, kShadeHeight = 320;
+
 // The credit lines: a heading, then half a second later the names.
 struct Credit {
     engine::Ms start;
@@ -143,32 +147,19 @@ IntroScene::~IntroScene() = default;
 
 bool IntroScene::offersSkip() { return !firstRun || devMode || isAndroid; }
 
-template <class F>
-std::function<void()> IntroScene::step(F f) {
-    std::weak_ptr<IntroScene*> w = token_;
-    return [w, f]() {
-        auto t = w.lock();
-        if (!t || currentSceneName() != "intro") return;
-        std::invoke(f, *t);
-    };
-}
-
+// The timeline's timers and tweens are made with its lifetime current: they
+// and what their callbacks start end with it, so a callback never finds the
+// scene gone or the end step run.
 engine::TimerId IntroScene::after(engine::Ms ms, std::function<void()> fn, int iterations) {
-    engine::TimerId id = engine::timers().performWithDelay(ms, std::move(fn), iterations);
-    timers->push_back(id);
-    return id;
+    engine::Lifetime::Scope s(timeline);
+    return engine::timers().performWithDelay(ms, std::move(fn), iterations);
 }
 
 engine::TweenId IntroScene::tween(const engine::ObjectPtr& target, std::vector<engine::TweenProp> props,
                                   engine::Ms time, engine::Easing easing, std::function<void()> onComplete,
-                                  bool tagged) {
-    if (!target) return 0;
-    engine::TweenOptions o;
-    o.time = time;
-    o.easing = easing;
-    if (tagged) o.tag = kTag;
-    if (onComplete) o.onComplete = [onComplete] { onComplete(); };
-    return engine::tweens().to(target, std::move(props), o);
+                                  engine::Ms delay) {
+    engine::Lifetime::Scope s(timeline);
+    return tweenTo(target, std::move(props), time, delay, easing, {}, std::move(onComplete));
 }
 
 // ---- create -------------------------------------------------------------------------
@@ -182,13 +173,13 @@ void IntroScene::onCreate(const engine::SceneEvent&) {
         o.defaultFace = engine::ButtonFace::file(resourcePath("Grafica/1px.png"));
         o.width = 1280;
         o.height = 800;
-        std::weak_ptr<IntroScene*> w = token_;
-        o.onRelease = [w](engine::ImageButton&, const engine::TouchEvent&) {
+        // The button's listener belongs to the visit: it never outlives the scene.
+        o.onRelease = [this](engine::ImageButton&, const engine::TouchEvent&) {
             // While a change of scene runs (the cinematic's own curtain still
             // opening, or the menu already asked for) a skip would have its
             // change dropped after the end step had emptied the cinematic.
             if (hasGameUI() && gameUI().isChangingScene) return;
-            if (auto t = w.lock()) (*t)->endStep();
+            endStep();
         };
         skipButton = engine::ImageButton::create(o);
         if (skipButton) {
@@ -313,18 +304,20 @@ void IntroScene::onEnter(const engine::SceneEvent&) {
     memoryDump();
     // Only on the run's first scene.
     if (engine::scenes().previousName().empty()) {
-        std::weak_ptr<IntroScene*> w = token_;
-        IntroModule::probeConnection([w](bool online) {
-            auto t = w.lock();
-            if (t && online && engine::files().exists(engine::Folder::Documents, kCrashLog)) (*t)->uploadCrashLog();
-        });
+        // An answer after the visit has ended is not heard.
+        IntroModule::probeConnection(engine::bindToCurrent(std::function<void(bool)>([this](bool online) {
+            if (online && engine::files().exists(engine::Folder::Documents, kCrashLog)) uploadCrashLog();
+        })));
     }
     if (hasGameUI()) {
         gameUI().soundtrackTable = {"stk_intro"};
         gameUI().playSoundtrack();
     }
+    // The timeline's own owner, ended by the end step, and with the visit.
+    timeline = engine::Lifetime::make("intro timeline");
+    if (lifetime) lifetime->adopt("timeline", [t = timeline] { t->end(); });
     startTime = engine::now();
-    stepA();
+    logoGivesWayToTheSky();
     scheduleCredits();
 }
 
@@ -340,13 +333,24 @@ void IntroScene::uploadCrashLog() {
 }
 
 void IntroScene::scheduleCredits() {
-    std::weak_ptr<IntroScene*> w = token_;
-    auto line = [w](const std::string& text, double size, double centreY, engine::Ms fadeIn,
-                          engine::Ms life) {
-        return [w, text, size, centreY, fadeIn, life] {
-            auto t = w.lock();
-            if (!t || !(*t)->view || (*t)->view->removed()) return;
-            IntroScene& s = **t;
+    // Shown for `life` ms: faded in, faded out over its last 300 ms, then gone.
+    auto showFor = [this](const std::shared_ptr<engine::DisplayObject>& o, engine::Ms fadeIn, engine::Ms life) {
+        o->alpha = 0;
+        view->insert(o);
+        tween(o, {{"alpha", 1}}, fadeIn);
+        tween(o, {{"alpha", 0}}, 300, {}, {}, life - 300);
+        std::weak_ptr<engine::DisplayObject> wo = o;
+        after(life, [this, wo] {
+            auto gone = wo.lock();
+            if (!gone) return;
+            gone->removeSelf();
+            std::erase_if(creditLines, [&](const auto& t) { return t == gone; });
+        });
+    };
+    auto line = [this, showFor](const std::string& text, double size, double centreY, engine::Ms fadeIn,
+                                engine::Ms life) {
+        return [this, showFor, text, size, centreY, fadeIn, life] {
+            if (!view || view->removed()) return;
             engine::TextOptions o;
             o.text = text;
             o.font = introModule().creditFont;
@@ -359,25 +363,26 @@ void IntroScene::scheduleCredits() {
             txt->fill = engine::Color{1, 1, 1, 1};
             txt->x = 640;
             txt->y = centreY;
-            txt->alpha = 0;
-            s.view->insert(txt);
-            s.creditLines.push_back(txt);
-            s.tween(txt, {{"alpha", 1}}, fadeIn);
-            engine::TweenOptions out;
-            out.time = 300;
-            out.delay = life - 300;
-            out.tag = kTag;
-            engine::tweens().to(txt, {{"alpha", 0}}, out);
-            std::weak_ptr<engine::Text> wt = txt;
-            s.after(life, [w, wt] {
-                auto tx = wt.lock();
-                if (!tx) return;
-                tx->removeSelf();
-                if (auto t2 = w.lock()) std::erase((*t2)->creditLines, tx);
-            });
+            creditLines.push_back(txt);
+            showFor(txt, fadeIn, life);
+        };
+    };
+    // The white lines pass over the moon and the lit trees: a soft dark
+    // band lies behind each credit for as long as its lines show, so that
+    // they read over whatever the descent shows.
+    auto shade = [this, showFor](engine::Ms life) {
+        return [this, showFor, life] {
+            if (!view || view->removed()) return;
+            auto band = engine::Image::create(resourcePath("Grafica/0_crediti_ombra.png"), 1280, kShadeHeight);
+            if (!band) return;
+            band->name = "introCreditShade";
+            band->x = 640;
+            band->y = kShadeY;
+            showFor(band, 100, life);
         };
     };
     for (const Credit& c : kCredits) {
+        after(c.start, shade(2500));
         after(c.start, line(c.heading, 64, 500, 100, 2500));
         after(c.start + 500, line(c.names, c.nameSize, 600, 1200, 2000));
     }
@@ -386,59 +391,59 @@ void IntroScene::scheduleCredits() {
 // ---- timeline ---------------------------------------------------------------------------
 
 // 0: the logo gives way to the moon and the clouds.
-void IntroScene::stepA() {
+void IntroScene::logoGivesWayToTheSky() {
     std::weak_ptr<engine::Image> wl = logo;
     tween(logo, {{"alpha", 0}}, sc(2000), inOutQuad, [wl] {
         if (auto l = wl.lock()) l->removeSelf();
     });
     tween(clouds, {{"alpha", 1}}, sc(2000), inOutQuad);
     tween(clouds, {{"x", 1280 - 1752}}, sc(30000));
-    tween(moon, {{"alpha", 1}}, sc(2000), inOutQuad, step(&IntroScene::stepB));
+    tween(moon, {{"alpha", 1}}, sc(2000), inOutQuad, [this] { moonAndMountainsRise(); });
 }
 
 // 2400: the moon goes up, the mountains rise.
-void IntroScene::stepB() {
+void IntroScene::moonAndMountainsRise() {
     tween(moon, {{"y", 0}}, sc(15000), inQuad);
     tween(mountains, {{"y", -120}}, sc(16000), inQuad);
-    after(sc(10), step(&IntroScene::stepC));
-    after(sc(14000), step(&IntroScene::stepD));
+    after(sc(10), [this] { descendThroughTheForest(); });
+    after(sc(14000), [this] { skyFades(); });
 }
 
 // 2412: the descent through the forest.
-void IntroScene::stepC() {
-    after(sc(36000), step(+[](IntroScene* s) { s->playSound("rnd_00_ululato1"); }));
+void IntroScene::descendThroughTheForest() {
+    after(sc(36000), [this] { playSound("rnd_00_ululato1"); });
     tween(carLayer, {{"alpha", 1}}, sc(40000 * 0.5), inOutQuad);
     const engine::Ms descent = sc(40000);
     for (auto& l : {roadLayer, roadTreeLayer, litTreeLayer}) tween(l, {{"y", 0}}, descent, inOutQuad);
-    tween(forestLayer, {{"y", 0}}, descent, inOutQuad, step(&IntroScene::stepE));
+    tween(forestLayer, {{"y", 0}}, descent, inOutQuad, [this] { downOnTheRoad(); });
     tween(smallTreeLayer, {{"y", -4500}}, descent, inOutQuad);
     tween(largeTreeLayer, {{"y", -5000}}, descent, inOutQuad);
 }
 
 // 19200: the sky fades, then the mountains.
-void IntroScene::stepD() {
+void IntroScene::skyFades() {
     for (auto& p : {moon, clouds}) {
         std::weak_ptr<engine::Image> wp = p;
         tween(p, {{"alpha", 0}}, sc(2000), {}, [wp] {
             if (auto q = wp.lock()) q->removeSelf();
         });
     }
-    after(sc(5000), step(+[](IntroScene* s) {
-        std::weak_ptr<engine::Image> wm = s->mountains;
-        s->tween(s->mountains, {{"alpha", 0}}, 6000, {}, [wm] {
+    after(sc(5000), [this] {
+        std::weak_ptr<engine::Image> wm = mountains;
+        tween(mountains, {{"alpha", 0}}, 6000, {}, [wm] {
             if (auto m = wm.lock()) m->removeSelf();
         });
-    }));
+    });
 }
 
 // 50412: down on the road.
-void IntroScene::stepE() {
-    tween(forestLayer, {{"alpha", 0}}, sc(1000), {}, step(&IntroScene::stepF));
+void IntroScene::downOnTheRoad() {
+    tween(forestLayer, {{"alpha", 0}}, sc(1000), {}, [this] { carDrivesIn(); });
     tween(smallTreeLayer, {{"alpha", 0}}, sc(1000));
     tween(largeTreeLayer, {{"alpha", 0}}, sc(1000));
     tween(roadLayer, {{"alpha", 1}}, sc(1000));
-    after(sc(100), step(&IntroScene::startFlicker));
-    after(sc(100), step(&IntroScene::startRain));
+    after(sc(100), [this] { startFlicker(); });
+    after(sc(100), [this] { startRain(); });
 }
 
 void IntroScene::startFlicker() {
@@ -449,32 +454,29 @@ void IntroScene::startFlicker() {
     p->thunderLoopDelay = 4;
     p->thunderInverted = false;
     p->audio = "trg_00_thunder";
-    p->timerArray = timers;
     p->sceneName = "intro";
     start_thunder(litTreeLayer, p);
 }
 
 void IntroScene::startRain() {
     auto& ps = engine::particles();
-    // The drops closing in on the emitter, as their record has them.
-    if (const engine::ParticleType* g = requireParticleType("intro/gocce")) ps.defineType(kDropType, *g);
-    ps.createEmitter(kRainEmitter, _viewW * 0.5, _viewH * 0.5, 90, true);
-    ps.attach(kRainEmitter, kDropType, 200, 99999, 0);
-    ps.start(kRainEmitter);
-    if (auto em = ps.emitterGroup(kRainEmitter)) {
-        view->insert(em);
-        engine::TweenOptions o;
-        o.time = 2000;
-        o.delay = 800;
-        o.easing = inQuad;
-        o.tag = kTag;
-        engine::tweens().to(em, {{"x", 1400}}, o);
+    {
+        // The rain belongs to the visit, not to the timeline: the drops
+        // already falling when the cinematic is skipped live out.
+        engine::Lifetime::Scope visit(lifetime);
+        // The drops closing in on the emitter, as their record has them.
+        if (const engine::ParticleType* g = requireParticleType("intro/gocce")) ps.defineType(kDropType, *g);
+        ps.createEmitter(kRainEmitter, _viewW * 0.5, _viewH * 0.5, 90, true);
+        ps.attach(kRainEmitter, kDropType, 200, 99999, 0);
+        ps.start(kRainEmitter);
+        if (auto em = ps.emitterGroup(kRainEmitter)) view->insert(em);
+        ps.startUpdates();
     }
-    ps.startUpdates();
+    if (auto em = ps.emitterGroup(kRainEmitter)) tween(em, {{"x", 1400}}, 2000, inQuad, {}, 800);
 }
 
 // 51612: the car drives in along the road.
-void IntroScene::stepF() {
+void IntroScene::carDrivesIn() {
     for (auto& t : trees) t->removeSelf();
     trees.clear();
     for (auto& l : {forestLayer, smallTreeLayer, largeTreeLayer}) l->removeSelf();
@@ -483,35 +485,32 @@ void IntroScene::stepF() {
     playSound("trg_00_macchina_costante", 2, 5000);
 
     // The road scroll: a start, then a steady run until the crash.
-    std::weak_ptr<IntroScene*> w = token_;
     std::shared_ptr<engine::Group> layers[3] = {roadLayer, roadTreeLayer, litTreeLayer};
     for (int i = 0; i < 3; ++i) {
         std::weak_ptr<engine::Group> wl = layers[i];
-        scrollTweens[i] = tween(layers[i], {{"x", 2000}}, sc(3500), inQuad, [w, wl, i] {
-            auto t = w.lock();
+        scrollTweens[i] = tween(layers[i], {{"x", 2000}}, sc(3500), inQuad, [this, wl, i] {
             auto l = wl.lock();
-            if (!t || !l || currentSceneName() != "intro") return;
-            IntroScene& s = **t;
-            engine::tweens().cancel(s.scrollTweens[i]);
-            s.scrollTweens[i] = s.tween(l, {{"x", 26000}}, sc(24000 - 3500));
+            if (!l) return;
+            engine::tweens().cancel(scrollTweens[i]);
+            scrollTweens[i] = tween(l, {{"x", 26000}}, sc(24000 - 3500));
         });
     }
 
     tween(carLayer, {{"x", 840}}, sc(7000), inOutQuad);
-    after(8400, step(+[](IntroScene* s) { s->tween(s->carLayer, {{"x", 640}}, sc(6500)); }));
-    after(sc(4500), step(+[](IntroScene* s) {
+    after(8400, [this] { tween(carLayer, {{"x", 640}}, sc(6500)); });
+    after(sc(4500), [this] {
         for (const Bump& b : kBumps) {
             const double y = b.y;
             const engine::Ms over = sc(b.over);
-            s->after(sc(b.after), s->step([y, over](IntroScene* t) { t->tween(t->carLayer, {{"y", y}}, over, inOutQuad); }));
+            after(sc(b.after), [this, y, over] { tween(carLayer, {{"y", y}}, over, inOutQuad); });
         }
-    }));
-    after(sc(8000), step(&IntroScene::stepG));
+    });
+    after(sc(8000), [this] { carCrashes(); });
 }
 
 // 61212: the crash.
-void IntroScene::stepG() {
-    auto at = [this](engine::Ms offset, void (*fn)(IntroScene*)) { after(offset, step(fn)); };
+void IntroScene::carCrashes() {
+    auto at = [this](engine::Ms offset, void (*fn)(IntroScene*)) { after(offset, [this, fn] { fn(this); }); };
     at(2100, +[](IntroScene* s) { s->tween(s->brake, {{"alpha", 1}}, sc(10)); });
     at(2300, +[](IntroScene* s) { s->playSound("trg_00_sgommata"); });
     at(sc(2300), +[](IntroScene* s) {
@@ -527,7 +526,7 @@ void IntroScene::stepG() {
     });
     at(sc(4300), +[](IntroScene* s) {
         s->tween(s->carLayer, {{"y", 120}}, sc(2000), inOutQuad);
-        if (auto em = engine::particles().emitterGroup(kRainEmitter)) s->tween(em, {{"x", 640}}, 1000, {}, {}, false);
+        if (auto em = engine::particles().emitterGroup(kRainEmitter)) s->tween(em, {{"x", 640}}, 1000);
     });
     at(sc(5800), +[](IntroScene* s) {
         for (auto& id : s->scrollTweens) {
@@ -543,9 +542,9 @@ void IntroScene::stepG() {
     at(sc(6550), +[](IntroScene* s) {
         s->carLayer->rotation = -20;
         s->tween(s->figureGroup, {{"alpha", 0}}, sc(5000), inOutQuad);
-        s->after(sc(550), s->step(&IntroScene::hazardTick), 10);
+        s->after(sc(550), [s] { s->hazardTick(); }, 10);
     });
-    at(sc(12050), +[](IntroScene* s) { s->stepH(); });
+    at(sc(12050), +[](IntroScene* s) { s->titleCard(); });
 }
 
 void IntroScene::hazardTick() {
@@ -563,7 +562,7 @@ void IntroScene::hazardTick() {
 }
 
 // 75672: the title card, then the menu.
-void IntroScene::stepH() {
+void IntroScene::titleCard() {
     title = engine::Image::create(resourcePath("Grafica/titolo.png"), 1280, 800);
     if (title) {
         title->name = "introTitle";
@@ -574,7 +573,7 @@ void IntroScene::stepH() {
         view->insert(title);
         tween(title, {{"alpha", 1}}, 1000, inOutQuad);
     }
-    after(5000, step(&IntroScene::endStep));
+    after(5000, [this] { endStep(); });
 }
 
 // ---- end and exit -------------------------------------------------------------------------
@@ -589,10 +588,10 @@ void IntroScene::endStep() {
         rainChannel.reset();
         rainSound.reset();
     }
-    // Nothing of the timeline runs on.
-    for (engine::TimerId id : *timers) engine::timers().cancel(id);
-    timers->clear();
-    engine::tweens().cancelTag(kTag);
+    // Nothing of the timeline runs on; the rest of this step is the visit's
+    // (it may run from the title's timer, a timeline one).
+    if (timeline) timeline->end();
+    engine::Lifetime::Scope visit(lifetime);
     // The pictures still shown.
     for (auto& p : {title, logo, moon, clouds, mountains, car, hazard, brake, figure, shadow}) removePicture(p);
     removePicture(figureGroup);
@@ -607,14 +606,9 @@ void IntroScene::endStep() {
 }
 
 void IntroScene::onExit(const engine::SceneEvent&) {
-    // Left by any other way than the end step: nothing of it runs on.
-    for (engine::TimerId id : *timers) engine::timers().cancel(id);
-    timers->clear();
-    engine::tweens().cancelTag(kTag);
-
-    auto& ps = engine::particles();
-    ps.stopUpdates();
-    ps.clear();
+    // The timeline and the rain end with the visit, right after this step;
+    // the particle system's update is the run's, started by the rain.
+    engine::particles().stopUpdates();
     recordViewGlobals();
     if (hasGameUI()) gameUI().draw();
 }

@@ -12,9 +12,11 @@
 // controls (gameUI().draw()), on which every later screen relies.
 //
 // Most times are a base value times the time scale 1.2; the timeline is a
-// chain (each step starts the next from a tween completion or a timer), and
-// every step that comes from a timer or a tween first checks that "intro" is
-// still the scene shown.
+// chain (each step starts the next from a tween completion or a timer). Its
+// timers, tweens and the light flicker belong to the timeline's own
+// lifetime, which the end step ends and the visit's end ends with it; what
+// plays on under the menu (the drops already falling, the rain loop's fade)
+// belongs to the visit or to the run.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -25,6 +27,7 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/display/Display.h"
+#include "engine/loop/Lifetime.h"
 #include "engine/loop/Loop.h"
 #include "engine/net/Net.h"
 #include "runtime/scene/ScreenScene.h"
@@ -58,10 +61,9 @@ IntroModule& introModule();
 class IntroScene : public ScreenScene {
 public:
     static constexpr double kTimeScale = 1.2;
-    static constexpr const char* kTag = "introTransition";
     static constexpr const char* kRainEmitter = "pioggia";
     static constexpr const char* kDropType = "gocce";
-    static constexpr engine::Ms kLength = 80672;   // step A to the end step, when not skipped
+    static constexpr engine::Ms kLength = 80672;   // the first step to the end step, when not skipped
     // The crash log and where it goes on the product server.
     static constexpr const char* kCrashLog = "crashReport.log";
     static constexpr const char* kCrashPath = "/product/DI2/crashReport.php";
@@ -99,10 +101,10 @@ public:
     std::shared_ptr<engine::ImageButton> skipButton;           // null when not offered
 
     // ---- timeline -------------------------------------------------------------------
-    // Every timer the cinematic starts (also the light flicker's); the end
-    // step cancels them.
-    std::shared_ptr<std::vector<engine::TimerId>> timers = std::make_shared<std::vector<engine::TimerId>>();
-    // The loop time of step A (nothing before the enter step).
+    // The owner of the timeline (made at the enter step, ended by the end
+    // step and with the visit).
+    engine::Lifetime::Ptr timeline;
+    // The loop time of the first step (nothing before the enter step).
     std::optional<engine::Ms> startTime;
     // The three road scroll tweens (road, roadside trees, lit trees).
     engine::TweenId scrollTweens[3] = {0, 0, 0};
@@ -116,14 +118,11 @@ public:
     std::vector<std::shared_ptr<engine::Text>> creditLines;
 
 private:
-    // A step that runs from a timer or a tween: only while "intro" is shown
-    // and this scene exists.
-    template <class F>
-    std::function<void()> step(F f);
+    // A timer of the timeline.
     engine::TimerId after(engine::Ms ms, std::function<void()> fn, int iterations = 1);
+    // A tween of the timeline, through the game's tween helper.
     engine::TweenId tween(const engine::ObjectPtr& target, std::vector<engine::TweenProp> props, engine::Ms time,
-                          engine::Easing easing = {}, std::function<void()> onComplete = {},
-                          bool tagged = true);
+                          engine::Easing easing = {}, std::function<void()> onComplete = {}, engine::Ms delay = 0);
 
     void buildLayers();
     void buildTrees();
@@ -134,19 +133,19 @@ private:
     void uploadCrashLog();
     void scheduleCredits();
 
-    void stepA();
-    void stepB();
-    void stepC();
-    void stepD();
-    void stepE();
-    void stepF();
-    void stepG();
-    void stepH();
+    // The timeline's steps, in their order (times on the loop clock from the
+    // first one, when nothing is skipped).
+    void logoGivesWayToTheSky();      //     0
+    void moonAndMountainsRise();      //  2400
+    void descendThroughTheForest();   //  2412
+    void skyFades();                  // 19200
+    void downOnTheRoad();             // 50412
+    void carDrivesIn();               // 51612
+    void carCrashes();                // 61212
+    void titleCard();                 // 75672
     void startFlicker();
     void startRain();
     void hazardTick();
-
-    engine::Liveness<IntroScene> token_{this};
 };
 
 // A bare title card: the title picture, then the menu 5 s later. No scene

@@ -14,7 +14,8 @@
 #
 # The screenshots are the walkthrough's own run: the script is the
 # walkthrough with a `screenshot` line after the first `expect scene` of
-# every scene, so the gallery shows what the walkthrough plays today.
+# every scene (a flashback's within the wait after it, when its picture
+# shows), so the gallery shows what the walkthrough plays today.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -46,13 +47,35 @@ mkdir -p "$out/shots" "$out/script" "$out/run"
 # The walkthrough and the play it includes (which comes last in it), each
 # first arrival at a scene followed by its screenshot, numbered in the order
 # of the walk. The walkthrough's own screenshots are renamed out of the sheet.
+# A flashback opens dark and shows its pictures later: its screenshot is
+# taken that long into the walkthrough's wait that follows it (the wait is
+# split in two, so the walk keeps its time).
 awk -v dir="$out/script" '
+  BEGIN {
+    # Milliseconds from the arrival at a flashback to a moment its picture shows.
+    shows["300100"] = 5500    # the roses in flames, the house
+    shows["300200"] = 6000    # the rose burning, the goat
+    shows["300300"] = 9000    # the hooded crowd and the bear
+    shows["300400"] = 8000    # the eye in the ring of fire
+  }
   FNR == 1 { n_file = split(FILENAME, parts, "/"); target = dir "/" parts[n_file] }
   $1 == "screenshot" { print "screenshot extra_" $2 > target; next }
+  pending != "" && $1 == "wait" {
+    if ($2 > shows[pending]) {
+      printf "wait %d\nscreenshot %s\nwait %d\n", shows[pending], shot, $2 - shows[pending] > target
+    } else {
+      print > target
+      print "screenshot " shot > target
+    }
+    pending = ""
+    next
+  }
   { print > target }
   $1 == "expect" && $2 == "scene" && !seen[$3]++ {
     n++
-    printf "screenshot %03d_%s\n", n, $3 > target
+    shot = sprintf("%03d_%s", n, $3)
+    if ($3 in shows) pending = $3
+    else print "screenshot " shot > target
   }
 ' content/walkthrough.txt content/walkthrough_play.txt
 

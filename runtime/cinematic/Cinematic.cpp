@@ -5,6 +5,7 @@
 #include "engine/loop/Loop.h"
 #include "engine/scene/Scene.h"
 #include "engine/files/Files.h"
+#include "runtime/core/Funzioni.h"
 #include "runtime/core/SceneChange.h"
 #include "runtime/effects/ParticleTypes.h"
 #include "runtime/hud/GameUI.h"
@@ -148,19 +149,13 @@ engine::TimerId Cinematic::at(engine::Ms ms, std::function<void()> fn) {
 engine::TweenId Cinematic::tween(const engine::ObjectPtr& target, std::vector<engine::TweenProp> props,
                                  engine::Ms time, engine::Ms delay, engine::Easing easing, bool tagged,
                                  std::function<void()> onComplete) {
-    if (!target) return 0;
-    engine::TweenOptions o;
-    o.time = time;
-    o.delay = delay;
-    o.easing = easing;
-    if (tagged) o.tag = setup_.tag;
+    std::function<void()> done;
     if (onComplete) {
-        auto ref = live_.ref();
-        o.onComplete = [ref, onComplete] {
+        done = [ref = live_.ref(), onComplete = std::move(onComplete)] {
             if (ref.get()) onComplete();
         };
     }
-    return engine::tweens().to(target, std::move(props), o);
+    return tweenTo(target, std::move(props), time, delay, easing, tagged ? setup_.tag : std::string(), std::move(done));
 }
 
 void Cinematic::pulse(const engine::ObjectPtr& object, engine::Ms time, bool up) {

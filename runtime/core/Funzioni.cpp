@@ -88,4 +88,16 @@ std::string textWrap(std::string_view text, int width, std::string_view indent,
     return out;
 }
 
+engine::TweenId tweenTo(const engine::ObjectPtr& target, std::vector<engine::TweenProp> props, engine::Ms time,
+                        engine::Ms delay, engine::Easing easing, std::string tag, std::function<void()> onComplete) {
+    if (!target) return 0;
+    engine::TweenOptions o;
+    o.time = time;
+    o.delay = delay;
+    o.easing = easing;
+    o.tag = std::move(tag);
+    if (onComplete) o.onComplete = [done = std::move(onComplete)] { done(); };
+    return engine::tweens().to(target, std::move(props), std::move(o));
+}
+
 }  // namespace vh

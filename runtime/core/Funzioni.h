@@ -2,7 +2,8 @@
 // The shared helper functions every module of the game uses: JSON files in
 // the documents folder, copying and testing files, splitting rule strings,
 // wrapping texts, the connection probe, the developer memory read-out,
-// placing a sheet frame on the canvas and the light flicker.
+// placing a sheet frame on the canvas, a tween of a few properties and the
+// light flicker.
 // None of them throws for a failure it reports: they print a console line
 // and return false or nothing.
 #include <memory>
@@ -17,6 +18,7 @@
 #include "engine/files/Files.h"
 #include "engine/net/Net.h"
 #include "engine/timer/Timer.h"
+#include "engine/tween/Tween.h"
 
 namespace vh {
 
@@ -83,6 +85,14 @@ struct ThunderParams {
     std::shared_ptr<std::vector<engine::TimerId>> timerArray;
     std::string sceneName;                                        // "" = the current scene
 };
+
+// A tween of the target's properties to `props` over `time` ms, begun
+// `delay` ms from now, with an easing, a tag ("" for none) and what runs
+// when it completes; 0 (and nothing started) when the target is null or
+// gone. Like every tween it belongs to the lifetime current now.
+engine::TweenId tweenTo(const engine::ObjectPtr& target, std::vector<engine::TweenProp> props, engine::Ms time,
+                        engine::Ms delay = 0, engine::Easing easing = {}, std::string tag = {},
+                        std::function<void()> onComplete = {});
 
 // One try of the light flicker on the object (nullptr params: the defaults).
 // The chain ends at a try made while another scene than `sceneName` is shown,

@@ -892,7 +892,19 @@ void VHDB::reportOpenFailed(std::string_view name, engine::Folder folder) {
     engine::print("Reason open failed: " + reason);
 }
 
-bool VHDB::runBundle(const nlohmann::json& bundle) {
+std::optional<double> VHDB::recordedUpdate() {
+    if (!db_) return std::nullopt;
+    sqlite3_stmt* s = nullptr;
+    std::optional<double> number;
+    // A database without the table predates the record: the prepare fails.
+    if (sqlite3_prepare_v2(db_, "SELECT numero FROM vh_update WHERE id = 1", -1, &s, nullptr) == SQLITE_OK &&
+        sqlite3_step(s) == SQLITE_ROW && sqlite3_column_type(s, 0) != SQLITE_NULL)
+        number = sqlite3_column_double(s, 0);
+    sqlite3_finalize(s);
+    return number;
+}
+
+bool VHDB::runBundle(const nlohmann::json& bundle, double number) {
     if (!db_ || !bundle.contains("query") || !bundle["query"].is_array()) return false;
     // Part of the step open now (a new game's set-up), else a step of its
     // own; a savepoint undoes the bundle alone when it fails.
@@ -933,6 +945,17 @@ bool VHDB::runBundle(const nlohmann::json& bundle) {
             ok = false;
         }
     }
+    // The bundle's number lands with the bundle, in its transaction: what
+    // the database has is told by the database itself.
+    if (ok && !sqlite3_get_autocommit(db_)) {
+        sqlite3_stmt* s = nullptr;
+        ok = exec("CREATE TABLE IF NOT EXISTS vh_update (id INTEGER PRIMARY KEY CHECK (id = 1), numero REAL NOT NULL)") &&
+             sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO vh_update (id, numero) VALUES (1, ?1)", -1, &s, nullptr) ==
+                 SQLITE_OK &&
+             sqlite3_bind_double(s, 1, number) == SQLITE_OK && sqlite3_step(s) == SQLITE_DONE;
+        if (!ok) engine::print(std::string("VHDB: the update's number cannot be recorded: ") + sqlite3_errmsg(db_));
+        sqlite3_finalize(s);
+    }
     if (ok && !sqlite3_get_autocommit(db_) && exec("RELEASE vh_bundle")) return step.end();
     if (!sqlite3_get_autocommit(db_)) {
         if (!exec("ROLLBACK TO vh_bundle") || !exec("RELEASE vh_bundle"))
@@ -946,6 +969,22 @@ bool VHDB::runBundle(const nlohmann::json& bundle) {
     step.end();
     return false;
 }
+
+namespace {
+
+// The record beside the database of the bundle that landed in it: the
+// settings' mark, the copy replayed on a fresh database ("update.sql"), the
+// pending file and its count of failures gone.
+void keepBundleRecord(double number) {
+    auto& f = engine::files();
+    settings.lastUpdate = number;
+    saveSettings();
+    copyFile(kTempUpdate, engine::Folder::Temporary, kUpdateReplay, engine::Folder::Documents);
+    f.remove(engine::Folder::Temporary, kTempUpdate);
+    f.remove(engine::Folder::Temporary, kUpdateTries);
+}
+
+}  // namespace
 
 // The bundle of a file, or nothing when it does not decode or has no number.
 std::optional<std::pair<nlohmann::json, double>> VHDB::readBundle(engine::Folder folder, const char* name) {
@@ -969,7 +1008,7 @@ void VHDB::replayUpdates() {
     settings.lastUpdate = 0;
     if (engine::files().exists(engine::Folder::Documents, kUpdateReplay)) {
         if (auto b = readBundle(engine::Folder::Documents, kUpdateReplay); b && b->second > 0) {
-            if (runBundle(b->first)) settings.lastUpdate = b->second;
+            if (runBundle(b->first, b->second)) settings.lastUpdate = b->second;
             else engine::print("VHDB: the update " + b->first["currentUpdate"].dump() + " cannot be replayed");
         }
     } else {
@@ -989,7 +1028,19 @@ void VHDB::applyPendingBundle() {
     // applied, or that does not decode, is deleted. One that fails is kept
     // for the next try, and after its second failure kept aside.
     auto b = readBundle(tmp, kTempUpdate);
-    if (!b || !(b->second > settings.lastUpdate) || !onPlayerCopy_) {
+    // What the database has: the number its last bundle recorded in it; a
+    // database that predates the record goes by the settings.
+    const std::optional<double> recorded = onPlayerCopy_ ? recordedUpdate() : std::nullopt;
+    if (b && recorded && b->second == *recorded) {
+        // This very bundle is in the database, and the run that applied it
+        // was cut before its record beside the database was kept: keep it
+        // now, and never run the bundle again.
+        engine::print("VHDB: the update " + b->first["currentUpdate"].dump() +
+                      " is in the database already; its record is completed");
+        keepBundleRecord(*recorded);
+        return;
+    }
+    if (!b || !(b->second > recorded.value_or(settings.lastUpdate)) || !onPlayerCopy_) {
         files.remove(tmp, kTempUpdate);
         files.remove(tmp, kUpdateTries);
         return;
@@ -997,16 +1048,9 @@ void VHDB::applyPendingBundle() {
     const double number = b->second;
     const std::string name = b->first["currentUpdate"].dump();
     const std::string print = fingerprint(files.read(tmp, kTempUpdate).value_or(""));
-    if (runBundle(b->first)) {
-        // Recorded once the step it is part of has landed.
-        afterCommit([number] {
-            auto& f = engine::files();
-            settings.lastUpdate = number;
-            saveSettings();
-            copyFile(kTempUpdate, engine::Folder::Temporary, kUpdateReplay, engine::Folder::Documents);
-            f.remove(engine::Folder::Temporary, kTempUpdate);
-            f.remove(engine::Folder::Temporary, kUpdateTries);
-        });
+    if (runBundle(b->first, number)) {
+        // Recorded beside the database once the step it is part of has landed.
+        afterCommit([number] { keepBundleRecord(number); });
         return;
     }
     // The failures of this very bundle (its bytes), across runs.

@@ -115,8 +115,13 @@ public:
     // ---- game lifecycle --------------------------------------------------
     // Applies a pending update bundle ("temp_update.sql") and text table
     // ("temp_updateTesti.json") from the temporary folder. A bundle newer
-    // than settings.lastUpdate runs as one step on the player's copy, within
-    // one deadline for all its queries (bundleTimeLimit(), on bundleClock()):
+    // than the one the database has runs as one step on the player's copy,
+    // within one deadline for all its queries (bundleTimeLimit(), on
+    // bundleClock()). Its number lands in the database with it, in its own
+    // transaction, and tells what the database has (a database that predates
+    // that record goes by settings.lastUpdate), so a run cut between the
+    // bundle's commit and the settings' save never runs it again: the next
+    // try only completes its record. It is
     // recorded (lastUpdate, "update.sql") only when every query succeeded in
     // time and the schema still holds; else undone, reported, and kept for
     // the next try. A bundle that failed twice is kept aside as
@@ -257,7 +262,12 @@ private:
     void prepareSchema();
     bool hasIndex(const std::string& table, const std::vector<std::string>& columns);
     sqlite3_stmt* stmt(int which);
-    bool runBundle(const nlohmann::json& bundle);
+    // Runs the bundle of that number as one step, its number recorded in the
+    // database in the same transaction.
+    bool runBundle(const nlohmann::json& bundle, double number);
+    // The number the last bundle recorded in the database; nothing for a
+    // database that predates the record.
+    std::optional<double> recordedUpdate();
     void applyPendingBundle();
     void installPendingTexts();
     void reportOpenFailed(std::string_view name, engine::Folder folder);

@@ -1,8 +1,9 @@
-// Every text of the front-end screens and of the HUD reads against what lies
-// behind it: the screen is drawn on the software renderer with the text and
-// without it; the pixels the text changes are its lettering, and there the
-// text's colour is compared with the background as drawn by relative
-// luminance (a contrast of 4.5:1 at least).
+// Every text of the front-end screens (the opening cinematic's credits too)
+// and of the HUD reads against what lies behind it: the screen is drawn on
+// the software renderer with the text and without it; the pixels the text
+// changes are its lettering, and there the text's colour is compared with
+// the background as drawn by relative luminance (a contrast of 4.5:1 at
+// least).
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -12,10 +13,12 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <sstream>
 
 #include "ScreensFixture.h"
 #include "frontend/Credits.h"
+#include "frontend/Intro.h"
 #include "frontend/Libro.h"
 #include "frontend/Options.h"
 #include "frontend/ScreenKit.h"
@@ -153,16 +156,17 @@ protected:
             EXPECT_GE(m.contrast, kLeastContrast) << m;
             failed = failed || !m.pixels || m.contrast < kLeastContrast;
         }
-        // The screen as drawn, to look at.
-        if (failed) {
-            const std::string dir = std::string(VH_BUILD_DIR) + "/test-output/contrast";
-            std::filesystem::create_directories(dir);
-            std::string file = where;
-            for (char& ch : file)
-                if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-            IMG_SavePNG(with.get(), (dir + "/" + file + ".png").c_str());
-        }
+        if (failed) keep(*with, where);
         return names;
+    }
+    // The screen as drawn, to look at.
+    static void keep(SDL_Surface& drawn, const std::string& where) {
+        const std::string dir = std::string(VH_BUILD_DIR) + "/test-output/contrast";
+        std::filesystem::create_directories(dir);
+        std::string file = where;
+        for (char& ch : file)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        IMG_SavePNG(&drawn, (dir + "/" + file + ".png").c_str());
     }
     std::vector<std::string> expectReadable(const std::string& where) {
         return expectReadable(engine::Display::current().stage(), where);
@@ -265,6 +269,32 @@ TEST_F(ContrastTest, TextBoxOverAnyFrame) {
         EXPECT_TRUE(has(names, "boxTestoLabel"));
         wall->removeSelf();
     }
+}
+
+// The opening cinematic's credit lines, each while it is fully shown, over
+// whatever the descent shows behind it then (the moon, the clouds, the trees).
+TEST_F(ContrastTest, IntroCredits) {
+    start();
+    beginIntro();
+    std::set<std::string> read;
+    bool failed = false;
+    for (engine::Ms t = 4000; t <= 45000 && !failed; t += 250) {
+        introAt(t);
+        ASSERT_TRUE(intro());
+        Surface with = draw();
+        ASSERT_TRUE(with);
+        for (const auto& line : intro()->creditLines) {
+            if (line->alpha < 1) continue;
+            const Measure m = measure(*line, *with);
+            EXPECT_GT(m.pixels, 0u) << "at " << t << " ms: " << m;
+            EXPECT_GE(m.contrast, kLeastContrast) << "at " << t << " ms: " << m;
+            failed = failed || m.contrast < kLeastContrast;
+            read.insert(line->text());
+        }
+        if (failed) keep(*with, "intro at " + std::to_string(t) + " ms");
+    }
+    // Every heading and every line of names was read.
+    EXPECT_EQ(read.size(), 16u);
 }
 
 // The credits, at several times of the roll.

@@ -11,6 +11,7 @@
 #include "runtime/core/Settings.h"
 #include "runtime/online/OnlineServices.h"
 #include "runtime/online/VersionNotice.h"
+#include "support/LifetimeCheck.h"
 
 namespace {
 
@@ -315,6 +316,15 @@ TEST_F(IntroTest, ExitBuildsTheHudControls) {
     EXPECT_EQ(vh::_viewH, display->viewH());
     EXPECT_FALSE(engine::particles().hasEmitter(IntroScene::kRainEmitter));
     EXPECT_FALSE(engine::particles().hasType(IntroScene::kDropType));
+}
+
+// Left by any other way than its end step, half way down the road with the
+// light flicker, the rain and the road's scroll running, the cinematic
+// leaves nothing of its timeline behind (its sounds play out meanwhile).
+TEST_F(IntroTest, LeftHalfWayLeavesNothingRunning) {
+    toMenu();
+    vhtest::LifetimeCheck check(*loop);
+    EXPECT_EQ(check.visit("intro", 56000, 30000), "");
 }
 
 // The bare title card: the title, then the menu 5 s after it was entered.

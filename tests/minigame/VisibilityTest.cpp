@@ -39,8 +39,6 @@ struct PlayableFrame {
     std::vector<std::pair<int64_t, int>> states;
     // The frame's progress record when a piece is fitted by the frame itself.
     std::string record = {};
-    // Why the frame is not checked yet (a fault of its own, left to mend).
-    const char* pending = nullptr;
     friend void PrintTo(const PlayableFrame& p, std::ostream* os) { *os << p.frame; }
 };
 
@@ -71,11 +69,9 @@ const std::vector<PlayableFrame>& playableFrames() {
         {250400, {}},
         {260100, {{260114, 1}}},
         {260200, {{260211, 1}}},
-        {260300, {{260312, 1}}, {},
-         "in this state the sheet shows no piece and no touch target: the state a player plays it in is still to find"},
+        {260300, {{260312, -1}}},   // the sheet laid over the candles
         {270000, {}},
-        {270100, {{270111, -1}}, {},
-         "the music box's pieces show on screen, yet hiding any one of them changes no pixel; why is not found yet"},
+        {270100, {{270111, -1}}},   // the missing pin fitted
         {270300, {{270311, 1}}},
         {280100, {}},
     };
@@ -154,7 +150,6 @@ protected:
 
 TEST_P(PuzzleVisibilityTest, EveryPieceAndTouchTargetIsSeen) {
     const PlayableFrame& p = GetParam();
-    if (p.pending) GTEST_SKIP() << p.pending;
     for (auto [object, st] : p.states) vh::vhdb().setOggettoStato(object, st);
     if (!p.record.empty()) vh::vhdb().setFrameParams(p.frame, nlohmann::json::parse(p.record));
     enterFrame(std::to_string(p.frame));

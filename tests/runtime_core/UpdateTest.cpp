@@ -1,7 +1,8 @@
 // What an update brings (a text table, a bundle of queries) never costs the
 // player what they have: a text table is checked before it replaces theirs,
-// a bundle holds the loop at most its one deadline, and a bundle that keeps
-// failing is put aside instead of being run at every start. Time is the
+// a bundle holds the loop at most its one deadline, a bundle that keeps
+// failing is put aside instead of being run at every start, and a bundle is
+// never run twice on one database, even when a kill cut its record short. Time is the
 // bundle's own clock, moved by the test.
 #include <memory>
 
@@ -176,6 +177,84 @@ TEST_F(UpdateTest, TheFailuresAreCountedPerBundle) {
     }
     EXPECT_EQ(consoleCount("it is tried again at the next new game"), 2);
     EXPECT_EQ(consoleCount("is not tried again"), 0);
+}
+
+// ---- a kill between the bundle's commit and its record ---------------------------------
+
+// Killed right after the bundle's step has committed, before the settings
+// (lastUpdate) are saved: the next start finds the bundle still waiting and
+// the settings without it. The database itself says the bundle is in: it is
+// not run again, and its record is completed.
+TEST_F(UpdateTest, AKillBetweenTheCommitAndTheSettingsSaveDoesNotApplyTheBundleTwice) {
+    const std::string killDocs = root + "/kill/documents", killTmp = root + "/kill/temp";
+    {
+        vh::VHDB db;
+        ASSERT_TRUE(db.createUserDataIfNeeded());
+        writeBundle({{"currentUpdate", 5},
+                     {"query", {"UPDATE tab_oggetti SET id_stato = id_stato + 1 WHERE id_oggetto = 10001"}}});
+        // The kill: the files as they are when the settings are about to be
+        // written, the first write after the commit.
+        bool killed = false;
+        engine::Files::setWriteHook([&](const std::string& target, size_t) {
+            if (!killed && target.find("settings.json") != std::string::npos) {
+                killed = true;
+                snapshotDatabase(docs, killDocs);
+                fs::create_directories(killTmp);
+                fs::copy_file(tmp + "/temp_update.sql", killTmp + "/temp_update.sql");
+                if (fs::exists(docs + "/settings.json")) fs::copy_file(docs + "/settings.json", killDocs + "/settings.json");
+            }
+            return true;
+        });
+        db.updateIfNeeded();
+        engine::Files::setWriteHook(nullptr);
+        ASSERT_TRUE(killed);
+        ASSERT_EQ(db.getOggettoStato(10001), 1);
+    }
+    ASSERT_EQ(dbValue(killDocs + "/Corvellan.sqlite", "SELECT id_stato FROM tab_oggetti WHERE id_oggetto = 10001"), "1");
+    EXPECT_FALSE(fs::exists(killDocs + "/update.sql"));
+
+    // The next start, on what the kill left.
+    engine::files().setDocumentsDir(killDocs);
+    engine::files().setTempDir(killTmp);
+    vh::settings = vh::SettingsRecord{};
+    if (fs::exists(killDocs + "/settings.json"))
+        if (auto r = vh::SettingsRecord::fromJson(readJson(killDocs + "/settings.json"))) vh::settings = *r;
+    ASSERT_LT(vh::settings.lastUpdate, 5);
+    vh::VHDB db;
+    ASSERT_TRUE(db.createUserDataIfNeeded());
+    EXPECT_EQ(db.getOggettoStato(10001), 1);   // once, not twice
+    EXPECT_TRUE(console("is in the database already"));
+    EXPECT_EQ(vh::settings.lastUpdate, 5);
+    EXPECT_EQ(readJson(killDocs + "/settings.json")["lastUpdate"], 5);
+    EXPECT_EQ(readJson(killDocs + "/update.sql")["currentUpdate"], 5);
+    EXPECT_FALSE(fs::exists(killTmp + "/temp_update.sql"));
+}
+
+// The record is the database's own: a fresh copy (a reset) replays the
+// bundles it is given and records them; a bundle not newer than the record
+// is not run, whatever the settings say.
+TEST_F(UpdateTest, TheDatabaseRecordDecidesWhatIsApplied) {
+    vh::VHDB db;
+    ASSERT_TRUE(db.createUserDataIfNeeded());
+    writeBundle({{"currentUpdate", 4}, {"query", {"UPDATE tab_oggetti SET id_stato = id_stato + 1"}}});
+    db.updateIfNeeded();
+    ASSERT_EQ(db.getOggettoStato(10001), 1);
+    vh::settings.lastUpdate = 0;   // settings that lost the mark
+    writeBundle({{"currentUpdate", 4}, {"query", {"UPDATE tab_oggetti SET id_stato = id_stato + 1"}}});
+    fs::remove(docs + "/update.sql");
+    db.updateIfNeeded();
+    EXPECT_EQ(db.getOggettoStato(10001), 1);
+    EXPECT_EQ(vh::settings.lastUpdate, 4);
+    writeBundle({{"currentUpdate", 3}, {"query", {"UPDATE tab_oggetti SET id_stato = 9"}}});
+    db.updateIfNeeded();
+    EXPECT_EQ(db.getOggettoStato(10001), 1);
+    EXPECT_FALSE(fs::exists(tmp + "/temp_update.sql"));
+    ASSERT_TRUE(db.resetData());
+    EXPECT_EQ(db.getOggettoStato(10001), 1);   // replayed once on the fresh copy
+    EXPECT_EQ(vh::settings.lastUpdate, 4);
+    writeBundle({{"currentUpdate", 4}, {"query", {"UPDATE tab_oggetti SET id_stato = 9"}}});
+    db.updateIfNeeded();
+    EXPECT_EQ(db.getOggettoStato(10001), 1);
 }
 
 }  // namespace

@@ -71,6 +71,91 @@ std::string wordOfLabel(const std::string& name) {
     return w;
 }
 
+// The language of a lettering frame's name ("OB_00_menu_opzioni_flag_it" -> "it").
+std::string languageOfLabel(const std::string& name) {
+    const size_t u = name.rfind('_');
+    return u == std::string::npos ? std::string() : name.substr(u + 1);
+}
+
+// A language's flag in the rectangle (x, y, w, h): stripes, crosses and
+// discs, no lettering (the language's name is a text of the screen that
+// shows the flag). A code without a flag of its own gets a plain pennant.
+void paintFlag(Canvas& c, int x, int y, int w, int h, const std::string& lang) {
+    const Rgba white{0.95f, 0.95f, 0.95f, 1}, red{0.8f, 0.1f, 0.14f, 1}, blue{0.1f, 0.22f, 0.55f, 1},
+        gold{0.98f, 0.8f, 0.1f, 1}, black{0.05f, 0.05f, 0.05f, 1}, green{0.0f, 0.55f, 0.3f, 1};
+    auto bands = [&](std::initializer_list<std::pair<Rgba, int>> list, bool across) {
+        int total = 0;
+        for (const auto& b : list) total += b.second;
+        int at = 0;
+        for (const auto& [col, share] : list) {
+            const int from = at * (across ? h : w) / total, to = (at + share) * (across ? h : w) / total;
+            if (across) c.fillRect(x, y + from, w, to - from, col);
+            else c.fillRect(x + from, y, to - from, h, col);
+            at += share;
+        }
+    };
+    // Every pixel of the rectangle for which `inside(u, v)` holds (u, v from
+    // 0 to 1 across and down), in `col`.
+    auto shape = [&](const Rgba& col, auto inside) {
+        for (int yy = y; yy < y + h; ++yy)
+            for (int xx = x; xx < x + w; ++xx)
+                if (inside((xx + 0.5 - x) / w, (yy + 0.5 - y) / h)) c.blend(xx, yy, col);
+    };
+    const double aspect = double(w) / std::max(1, h);
+    auto disc = [&](double cu, double cv, double r) {   // r in heights
+        return [=](double u, double v) { return std::hypot((u - cu) * aspect, v - cv) < r; };
+    };
+    auto nordic = [&](const Rgba& ground, const Rgba& cross) {
+        c.fillRect(x, y, w, h, ground);
+        shape(cross, [](double u, double v) { return (u > 0.3 && u < 0.42) || (v > 0.4 && v < 0.6); });
+    };
+    if (lang == "de") bands({{black, 1}, {red, 1}, {gold, 1}}, true);
+    else if (lang == "nl") bands({{red, 1}, {white, 1}, {blue, 1}}, true);
+    else if (lang == "ru") bands({{white, 1}, {blue, 1}, {red, 1}}, true);
+    else if (lang == "es") bands({{red, 1}, {gold, 2}, {red, 1}}, true);
+    else if (lang == "fr") bands({{blue, 1}, {white, 1}, {red, 1}}, false);
+    else if (lang == "it") bands({{green, 1}, {white, 1}, {red, 1}}, false);
+    else if (lang == "pt") {
+        bands({{green, 2}, {red, 3}}, false);
+        shape(gold, disc(0.4, 0.5, 0.22));
+        shape(red, disc(0.4, 0.5, 0.12));
+    } else if (lang == "sv") nordic(blue, gold);
+    else if (lang == "ja") {
+        c.fillRect(x, y, w, h, white);
+        shape(red, disc(0.5, 0.5, 0.3));
+    } else if (lang == "kr") {
+        c.fillRect(x, y, w, h, white);
+        shape(red, [&](double u, double v) { return disc(0.5, 0.5, 0.25)(u, v) && v < 0.5; });
+        shape(blue, [&](double u, double v) { return disc(0.5, 0.5, 0.25)(u, v) && v >= 0.5; });
+        // The four bars, one at each corner.
+        for (auto [cu, cv] : {std::pair{0.16, 0.2}, std::pair{0.84, 0.2}, std::pair{0.16, 0.8}, std::pair{0.84, 0.8}})
+            shape(black, [=](double u, double v) { return std::fabs(u - cu) < 0.07 && std::fabs(v - cv) < 0.1; });
+    } else if (lang == "zh") {
+        c.fillRect(x, y, w, h, red);
+        // A five-pointed star near the top left corner.
+        shape(gold, [&](double u, double v) {
+            const double dx = (u - 0.17) * aspect, dy = v - 0.28;
+            const double r = std::hypot(dx, dy), a = std::atan2(dy, dx) + 1.5707963;
+            const double k = std::fmod(a + 6.2831853 * 4, 1.2566371) / 1.2566371;   // 0..1 within one point
+            return r < 0.2 * (0.45 + 0.55 * std::fabs(1 - 2 * k));
+        });
+    } else if (lang == "en") {
+        c.fillRect(x, y, w, h, blue);
+        // The diagonals, then the cross, each white under red.
+        auto diagonal = [&](double width) {
+            return [=](double u, double v) { return std::fabs(u - v) * aspect < width || std::fabs(u + v - 1) * aspect < width; };
+        };
+        shape(white, diagonal(0.12));
+        shape(red, diagonal(0.05));
+        shape(white, [](double u, double v) { return std::fabs(u - 0.5) < 0.1 || std::fabs(v - 0.5) < 0.17; });
+        shape(red, [](double u, double v) { return std::fabs(u - 0.5) < 0.05 || std::fabs(v - 0.5) < 0.1; });
+    } else {
+        c.fillRect(x, y, w, h, hueColor(lang, 0.6f, 0.8f));
+        shape(white, [](double u, double v) { return v > 0.5 - 0.4 * (1 - u) && v < 0.5 + 0.4 * (1 - u); });
+    }
+    c.strokeRect(x, y, w, h, 2, {0.9f, 0.88f, 0.82f, 1});
+}
+
 // A colour by its name (Italian or English); any other name, a stable hue.
 Rgba namedColour(const std::string& name);
 // Whether the name's last word names a colour.
@@ -630,18 +715,21 @@ void paintAtlas(Canvas& c, const Descriptor& d, const std::string& sheetId, cons
             c.blob(f.x + f.w / 2.0, f.y + f.h / 2.0, f.w / 2.0, f.h / 2.0, {0.85f, 0.9f, 1.0f, 0.8f}, 1.0);
             continue;
         }
-        if (std::string word = wordOfLabel(f.name); word == "Left") {
-            // The menu's board of entries, each word over its button.
-            const char* words[] = {"More", "Options", "Credits"};
+        // A frame of one language (a menu entry, a flag) carries no words:
+        // the words a player reads are texts of the text table, drawn by the
+        // screen in the player's language.
+        if (std::string word = wordOfLabel(f.name); word == "Flag") {
+            paintFlag(c, f.x, f.y, f.w, f.h, languageOfLabel(f.name));
+            continue;
+        } else if (word == "Left") {
+            // The menu's board of entries: a plate for each of its three.
             for (int i = 0; i < 3; ++i)
-                c.text(words[i], f.x + 10, f.y + f.h * (10 + 30 * i) / 100, f.w - 20, std::min(54, f.h / 9),
-                       {0.93f, 0.87f, 0.74f, 1}, Font::Decorative);
+                c.blob(f.x + f.w / 2.0, f.y + f.h * (22 + 30 * i) / 100.0, f.w / 2.0 - 8, f.h / 10.0,
+                       {1.0f, 0.85f, 0.55f, 0.18f}, 1.0);
             continue;
         } else if (!word.empty()) {
-            // A word the player reads (a menu entry): lettering with a faint glow.
+            // The place of a word the player reads (a menu entry): a faint glow.
             c.blob(f.x + f.w / 2.0, f.y + f.h / 2.0, f.w / 2.0, f.h / 2.0, {1.0f, 0.85f, 0.55f, 0.18f}, 1.0);
-            c.text(word, f.x + 2, f.y + std::max(0, f.h / 2 - f.h * 2 / 5), f.w - 4, std::max(8, f.h * 7 / 10),
-                   {0.93f, 0.87f, 0.74f, 1}, Font::Decorative);
             continue;
         }
         if (f.name == "logo") {
@@ -689,13 +777,34 @@ void paintAtlas(Canvas& c, const Descriptor& d, const std::string& sheetId, cons
             // A mask lies above a puzzle's pieces: only its rim is painted,
             // so that the pieces under it show.
             // A mask over the whole view keeps only a thin edge: pieces may lie anywhere under it.
+            // Its inner line lies at an inset of its own name, so that two
+            // such masks stacked in one puzzle do not paint the same pixels
+            // (each would hide the other entirely).
             int b = cw >= 1000 ? 3 : std::max(4, std::min(f.w, f.h) / 14);
+            const int inset = cw >= 1000 ? b + static_cast<int>(seed % 5) * 4 : b;
             Rgba edge{0.14f, 0.1f, 0.07f, 0.9f};
             c.fillRect(f.x, f.y, f.w, b, edge);
             c.fillRect(f.x, f.y + f.h - b, f.w, b, edge);
             c.fillRect(f.x, f.y + b, b, f.h - 2 * b, edge);
             c.fillRect(f.x + f.w - b, f.y + b, b, f.h - 2 * b, edge);
-            c.strokeRect(f.x + b, f.y + b, f.w - 2 * b, f.h - 2 * b, 2, {0.75f, 0.6f, 0.38f, 1});
+            c.strokeRect(f.x + inset, f.y + inset, f.w - 2 * inset, f.h - 2 * inset, 2, {0.75f, 0.6f, 0.38f, 1});
+            continue;
+        }
+        if (f.name.rfind("vite", 0) == 0 && f.h >= 4 * f.w) {
+            // A long screw that turns (its copies scroll end to end): a thin
+            // threaded rod the whole length of the frame, so that the turn
+            // shows and what passes behind it stays in sight on both sides.
+            const int rod = std::max(4, f.w / 4), rx = f.x + (f.w - rod) / 2;
+            c.fillRect(rx, f.y, rod, f.h, {0.45f, 0.42f, 0.36f, 1});
+            for (int yy = 0; yy + 6 <= f.h; yy += 12)
+                c.line(rx, f.y + yy + 6, rx + rod - 1, f.y + yy, 2, {0.8f, 0.76f, 0.62f, 1});
+            continue;
+        }
+        if (f.name == "pin" && sheetId.rfind("minigame/", 0) == 0) {
+            // A pin the player carries from slot to slot: a bright brass stud.
+            const double r = std::min(f.w, f.h) / 2.0;
+            c.blob(f.x + f.w / 2.0, f.y + f.h / 2.0, r, r, {0.95f, 0.78f, 0.35f, 1}, 0.25);
+            c.blob(f.x + f.w / 2.0 - r * 0.3, f.y + f.h / 2.0 - r * 0.3, r * 0.35, r * 0.35, {1, 0.97f, 0.85f, 0.9f}, 0.6);
             continue;
         }
         bool glowing = false;
@@ -772,7 +881,7 @@ namespace {
 const std::vector<std::string> kPictureRecipes = {"button", "panel", "backdrop", "icon", "clear", "black", "mask",
                                                   "rain", "smoke", "cloud", "splash", "drop", "dust", "flame",
                                                   "sparks", "glow", "moon", "sky", "bolt", "flag", "noise", "fall", "frame",
-                                                  "view", "scene", "ring"};
+                                                  "view", "scene", "ring", "shade"};
 
 // A colour by its name (Italian or English); any other name, a stable hue.
 Rgba namedColour(const std::string& name) {
@@ -1248,10 +1357,21 @@ bool paintAsset(Canvas& c, const Asset& a) {
             if (rnd() < 0.25) c.line(nx, ny, nx + (rnd() - 0.5) * W * 0.4, ny + H * 0.1, 2, {0.85f, 0.9f, 1.0f, 0.8f});
             x = nx, y = ny;
         }
+    } else if (r == "shade") {
+        // A soft dark band for words read over a moving picture: dark through
+        // its middle, clear at every edge, with no hard line anywhere.
+        auto ramp = [](double t, double edge) {
+            const double k = std::clamp(t / edge, 0.0, 1.0);
+            return k * k * (3 - 2 * k);
+        };
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const double u = (x + 0.5) / W, v = (y + 0.5) / H;
+                const double k = ramp(u, 0.15) * ramp(1 - u, 0.15) * ramp(v, 0.2) * ramp(1 - v, 0.2);
+                c.blend(x, y, {0, 0, 0, static_cast<float>(0.78 * k)});
+            }
     } else if (r == "flag") {
-        for (int i = 0; i < 3; ++i) c.fillRect(i * W / 3, 0, W / 3 + 1, H, hueColor(label + std::to_string(i), 0.6f, 0.8f));
-        c.strokeRect(0, 0, W, H, 2, {1, 1, 1, 1});
-        c.text(label, 4, H / 2 - H / 4, W - 8, H / 2, {0.05f, 0.05f, 0.05f, 1});
+        paintFlag(c, 0, 0, W, H, label);
     } else if (r == "noise") {
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x) {

@@ -12,7 +12,7 @@
 namespace content {
 
 // Bumped whenever a painter changes, so that the build repaints.
-constexpr int kPainterVersion = 17;
+constexpr int kPainterVersion = 19;
 
 // Where a picture is see-through, so that what the game draws behind it (the
 // night sky, the storm at a window, a drawer, a cold room) or below it (the

@@ -15,6 +15,7 @@
 #include "Check.h"
 #include "Content.h"
 #include "Paint.h"
+#include "Pictures.h"
 #include "Sheets.h"
 #include "Sound.h"
 #include "WeatherCheck.h"
@@ -587,4 +588,48 @@ TEST_F(TempTree, CheckPointsAtEachBadWeatherLineWithFileAndLine) {
     const std::string file = weatherFile(c);
     EXPECT_NE(file.find("particle 10000 Rain preset=Rain speed=10\nemitter 10000 E1"), std::string::npos);
     EXPECT_NE(file.find("sky 10000\n"), std::string::npos);
+}
+
+// A picture of one language (a menu entry's place, a flag of the options)
+// carries no lettering: what a player reads is a text of the text table, in
+// the player's language. The screens' sheets painted with the fonts and
+// without them come out alike in every frame of one language; a flag is its
+// language's own.
+TEST(ShippedContent, PicturesOfOneLanguageCarryNoLettering) {
+    const std::set<std::string> languages = {"en", "it", "de", "fr", "es", "pt", "ru", "ja", "kr", "nl", "sv", "zh"};
+    auto ofOneLanguage = [&](const std::string& name) {
+        const size_t u = name.rfind('_');
+        return u != std::string::npos && languages.count(name.substr(u + 1));
+    };
+    const Content none;
+    for (const char* sheet : {"opzioni", "menu_testi"}) {
+        SCOPED_TRACE(sheet);
+        std::string err;
+        auto d = parseDescriptor(readFile(std::string(VH_SOURCE_DIR) + "/TP/" + sheet + ".json"), err);
+        ASSERT_TRUE(d) << err;
+        Canvas lettered(d->contentW, d->contentH), plain(d->contentW, d->contentH);
+        ASSERT_TRUE(initFonts(findFont({"DejaVuSans.ttf"}), findFont({"FreeSerifBoldItalic.ttf", "FreeSerif.ttf"})));
+        paintAtlas(lettered, *d, sheet, none);
+        shutdownFonts();
+        paintAtlas(plain, *d, sheet, none);
+        std::map<std::string, std::vector<float>> flags;
+        int frames = 0;
+        for (const auto& f : d->frames) {
+            if (!ofOneLanguage(f.name)) continue;
+            ++frames;
+            long differ = 0;
+            std::vector<float> looks;
+            for (int y = f.y; y < f.y + f.h; ++y)
+                for (int x = f.x; x < f.x + f.w; ++x) {
+                    const Rgba a = lettered.pixel(x, y), b = plain.pixel(x, y);
+                    differ += std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b) + std::fabs(a.a - b.a) > 0.01f;
+                    looks.insert(looks.end(), {a.r, a.g, a.b});
+                }
+            EXPECT_EQ(differ, 0) << f.name << " is lettered";
+            if (f.name.find("_flag_") != std::string::npos) flags[f.name] = std::move(looks);
+        }
+        EXPECT_GT(frames, 0);
+        for (auto a = flags.begin(); a != flags.end(); ++a)
+            for (auto b = std::next(a); b != flags.end(); ++b) EXPECT_NE(a->second, b->second) << a->first << " and " << b->first;
+    }
 }
