@@ -7,7 +7,7 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config git
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libsqlite3-dev sqlite3 nlohmann-json3-dev libbox2d-dev libcurl4-openssl-dev libssl-dev
-  libvorbis-dev libogg-dev libpng-dev
+  libvorbis-dev libogg-dev libpng-dev libdeflate-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-freefont-ttf
   python3 xvfb xauth imagemagick

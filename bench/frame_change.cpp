@@ -11,7 +11,10 @@
 //                        of an entry: what a player sees as a halt)
 // and the memory of the textures (Display::textureBytes) after each entry:
 // "texturePeakMB" (the largest), "textureDriftMB" (the largest difference
-// between two rounds at the same entry: 0 when the memory stays flat) and
+// between two rounds at the same entry, once every frame has been seen: 0
+// when the memory stays flat; the first round differs where a frame shows
+// something on its first visit only, as the blur of the tunnel 20000 does),
+// "firstRoundDriftMB" (the same between the first two rounds) and
 // "decodesLastRound" (pictures decoded in the third round).
 // Goals: median <= 30 ms, worst <= 100 ms, peak < 256 MB, drift 0.
 #include <benchmark/benchmark.h>
@@ -109,11 +112,13 @@ void BM_Frame_Change_All(benchmark::State& state) {
             }
         }
     }
-    double peak = 0, drift = 0;
+    double peak = 0, drift = 0, firstDrift = 0;
     for (int r = 0; r < kRounds; ++r)
         for (size_t i = 0; i < memory[r].size(); ++i) {
             peak = std::max(peak, memory[r][i]);
-            if (r > 0 && i < memory[r - 1].size()) drift = std::max(drift, std::fabs(memory[r][i] - memory[r - 1][i]));
+            if (r == 0 || i >= memory[r - 1].size()) continue;
+            double& d = r == 1 ? firstDrift : drift;
+            d = std::max(d, std::fabs(memory[r][i] - memory[r - 1][i]));
         }
     state.counters["median"] = median(times);
     state.counters["worst"] = worst;
@@ -123,6 +128,7 @@ void BM_Frame_Change_All(benchmark::State& state) {
     state.counters["frames"] = static_cast<double>(frames.size());
     state.counters["texturePeakMB"] = peak / 1e6;
     state.counters["textureDriftMB"] = drift / 1e6;
+    state.counters["firstRoundDriftMB"] = firstDrift / 1e6;
     state.counters["decodesLastRound"] = static_cast<double>(totalDecodes() - decodesBeforeLast);
     state.SetLabel("slowest " + std::to_string(worstFrame));
 }

@@ -1,11 +1,15 @@
-// Entering the storm view 10000: create, will-enter and the first 60 display
+// Entering the storm view 10000: create, will-enter and the first 60 loop
 // frames of its own room scene (rain, splashes, clouds, night sky, thunder)
 // against the same steps of the plain room scene on the same frame, each in
 // a visit of its own that ends as the scene manager ends it.
-//   BM_Room_Enter_Storm/own    the frame's room scene
-//   BM_Room_Enter_Storm/plain  the plain room scene
-// The counter "ratio" of the first is its time over the plain one's
-// (measured on the same fixture just before); it should stay at most 2.
+//   BM_Room_Enter_Storm/own/drawn:0    the frame's room scene, not drawn
+//   BM_Room_Enter_Storm/plain/drawn:0  the plain room scene, not drawn
+//   .../drawn:1                        the same, every loop frame drawn as a
+//                                      window draws it (software renderer)
+// The counter "ratio" of an own run is its time over the plain one's of the
+// same kind (measured on the same fixture just before); the goal is 1.3.
+// Not drawn, the ratio is the storm's particles and effects against a frame
+// that runs nothing; drawn, it is what a player's frame costs.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -35,6 +39,7 @@ namespace fs = std::filesystem;
 
 struct StormBench : vhbench::ShippedGame {
     bool ok = false;
+    bool drawn = false;
 
     StormBench() : ShippedGame("storm") { ok = started(); }
 
@@ -54,7 +59,10 @@ struct StormBench : vhbench::ShippedGame {
             s->create(e);
             s->willEnter(e);
         }
-        for (int i = 0; i < 60; ++i) loop->step(1000.0 / 60.0, 1000.0 / 60.0);
+        for (int i = 0; i < 60; ++i) {
+            loop->step(1000.0 / 60.0, 1000.0 / 60.0);
+            if (drawn) display->render();
+        }
         const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();
         {
@@ -74,7 +82,7 @@ StormBench& bench() {
     return b;
 }
 
-double plainSeconds = 0;
+double plainSeconds[2] = {0, 0};
 
 void BM_Room_Enter_Storm(benchmark::State& state) {
     StormBench& b = bench();
@@ -83,13 +91,21 @@ void BM_Room_Enter_Storm(benchmark::State& state) {
         return;
     }
     const bool own = state.range(0) == 1;
+    const int drawn = state.range(1) == 1 ? 1 : 0;
+    b.drawn = drawn == 1;
     double total = 0;
     for (auto _ : state) total += b.visit(own ? vh::rooms::makeRoom_10000() : std::make_unique<vh::RoomScene>(), state);
     const double per = total / static_cast<double>(state.iterations());
-    if (!own) plainSeconds = per;
-    else if (plainSeconds > 0) state.counters["ratio"] = per / plainSeconds;
-    state.SetLabel(own ? "own" : "plain");
+    if (!own) plainSeconds[drawn] = per;
+    else if (plainSeconds[drawn] > 0) state.counters["ratio"] = per / plainSeconds[drawn];
+    state.SetLabel(std::string(own ? "own" : "plain") + (drawn ? ", drawn" : ""));
 }
-BENCHMARK(BM_Room_Enter_Storm)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Room_Enter_Storm)
+    ->ArgNames({"own", "drawn"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

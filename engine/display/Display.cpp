@@ -68,8 +68,11 @@ Display::Display(const DisplayOptions& o) : impl_(std::make_unique<Impl>(this)) 
     headless_ = o.headless;
     contentScale_ = o.contentScale > 0 ? o.contentScale : 1;
     if (headless_) {
+        // In the byte order of the textures (BGRA): SDL's software renderer
+        // blends a tinted or faded picture onto it with its fast blitters,
+        // where another order of the output falls to its slow generic one.
         surface_ = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(kDesignW), static_cast<int>(kDesignH), 32,
-                                                  SDL_PIXELFORMAT_RGBA32);
+                                                  SDL_PIXELFORMAT_BGRA32);
         if (!surface_) throw Error(std::string("display: cannot create the headless surface: ") + SDL_GetError());
         renderer_ = SDL_CreateSoftwareRenderer(surface_);
         if (!renderer_) {
@@ -186,6 +189,11 @@ bool Display::prefetchNext() {
     return false;
 }
 
+void Display::dropPrefetched() {
+    impl_->prefetched.clear();
+    impl_->prefetchQueue.clear();
+}
+
 void Display::releaseUnusedTextures() {
     const double now = Loop::exists() ? Loop::current().now() : 0.0;
     std::erase_if(impl_->prefetched, [now](const Impl::Held& h) { return h.until <= now; });
@@ -197,6 +205,18 @@ void Display::releaseUnusedTextures() {
 const std::map<std::string, uint64_t>& Display::pictureDecodes() const { return impl_->decodes; }
 
 size_t Display::cachedPictureCount() const { return impl_->pictures.size(); }
+
+std::vector<std::string> Display::shownPictures() const {
+    std::vector<std::string> out;
+    for (const auto& [path, tex] : impl_->pictures) {
+        if (!tex) continue;
+        const long held = std::count_if(impl_->prefetched.begin(), impl_->prefetched.end(),
+                                        [&tex = tex](const Impl::Held& h) { return h.tex == tex; });
+        if (tex.use_count() > 1 + held) out.push_back(path);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
 
 std::vector<std::string> Display::cachedPictures() const {
     std::vector<std::string> out;

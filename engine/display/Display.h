@@ -100,6 +100,8 @@ public:
 
 private:
     friend class Display;
+    // Takes an SDL texture made on the current display's renderer.
+    static std::shared_ptr<Texture> adopt(SDL_Texture* tex, int pixelW, int pixelH, double pixelScale);
     SDL_Texture* tex_ = nullptr;
     Display* owner_ = nullptr;    // the display whose renderer holds tex_
     int w_ = 0, h_ = 0;
@@ -616,11 +618,18 @@ public:
     void prefetchPictures(const std::vector<std::string>& names, double keepMs);
     // Pictures asked for by prefetchPictures and not decoded yet.
     size_t prefetchPending() const;
+    // Lets go of every picture decoded ahead and forgets the ones not
+    // decoded yet: the frame they were asked for is built and holds what it
+    // shows (the scene manager calls it after a new scene's create step).
+    void dropPrefetched();
     // Decodes the next picture asked for by prefetchPictures (the frame
     // listener's step); false when none waits.
     bool prefetchNext();
     // Files whose textures the cache holds now (absolute paths), and how many.
     std::vector<std::string> cachedPictures() const;
+    // The cached files that something shows or keeps (an image, a sheet, a
+    // drawer), not only the cache and the pictures decoded ahead.
+    std::vector<std::string> shownPictures() const;
     size_t cachedPictureCount() const;
     // Whether "screen" is a blend mode of its own: never, it is drawn as
     // "add" on every renderer, so that every renderer draws a frame alike.

@@ -10,10 +10,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string_view>
 
 #include "engine/display/DisplayInternal.h"
+#include "engine/display/PngDecode.h"
 #include "engine/files/Files.h"
 
 namespace engine {
@@ -139,15 +142,64 @@ std::optional<std::string> readWhole(const std::string& path) {
     return bytes;
 }
 
+// A picture decoded: by the game's own PNG decoder straight into a texture
+// of the current display, or by SDL_image into a surface.
+struct Decoded {
+    SDL_Texture* texture = nullptr;
+    SDL_Surface* surface = nullptr;
+    int w = 0, h = 0;
+    explicit operator bool() const { return texture || surface; }
+};
+
+bool softwareRenderer(SDL_Renderer* r) {
+    SDL_RendererInfo info;
+    return r && SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+}
+
+// The picture of `bytes` by the game's PNG decoder: nothing when the file
+// is of another kind of PNG, or when it is damaged (SDL_image then has its
+// say). On the software renderer the rows are decoded into the texture's
+// own pixels; a GPU renderer gets them uploaded from a buffer.
+SDL_Texture* decodeOwnPng(const std::string& bytes) {
+    png::Header header;
+    std::string why;
+    if (png::parse(bytes, header, why) != png::Parse::Fast || !Display::exists()) return nullptr;
+    SDL_Renderer* r = Display::current().renderer();
+    const int w = static_cast<int>(header.width), h = static_cast<int>(header.height);
+    const bool software = softwareRenderer(r);
+    SDL_Texture* tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_BGRA32,
+                                         software ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!tex) return nullptr;
+    bool ok = false;
+    if (software) {
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(tex, nullptr, &pixels, &pitch) == 0) {
+            ok = png::decode(header, static_cast<uint8_t*>(pixels), pitch, why);
+            SDL_UnlockTexture(tex);
+        }
+    } else {
+        std::unique_ptr<uint8_t[]> pixels(new (std::nothrow) uint8_t[size_t(w) * size_t(h) * 4]);
+        ok = pixels && png::decode(header, pixels.get(), w * 4, why) &&
+             SDL_UpdateTexture(tex, nullptr, pixels.get(), w * 4) == 0;
+    }
+    if (!ok) {
+        SDL_DestroyTexture(tex);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    return tex;
+}
+
 // Decodes a PNG or a JPEG picture, the kind its name says (a name of
 // neither kind: whichever of the two its bytes are, and no other). The
 // header is read first: another kind of content, or a size past the
 // texture limit, is refused with `why` said and nothing decoded.
-SDL_Surface* decodePicture(const std::string& path, std::string& why) {
+Decoded decodePicture(const std::string& path, std::string& why) {
     auto bytes = readWhole(path);
     if (!bytes) {
         why = "no such file or it cannot be read";
-        return nullptr;
+        return {};
     }
     uint32_t w = 0, h = 0;
     PictureKind kind = kindOfName(path);
@@ -165,24 +217,30 @@ SDL_Surface* decodePicture(const std::string& path, std::string& why) {
         why = named == PictureKind::Png    ? "not a PNG picture"
               : named == PictureKind::Jpeg ? "not a JPEG picture"
                                            : "neither a PNG nor a JPEG picture";
-        return nullptr;
+        return {};
     }
     uint32_t limit = kMaxPictureSide;
     if (uint32_t r = rendererLimit(); r > 0) limit = std::min(limit, r);
     if (w == 0 || h == 0 || w > limit || h > limit) {
         why = "its size " + std::to_string(w) + " x " + std::to_string(h) + " is past the limit of " +
               std::to_string(limit) + " pixels a side";
-        return nullptr;
+        return {};
+    }
+    if (kind == PictureKind::Png) {
+        if (SDL_Texture* t = decodeOwnPng(*bytes)) return Decoded{t, nullptr, static_cast<int>(w), static_cast<int>(h)};
     }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
     if (!rw) {
         why = SDL_GetError();
-        return nullptr;
+        return {};
     }
     SDL_Surface* s = kind == PictureKind::Png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);
     SDL_RWclose(rw);
-    if (!s) why = IMG_GetError();
-    return s;
+    if (!s) {
+        why = IMG_GetError();
+        return {};
+    }
+    return Decoded{nullptr, s, s->w, s->h};
 }
 
 }  // namespace
@@ -208,26 +266,31 @@ std::shared_ptr<Texture> Texture::load(const std::string& name) {
     auto& cache = d.impl_->pictures;
     if (auto it = cache.find(path); it != cache.end() && it->second && it->second->tex_) return it->second;
 
-    SDL_Surface* s = nullptr;
+    Decoded pic;
     double scale = 1;
     std::string why;
     if (d.contentScale() >= 2) {
         std::string hd = hdVariant(path);
         std::error_code ec;
         if (std::filesystem::is_regular_file(hd, ec)) {
-            s = decodePicture(hd, why);
-            if (s) scale = 2;
+            pic = decodePicture(hd, why);
+            if (pic) scale = 2;
             else print("display: cannot load the picture " + hd + ": " + why);
         }
     }
-    if (!s) s = decodePicture(path, why);
-    if (!s) {
+    if (!pic) pic = decodePicture(path, why);
+    if (!pic) {
         print("display: cannot load the picture " + path + ": " + why);
         return nullptr;
     }
     ++d.impl_->decodes[path];
-    auto t = fromSurface(s, scale);
-    SDL_FreeSurface(s);
+    std::shared_ptr<Texture> t;
+    if (pic.texture) {
+        t = adopt(pic.texture, pic.w, pic.h, scale);
+    } else {
+        t = fromSurface(pic.surface, scale);
+        SDL_FreeSurface(pic.surface);
+    }
     if (!t) {
         print("display: cannot make a texture of " + path);
         return nullptr;
@@ -244,16 +307,22 @@ std::shared_ptr<Texture> Texture::fromSurface(SDL_Surface* s, double pixelScale)
         print(std::string("display: cannot create a texture: ") + SDL_GetError());
         return nullptr;
     }
+    return adopt(tex, s->w, s->h, pixelScale);
+}
+
+std::shared_ptr<Texture> Texture::adopt(SDL_Texture* tex, int pixelW, int pixelH, double pixelScale) {
+    if (!tex || !Display::exists()) return nullptr;
+    Display& d = Display::current();
     if (!d.headless()) SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
     if (pixelScale <= 0) pixelScale = 1;
     auto t = std::make_shared<Texture>();
     t->tex_ = tex;
     t->owner_ = &d;
-    t->pw_ = s->w;
-    t->ph_ = s->h;
+    t->pw_ = pixelW;
+    t->ph_ = pixelH;
     t->pixelScale_ = pixelScale;
-    t->w_ = static_cast<int>(std::lround(s->w / pixelScale));
-    t->h_ = static_cast<int>(std::lround(s->h / pixelScale));
+    t->w_ = static_cast<int>(std::lround(pixelW / pixelScale));
+    t->h_ = static_cast<int>(std::lround(pixelH / pixelScale));
     d.impl_->textures.insert(t.get());
     return t;
 }

@@ -115,8 +115,9 @@ bool SceneManager::start(Request& req) {
     attachRoot();
     event_ = SceneEvent{std::move(req.params), current_ ? current_->name : std::string(), req.name};
 
-    // What the scene leaving shows, for a later prefetch of it.
-    if (current_ && Display::exists()) pictures_[current_->name] = Display::current().cachedPictures();
+    // What the scene leaving shows, for a later prefetch of it (not what was
+    // decoded ahead for the scene coming).
+    if (current_ && Display::exists()) pictures_[current_->name] = Display::current().shownPictures();
 
     // The old scene leaves before the new one is built.
     old_ = std::move(current_);
@@ -133,6 +134,9 @@ bool SceneManager::start(Request& req) {
     current_ = std::move(next);
     call(current_.get(), &Scene::create);
     call(current_.get(), &Scene::willEnter);
+    // The new scene holds what it shows: the pictures decoded ahead for it
+    // are no longer kept for their own sake.
+    if (Display::exists()) Display::current().dropPrefetched();
 
     effect_ = req.effect == "crossFade" ? Effect::CrossFade : req.effect == "fade" ? Effect::Fade : Effect::None;
     if (effect_ == Effect::None || !(req.time > 0)) {

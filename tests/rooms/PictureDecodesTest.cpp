@@ -1,13 +1,17 @@
 // The picture cache on the shipped game: over a round trip of two frames
 // that share their sky, clouds, rain and HUD, every picture is decoded at
 // most once per stretch of frames that keep showing it, and the two cloud
-// pictures of a storm view are one texture.
+// pictures of a storm view are one texture; over rounds of frames, the
+// textures held on arriving at a frame are the same every time.
 #include <algorithm>
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "engine/files/Files.h"
 #include "rooms/ShippedRooms.h"
+#include "engine/scene/Scene.h"
 #include "runtime/effects/Cielo.h"
 
 namespace {
@@ -51,6 +55,39 @@ TEST_F(PictureDecodes, ARoundTripOfTwoFramesDecodesEachPictureOncePerStretch) {
             EXPECT_LE(total - before, 1u) << path;
             if (visits[i - 1].count(path) && visits[i].count(path)) EXPECT_EQ(total, before) << path;
         }
+    }
+}
+
+// Entering the frames in turn, as a player does, each time looked at as soon
+// as the change is over: the pictures decoded ahead for a frame (one seen
+// before has its pictures decoded while the curtain closes) are let go with
+// the change, so on arriving nothing is held that the frame does not show,
+// and once every frame has been seen the textures are the same every round.
+TEST_F(PictureDecodes, TheTexturesHeldOnArrivingAtAFrameAreTheSameEveryRound) {
+    const std::vector<std::string> round{"10000", "10300", "10100", "10300"};
+    auto arrive = [this](const std::string& frame) {
+        for (int i = 0; i < 100 && vh::gameUI().isChangingScene; ++i) step(1000.0 / 60.0, 1000.0 / 60.0);
+        vh::gotoScene(frame);
+        step(1000.0 / 60.0, 1000.0 / 60.0);
+        for (int i = 0; i < 300 && (engine::scenes().isChanging() || vh::gameUI().isChangingScene); ++i)
+            step(1000.0 / 60.0, 1000.0 / 60.0);
+        ASSERT_EQ(sceneName(), frame);
+    };
+    std::vector<std::vector<uint64_t>> bytes(3);
+    std::vector<std::vector<std::vector<std::string>>> held(3);
+    for (int r = 0; r < 3; ++r) {
+        for (const std::string& f : round) {
+            SCOPED_TRACE("round " + std::to_string(r + 1) + ", frame " + f);
+            arrive(f);
+            bytes[r].push_back(display->textureBytes());
+            held[r].push_back(display->cachedPictures());
+            EXPECT_EQ(display->cachedPictures(), display->shownPictures());
+        }
+    }
+    for (size_t i = 0; i < round.size(); ++i) {
+        SCOPED_TRACE("frame " + round[i]);
+        EXPECT_EQ(bytes[2][i], bytes[1][i]);
+        EXPECT_EQ(held[2][i], held[1][i]);
     }
 }
 

@@ -1,5 +1,10 @@
 // Images from files: natural and given sizes, "@HD" variants, failures and
 // textures that outlive their display.
+#include <libdeflate.h>
+
+#include <cstring>
+#include <vector>
+
 #include "engine/display/DisplayFixture.h"
 #include "engine/files/Files.h"
 
@@ -241,4 +246,142 @@ TEST_F(ImageFiles, PicturesAreCheckedBeforeTheyAreDecoded) {
     // At the limit, and of the right kind, a picture loads.
     EXPECT_TRUE(engine::Image::create(tmp.file("real.png")));
     EXPECT_TRUE(engine::Image::create(tmp.file("real.jpg")));
+}
+
+// ---------------------------------------------------------------------------
+// The game's own PNG decoder: every row filter, odd sizes, image data in
+// several chunks, each picture the same pixels as SDL_image decodes; damaged
+// files give nothing rather than pixels read from outside the file.
+
+namespace {
+
+// A PNG of 8-bit RGBA rows written by hand: row y filtered with
+// filters[y % n], the image data deflated and cut into `chunks` IDAT chunks.
+std::string handPng(int w, int h, const std::vector<uint8_t>& rgba, const std::vector<int>& filters, int chunks) {
+    auto be = [](std::string& s, uint32_t v) {
+        for (int k = 3; k >= 0; --k) s += static_cast<char>((v >> (8 * k)) & 0xFF);
+    };
+    auto chunk = [&be](std::string& out, const char* type, const std::string& body) {
+        be(out, static_cast<uint32_t>(body.size()));
+        std::string typed = std::string(type, 4) + body;
+        out += typed;
+        be(out, static_cast<uint32_t>(libdeflate_crc32(0, typed.data(), typed.size())));
+    };
+    const size_t stride = size_t(w) * 4;
+    std::string raw;
+    for (int y = 0; y < h; ++y) {
+        const int f = filters[size_t(y) % filters.size()];
+        raw += static_cast<char>(f);
+        const uint8_t* row = rgba.data() + size_t(y) * stride;
+        for (size_t x = 0; x < stride; ++x) {
+            const int a = x >= 4 ? row[x - 4] : 0, b = y > 0 ? row[x - stride] : 0,
+                      c = x >= 4 && y > 0 ? row[x - stride - 4] : 0;
+            int pred = 0;
+            if (f == 1) pred = a;
+            if (f == 2) pred = b;
+            if (f == 3) pred = (a + b) / 2;
+            if (f == 4) {
+                const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+                pred = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+            }
+            raw += static_cast<char>((row[x] - pred) & 0xFF);
+        }
+    }
+    libdeflate_compressor* z = libdeflate_alloc_compressor(6);
+    std::string packed(libdeflate_zlib_compress_bound(z, raw.size()), '\0');
+    packed.resize(libdeflate_zlib_compress(z, raw.data(), raw.size(), packed.data(), packed.size()));
+    libdeflate_free_compressor(z);
+    std::string out("\x89PNG\r\n\x1a\n", 8), ihdr;
+    be(ihdr, static_cast<uint32_t>(w));
+    be(ihdr, static_cast<uint32_t>(h));
+    ihdr += std::string("\x08\x06\0\0\0", 5);
+    chunk(out, "IHDR", ihdr);
+    const size_t piece = (packed.size() + size_t(chunks) - 1) / size_t(chunks);
+    for (size_t at = 0; at < packed.size(); at += piece) chunk(out, "IDAT", packed.substr(at, piece));
+    chunk(out, "IEND", "");
+    return out;
+}
+
+// The pixels of a texture, read back through a target texture (RGBA bytes).
+std::vector<uint8_t> texturePixels(const engine::Texture& t) {
+    SDL_Renderer* r = engine::Display::current().renderer();
+    const int w = t.pixelWidth(), h = t.pixelHeight();
+    std::vector<uint8_t> px(size_t(w) * size_t(h) * 4);
+    SDL_Texture* target = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
+    SDL_SetRenderTarget(r, target);
+    SDL_SetTextureBlendMode(t.sdl(), SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(r, t.sdl(), nullptr, nullptr);
+    SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), w * 4);
+    SDL_SetRenderTarget(r, nullptr);
+    SDL_DestroyTexture(target);
+    return px;
+}
+
+}  // namespace
+
+TEST_F(ImageFiles, OwnPngDecoderGivesWhatSdlImageGives) {
+    struct Case {
+        int w, h;
+        std::vector<int> filters;
+        int chunks;
+    } cases[] = {
+        {1, 1, {0}, 1},
+        {1, 7, {4, 3, 2, 1, 0}, 1},
+        {3, 5, {1, 2, 3, 4, 0}, 2},
+        {37, 9, {4}, 1},
+        {64, 40, {0, 1, 2, 3, 4}, 5},
+        {300, 3, {3, 4}, 3},
+    };
+    uint32_t seed = 7;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        // Smooth runs with noise and every alpha, so that each filter has
+        // both small and wrapping differences to undo.
+        std::vector<uint8_t> rgba(size_t(c.w) * size_t(c.h) * 4);
+        for (size_t i = 0; i < rgba.size(); ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            rgba[i] = static_cast<uint8_t>(i % 4 == 3 ? seed >> 24 : (i / 4 % 7) * 30 + (seed >> 29));
+        }
+        const std::string name = "hand_" + std::to_string(c.w) + "x" + std::to_string(c.h) + ".png";
+        ASSERT_TRUE(engine::Files::writePath(tmp.file(name), handPng(c.w, c.h, rgba, c.filters, c.chunks)));
+        SurfacePtr byLibrary(IMG_Load(tmp.file(name).c_str()));
+        ASSERT_TRUE(byLibrary) << IMG_GetError();
+        SurfacePtr asBytes(SDL_ConvertSurfaceFormat(byLibrary.get(), SDL_PIXELFORMAT_RGBA32, 0));
+        ASSERT_EQ(std::memcmp(asBytes->pixels, rgba.data(), rgba.size()), 0) << "the hand-made file itself";
+        auto tex = engine::Texture::load(tmp.file(name));
+        ASSERT_TRUE(tex);
+        EXPECT_EQ(tex->pixelWidth(), c.w);
+        EXPECT_EQ(tex->pixelHeight(), c.h);
+        EXPECT_EQ(texturePixels(*tex), rgba);
+    }
+}
+
+TEST_F(ImageFiles, ADamagedPngGivesNoPicture) {
+    std::vector<uint8_t> rgba(size_t(40) * 30 * 4, 200);
+    const std::string good = handPng(40, 30, rgba, {1, 4}, 1);
+    const size_t idat = good.find("IDAT") - 4;
+    auto with = [&](size_t at, const std::string& bytes) {
+        std::string s = good;
+        s.replace(at, bytes.size(), bytes);
+        return s;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        // The image data's chunk says it is longer than the whole file.
+        {"long_chunk.png", with(idat, std::string("\x7f\xff\xff\xf0", 4))},
+        // The file ends inside the image data.
+        {"cut.png", good.substr(0, idat + 20)},
+        // A row filter that does not exist (its chunk's CRC made anew).
+        {"bad_filter.png", handPng(40, 30, rgba, {9}, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(engine::Files::writePath(tmp.file(c.name), c.bytes));
+        const size_t before = loop.consoleLines().size();
+        EXPECT_EQ(engine::Texture::load(tmp.file(c.name)), nullptr);
+        ASSERT_GT(loop.consoleLines().size(), before);
+        EXPECT_NE(loop.consoleLines().back().find(c.name), std::string::npos) << loop.consoleLines().back();
+    }
 }
