@@ -3,12 +3,9 @@
 // loop of its own, and the close-up: the frame is shown enlarged while
 // object 20007 is not 0.
 #include <memory>
-#include <optional>
 
-#include "engine/audio/Audio.h"
-#include "engine/loop/Lifetime.h"
 #include "rooms/PlainRoom.h"
-#include "runtime/hud/GameUI.h"
+#include "rooms/RoomParts.h"
 
 namespace vh::rooms {
 namespace {
@@ -18,7 +15,7 @@ constexpr int64_t kZoom = 20007;
 
 class Window20100 : public WeatherRoom {
     void ownCreate(const engine::SceneEvent&) override {
-        startOwnRain();
+        ownRain_.start();
         // The close-up of the window: the middle of the frame, twice as large.
         const auto zoom = vhdb().getOggettoStato(kZoom);
         if (!zoom || *zoom != 0) {
@@ -28,31 +25,11 @@ class Window20100 : public WeatherRoom {
         }
     }
 
-    void onExit(const engine::SceneEvent&) override { fadeOwnRain(); }
-    void onDestroy(const engine::SceneEvent&) override { fadeOwnRain(); }
+    void onExit(const engine::SceneEvent&) override { ownRain_.fadeOut(); }
+    void onDestroy(const engine::SceneEvent&) override { ownRain_.fadeOut(); }
 
-    // The frame's own rain loop is its own channel: fading it never touches
-    // the sound director's loop of the same sound. It is started outside the
-    // visit's lifetime so that its fade-out can go on under the next frame;
-    // the exit step always ends it.
-    void startOwnRain() {
-        if (!hasGameUI()) return;
-        engine::Lifetime::Detached outlivesTheVisit;
-        if (auto s = gameUI().loopAudio("amb_pioggia_interior", 0.15)) {
-            rain_ = *s;
-            engine::audio().resume(s->channel);
-        }
-    }
-
-    void fadeOwnRain() {
-        if (!rain_) return;
-        engine::Lifetime::Detached outlivesTheVisit;
-        auto& audio = engine::audio();
-        if (audio.soundOn(rain_->channel) == rain_->sound) audio.fadeOut(rain_->channel, kOwnRainFade);
-        rain_.reset();
-    }
-
-    std::optional<PlayedSound> rain_;
+    // The frame's own rain loop, fading under the next frame.
+    FadingLoop ownRain_{"amb_pioggia_interior", 0.15, kOwnRainFade};
 };
 
 }  // namespace

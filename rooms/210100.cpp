@@ -2,12 +2,9 @@
 // the frame's content lines; its own is the gutter's water loop, which fades
 // out under the next frame.
 #include <memory>
-#include <optional>
 
-#include "engine/audio/Audio.h"
-#include "engine/loop/Lifetime.h"
 #include "rooms/PlainRoom.h"
-#include "runtime/hud/GameUI.h"
+#include "rooms/RoomParts.h"
 
 namespace vh::rooms {
 namespace {
@@ -16,32 +13,11 @@ constexpr engine::Ms kGutterFade = 200;
 constexpr double kGutterVolume = 0.2;
 
 class Gutter210100 : public WeatherRoom {
-    void ownCreate(const engine::SceneEvent&) override { startGutter(); }
-    void onExit(const engine::SceneEvent&) override { fadeGutter(); }
-    void onDestroy(const engine::SceneEvent&) override { fadeGutter(); }
+    void ownCreate(const engine::SceneEvent&) override { gutter_.start(); }
+    void onExit(const engine::SceneEvent&) override { gutter_.fadeOut(); }
+    void onDestroy(const engine::SceneEvent&) override { gutter_.fadeOut(); }
 
-    // The gutter's loop is started outside the visit's lifetime so that its
-    // fade-out can run on under the next frame; the exit always ends it. With
-    // no free channel there is no gutter sound.
-    void startGutter() {
-        if (!hasGameUI()) return;
-        engine::Lifetime::Detached outlivesTheVisit;
-        if (auto s = gameUI().loopAudio("amb_grondaia", kGutterVolume)) {
-            gutter_ = *s;
-            engine::audio().resume(s->channel);
-        }
-    }
-
-    void fadeGutter() {
-        if (!gutter_) return;
-        engine::Lifetime::Detached outlivesTheVisit;
-        auto& audio = engine::audio();
-        // The channel keeps the sound until its fade-out has stopped it.
-        if (audio.soundOn(gutter_->channel) == gutter_->sound) audio.fadeOut(gutter_->channel, kGutterFade);
-        gutter_.reset();
-    }
-
-    std::optional<PlayedSound> gutter_;
+    FadingLoop gutter_{"amb_grondaia", kGutterVolume, kGutterFade};
 };
 
 }  // namespace

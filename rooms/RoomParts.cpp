@@ -1,11 +1,14 @@
 #include "rooms/RoomParts.h"
 
+#include "engine/audio/Audio.h"
 #include "engine/files/Files.h"
+#include "engine/loop/Lifetime.h"
 #include "engine/loop/Loop.h"
 #include "engine/device/Device.h"
 #include "runtime/core/Funzioni.h"
 #include "runtime/core/Testi.h"
 #include "runtime/effects/ParticlePresets.h"
+#include "runtime/hud/GameUI.h"
 
 namespace vh::rooms {
 
@@ -51,6 +54,24 @@ void showStoreLink() {
 
 bool isFrameName(std::string_view sceneName) {
     return !sceneName.empty() && sceneName.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+void FadingLoop::start() {
+    if (!hasGameUI()) return;
+    engine::Lifetime::Detached outlivesTheVisit;
+    if (auto s = gameUI().loopAudio(sound_, volume_)) {
+        playing_ = *s;
+        engine::audio().resume(s->channel);
+    }
+}
+
+void FadingLoop::fadeOut() {
+    if (!playing_) return;
+    engine::Lifetime::Detached outlivesTheVisit;
+    auto& audio = engine::audio();
+    // The channel keeps the sound until its fade-out has stopped it.
+    if (audio.soundOn(playing_->channel) == playing_->sound) audio.fadeOut(playing_->channel, fade_);
+    playing_.reset();
 }
 
 }  // namespace vh::rooms

@@ -16,9 +16,11 @@
 #include <vector>
 
 #include "engine/display/Display.h"
+#include "engine/loop/Loop.h"
 #include "engine/particles/Particles.h"
 #include "runtime/effects/RoomWeather.h"
 #include "runtime/scene/VHScene.h"
+#include "runtime/sound/SoundPlayback.h"
 
 namespace vh::rooms {
 
@@ -59,5 +61,25 @@ struct Candle {
 // smokeRate per second, then the particle update on.
 void addCandles(const std::vector<Candle>& candles, double flameRate, double smokeRate,
                 const std::shared_ptr<engine::Group>& layer);
+
+// ---- a frame's own loop that fades under the next frame ---------------------------------------
+
+// A loop sound of the frame's own channel (fading it never touches the sound
+// director's loop of the same sound). It is started outside the visit's
+// lifetime so that its fade-out can run on under the next frame; the frame's
+// exit (and its destruction) fades it. With no free channel there is no
+// sound.
+class FadingLoop {
+public:
+    FadingLoop(const char* sound, double volume, engine::Ms fade) : sound_(sound), volume_(volume), fade_(fade) {}
+    void start();
+    void fadeOut();
+
+private:
+    const char* sound_;
+    double volume_;
+    engine::Ms fade_;
+    std::optional<PlayedSound> playing_;
+};
 
 }  // namespace vh::rooms
