@@ -97,15 +97,17 @@ void WeatherRoom::onCreate(const engine::SceneEvent& e) {
 
 void WeatherRoom::onEnter(const engine::SceneEvent& e) {
     for (const auto& l : weatherLines())
-        if (l.kind == Kind::Thunder && l.atEnter) {
-            ThunderSpec spec{l.sounds, l.minAudio, l.maxAudio, l.maxDelay, l.picture};
-            if (l.blend) tuono().blendMode = l.blend;
-            startThunder(*this, layerOf(l.layer), spec, thunderFlash());
-        }
+        if (l.kind == Kind::Thunder && l.atEnter) startThunderOf(l);
     if (animals_) thunder::start(animals_);
     for (const auto& l : weatherLines())
         if (l.kind == Kind::Ghost) engine::timers().performWithDelay(l.after, [] { paura().showGhost(); });
     ownEnter(e);
+}
+
+void WeatherRoom::startThunderOf(const Line& l) {
+    if (l.blend) tuono().blendMode = l.blend;
+    startThunder(*this, layerOf(l.layer), ThunderSettings{l.sounds, l.minAudio, l.maxAudio, l.maxDelay, l.picture},
+                 thunderFlash());
 }
 
 void WeatherRoom::run(const Line& l) {
@@ -121,11 +123,7 @@ void WeatherRoom::run(const Line& l) {
             break;
         case Kind::Sky: cielo().init(backGroup, std::nullopt, l.moonX, l.moonY); break;
         case Kind::Thunder:
-            if (!l.atEnter) {
-                ThunderSpec spec{l.sounds, l.minAudio, l.maxAudio, l.maxDelay, l.picture};
-                if (l.blend) tuono().blendMode = l.blend;
-                startThunder(*this, layerOf(l.layer), spec, thunderFlash());
-            }
+            if (!l.atEnter) startThunderOf(l);
             break;
         case Kind::Rain:
             if (l.viewLevel) sr().checkPioggia();

@@ -41,6 +41,8 @@ private:
     void onCreate(const engine::SceneEvent& e) final;
     void onEnter(const engine::SceneEvent& e) final;
     void run(const weather::Line& line);
+    // A thunder line: its blend, then the thunder with this frame's flash.
+    void startThunderOf(const weather::Line& line);
 
     const std::vector<weather::Line>* lines_ = nullptr;
     std::set<std::string> stacked_;   // emitters a stack line puts into their layers

@@ -65,7 +65,7 @@ FlashCallback darknessFlash() {
     return VHScene::darkness->lampoCallback();
 }
 
-void startThunder(RoomScene& scene, const std::shared_ptr<engine::Group>& layer, const ThunderSpec& row,
+void startThunder(RoomScene& scene, const std::shared_ptr<engine::Group>& layer, const ThunderSettings& row,
                   FlashCallback flash) {
     auto& t = tuono();
     t.minAudio = row.minAudio;

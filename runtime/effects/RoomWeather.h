@@ -58,7 +58,7 @@ thunder::Params animalCries(double loopDelay);
 // A frame's thunder: its sounds (empty: the default pair), its volume range
 // in whole percent, its longest pause (set right after start), and an own
 // flash picture for a sheet without "lampo".
-struct ThunderSpec {
+struct ThunderSettings {
     std::vector<std::string> sounds;
     int minAudio = 50, maxAudio = 100;
     std::optional<int> maxDelay;
@@ -67,7 +67,7 @@ struct ThunderSpec {
 
 // Starts tuono() in `layer` with the row and the flash callback (the
 // darkness flash when none is given).
-void startThunder(RoomScene& scene, const std::shared_ptr<engine::Group>& layer, const ThunderSpec& row,
+void startThunder(RoomScene& scene, const std::shared_ptr<engine::Group>& layer, const ThunderSettings& row,
                   FlashCallback flash = {});
 
 // The darkness flash of the frame served now, bound to it.

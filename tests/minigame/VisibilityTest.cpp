@@ -130,14 +130,7 @@ class PuzzleVisibilityTest : public scenetest::RoomTest, public ::testing::WithP
 protected:
     void SetUp() override {
         RoomTest::SetUp();
-        loop->setHeadless(true);
-        runtime = vh::startup(vhtest::desktopStartup(shipped, docs, tmp), vhtest::gameBehindStandIn());
-        ASSERT_TRUE(runtime);
-        loop->setConsoleEcho(false);
-        step(1000);
-        vh::gameUI().draw();
-        vh::gameUI().show(0);
-        ASSERT_TRUE(vh::vhdb().createUserDataIfNeeded());
+        startShippedGame();
     }
     void TearDown() override {
         if (runtime) {

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "Libs/gn.h"
+#include "runtime/online/gn.h"
 #include "engine/input/Input.h"
 #include "runtime_scene/RoomFixture.h"
 #include "support/DriverFixture.h"
@@ -22,17 +22,9 @@ protected:
     void SetUp() override {
         DriverTest::SetUp();
         scriptName = "puzzle.vhs";
-        // Sound on the game clock, as in a headless run of the game: a sound
-        // lasts its length in game time, so a busy machine cannot end one
-        // during a counted visit.
-        loop->setHeadless(true);
-        runtime = vh::startup(vhtest::desktopStartup(shipped, docs, tmp), vhtest::gameBehindStandIn());
-        ASSERT_TRUE(runtime);
-        loop->setConsoleEcho(false);
-        step(1000);
-        vh::gameUI().draw();
-        vh::gameUI().show(0);
-        ASSERT_TRUE(vh::vhdb().createUserDataIfNeeded());
+        // Sound on the game clock: a busy machine cannot end one during a
+        // counted visit.
+        startShippedGame();
         startDriver();
         // The bag as the progression fills it: the item arrives without its flight.
         driver->commands().registerCommand("test give", [](const Args& a, DriverContext& ctx) {

@@ -32,16 +32,7 @@ class ShippedRooms : public vhtest::DriverTest<scenetest::RoomTest> {
 protected:
     void SetUp() override {
         DriverTest::SetUp();
-        // Sound on the game clock, as in a headless run of the game: a sound
-        // lasts its length in game time, whatever the machine's speed.
-        loop->setHeadless(true);
-        runtime = vh::startup(vhtest::desktopStartup(shipped, docs, tmp), vhtest::gameBehindStandIn());
-        ASSERT_TRUE(runtime);
-        loop->setConsoleEcho(std::getenv("VH_TEST_ECHO") != nullptr);
-        step(1000);
-        vh::gameUI().draw();
-        vh::gameUI().show(0);
-        ASSERT_TRUE(vh::vhdb().createUserDataIfNeeded());
+        startShippedGame(std::getenv("VH_TEST_ECHO") != nullptr);
         startDriver();
         vh::soundPlayback().onSoundStarted = [this](const std::string& name) { effects.push_back(name); };
     }

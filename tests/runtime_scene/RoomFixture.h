@@ -231,12 +231,26 @@ protected:
         step(50);
     }
 
+    // Starts the shipped game as a headless run does (sound on the game
+    // clock, so a busy machine cannot end a sound early), draws the HUD and
+    // makes the player's data: the state a new game's first frame finds.
+    void startShippedGame(bool echo = false) {
+        loop->setHeadless(true);
+        runtime = vh::startup(vhtest::desktopStartup(shipped, docs, tmp), vhtest::gameBehindStandIn());
+        ASSERT_TRUE(runtime);
+        loop->setConsoleEcho(echo);
+        step(1000);
+        vh::gameUI().draw();
+        vh::gameUI().show(0);
+        ASSERT_TRUE(vh::vhdb().createUserDataIfNeeded());
+    }
+
     void step(engine::Ms ms, engine::Ms frame = 1000.0 / 60.0) { loop->step(ms, frame); }
 
     // Asks for a frame and lets the change run to the end (curtain open).
     void enterFrame(const vh::SceneName& name) {
         // A change still opening its curtain would drop the request.
-        for (int i = 0; i < 100 && vh::gameUI().isChangingScene; ++i) step(10, 10);
+        for (int i = 0; i < 100 && vh::isChangingScene(); ++i) step(10, 10);
         vh::gotoScene(name);
         step(1000);
     }
