@@ -6,7 +6,7 @@
 // KEY 0|1|absent` checks (driver_device.cpp hands that form over).
 #include <algorithm>
 
-#include "Libs/gn.h"
+#include "runtime/online/gn.h"
 #include "app/Driver.h"
 #include "runtime/startup/Startup.h"
 

@@ -49,7 +49,7 @@ std::vector<int64_t> shippedFrames(const std::string& db) {
 }
 
 bool changing() {
-    return engine::scenes().isChanging() || (vh::hasGameUI() && vh::gameUI().isChangingScene);
+    return engine::scenes().isChanging() || vh::isChangingScene();
 }
 
 uint64_t totalDecodes() {

@@ -178,7 +178,7 @@ void IntroScene::onCreate(const engine::SceneEvent&) {
             // While a change of scene runs (the cinematic's own curtain still
             // opening, or the menu already asked for) a skip would have its
             // change dropped after the end step had emptied the cinematic.
-            if (hasGameUI() && gameUI().isChangingScene) return;
+            if (isChangingScene()) return;
             endStep();
         };
         skipButton = engine::ImageButton::create(o);

@@ -1,10 +1,11 @@
 #include "frontend/Menu.h"
+#include "runtime/core/SceneChange.h"
 
 #include "frontend/ScreenKit.h"
 
 #include "runtime/core/GameGeneration.h"
 
-#include "Libs/gn.h"
+#include "runtime/online/gn.h"
 #include "engine/audio/Audio.h"
 #include "engine/files/Files.h"
 #include "engine/input/Input.h"
@@ -321,7 +322,7 @@ void MenuScene::onEnter(const engine::SceneEvent&) {
 void MenuScene::play() {
     // Once a start has been asked for, and while a change of scene runs,
     // play does nothing (a second start would add the help page twice).
-    if (starting || !hasGameUI() || gameUI().isChangingScene) return;
+    if (starting || !hasGameUI() || isChangingScene()) return;
     GameUI& ui = gameUI();
     ui.playAudio("sys_menu_legno_click", 1);
     if (beginGlow) beginGlow->alpha = 1;
@@ -341,7 +342,7 @@ void MenuScene::play() {
 }
 
 void MenuScene::newGame(bool easy) {
-    if (starting || !hasGameUI() || gameUI().isChangingScene) return;
+    if (starting || !hasGameUI() || isChangingScene()) return;
     settings.easy = easy;
     saveSettings();
     if (!startGame(kFirstFrame)) return;
@@ -355,10 +356,10 @@ void MenuScene::newGame(bool easy) {
 bool MenuScene::startGame(int64_t frame) {
     if (starting || !hasGameUI()) return false;
     GameUI& ui = gameUI();
-    if (ui.isChangingScene) return false;
+    if (isChangingScene()) return false;
     ui.playAudio("trg_01_erba_passi", 1);
     gotoScene(frame);
-    if (!ui.isChangingScene) return false;   // refused
+    if (!isChangingScene()) return false;   // refused
     starting = true;
     ui.show();
     return true;
@@ -366,7 +367,7 @@ bool MenuScene::startGame(int64_t frame) {
 
 void MenuScene::toScreen(const std::string& name, const std::shared_ptr<engine::Image>& glow) {
     // A second press while the change runs does nothing.
-    if (starting || (hasGameUI() && gameUI().isChangingScene)) return;
+    if (starting || isChangingScene()) return;
     if (!engine::scenes().hasScene(name)) {
         engine::print("menu: the screen \"" + name + "\" is not built yet");
         return;

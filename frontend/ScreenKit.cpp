@@ -1,4 +1,5 @@
 #include "frontend/ScreenKit.h"
+#include "runtime/core/SceneChange.h"
 
 #include "engine/device/Device.h"
 #include "engine/files/Files.h"
@@ -34,7 +35,7 @@ std::shared_ptr<engine::ImageButton> invisibleButton(const std::string& id, doub
     return b;
 }
 
-bool changingScene() { return hasGameUI() && gameUI().isChangingScene; }
+bool changingScene() { return isChangingScene(); }
 
 std::shared_ptr<engine::ImageButton> backButton(const std::string& id, std::function<void()> leave) {
     const double s = hasGameUI() ? gameUI().scale : GameUI::computeScale();

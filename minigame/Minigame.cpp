@@ -5,7 +5,7 @@
 
 #include "engine/files/Files.h"
 #include "engine/loop/Loop.h"
-#include "Libs/gn.h"
+#include "runtime/online/gn.h"
 #include "runtime/core/Funzioni.h"
 #include "runtime/core/VHDB.h"
 

@@ -4,7 +4,7 @@
 // outlives the frame.
 #include <memory>
 
-#include "Libs/gn.h"
+#include "runtime/online/gn.h"
 #include "rooms/PlainRoom.h"
 #include "rooms/RoomParts.h"
 #include "runtime/effects/Tuono.h"

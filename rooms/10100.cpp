@@ -12,7 +12,7 @@
 // fall.
 #include <memory>
 
-#include "Libs/gn.h"
+#include "runtime/online/gn.h"
 #include "engine/tween/Tween.h"
 #include "rooms/PlainRoom.h"
 #include "rooms/RoomParts.h"

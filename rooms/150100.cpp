@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "Libs/gn.h"
+#include "runtime/online/gn.h"
 #include "engine/input/Input.h"
 #include "rooms/RoomParts.h"
 #include "runtime/effects/Tuono.h"

@@ -12,7 +12,7 @@
 #include <memory>
 #include <utility>
 
-#include "Libs/gn.h"
+#include "runtime/online/gn.h"
 #include "rooms/RoomParts.h"
 
 namespace vh::rooms {

@@ -16,7 +16,7 @@
 #include <memory>
 #include <optional>
 
-#include "Libs/gn.h"
+#include "runtime/online/gn.h"
 #include "engine/particles/Particles.h"
 #include "engine/loop/Lifetime.h"
 #include "engine/timer/Timer.h"

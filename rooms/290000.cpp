@@ -16,7 +16,7 @@
 // it plays only in the credits or the end screen.
 #include <memory>
 
-#include "Libs/gn.h"
+#include "runtime/online/gn.h"
 #include "engine/audio/Audio.h"
 #include "engine/loop/Loop.h"
 #include "engine/particles/Particles.h"

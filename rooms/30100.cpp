@@ -8,7 +8,7 @@
 #include <array>
 #include <memory>
 
-#include "Libs/gn.h"
+#include "runtime/online/gn.h"
 #include "engine/timer/Timer.h"
 #include "rooms/RoomParts.h"
 #include "runtime/core/GameGeneration.h"

@@ -3,7 +3,7 @@
 // into state 3 half a second after a rule puts it into state 4.
 #include <memory>
 
-#include "Libs/gn.h"
+#include "runtime/online/gn.h"
 #include "engine/timer/Timer.h"
 #include "engine/tween/Tween.h"
 #include "rooms/RoomParts.h"

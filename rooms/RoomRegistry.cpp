@@ -1,4 +1,5 @@
 #include "rooms/RoomRegistry.h"
+#include "runtime/core/SceneChange.h"
 
 #include <map>
 #include <memory>
@@ -50,7 +51,7 @@ std::optional<int64_t> frameIdOf(const std::string& name) {
 // the frame still shown.
 std::unique_ptr<engine::Scene> refuseFrame(int64_t id) {
     engine::print("VHScene: frame " + std::to_string(id) + " has no row in tab_frame; it is not entered");
-    if (hasGameUI() && gameUI().isChangingScene) gameUI().sceneFadeOut();
+    if (isChangingScene()) gameUI().sceneFadeOut();
     return nullptr;
 }
 

@@ -5,7 +5,7 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/tween/Tween.h"
-#include "Libs/gn.h"
+#include "runtime/online/gn.h"
 
 namespace vh::minigame {
 

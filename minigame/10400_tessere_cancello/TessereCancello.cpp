@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "Libs/gn.h"
+#include "runtime/online/gn.h"
 
 namespace vh::minigame {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Libs/gn.h"
+#include "runtime/online/gn.h"
 
 namespace vh::minigame {
 

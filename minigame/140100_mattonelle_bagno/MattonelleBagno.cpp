@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "Libs/gn.h"
+#include "runtime/online/gn.h"
 #include "engine/tween/Tween.h"
 
 namespace vh::minigame {

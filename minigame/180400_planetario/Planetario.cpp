@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Libs/gn.h"
+#include "runtime/online/gn.h"
 #include "engine/audio/Audio.h"
 #include "engine/input/Input.h"
 

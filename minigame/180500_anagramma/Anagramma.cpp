@@ -1,6 +1,6 @@
 #include "minigame/180500_anagramma/Anagramma.h"
 
-#include "Libs/gn.h"
+#include "runtime/online/gn.h"
 #include "engine/input/Input.h"
 
 namespace vh::minigame {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/tween/Tween.h"
-#include "Libs/gn.h"
+#include "runtime/online/gn.h"
 
 namespace vh::minigame {
 

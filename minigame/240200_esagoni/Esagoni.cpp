@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/tween/Tween.h"
-#include "Libs/gn.h"
+#include "runtime/online/gn.h"
 
 namespace vh::minigame {
 

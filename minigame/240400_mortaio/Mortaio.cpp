@@ -5,7 +5,7 @@
 
 #include "engine/loop/Loop.h"
 #include "engine/timer/Timer.h"
-#include "Libs/gn.h"
+#include "runtime/online/gn.h"
 
 namespace vh::minigame {
 

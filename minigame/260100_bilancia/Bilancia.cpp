@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Libs/gn.h"
+#include "runtime/online/gn.h"
 #include "runtime/core/Funzioni.h"
 #include "runtime/hud/GameUI.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Libs/gn.h"
+#include "runtime/online/gn.h"
 #include "engine/particles/Particles.h"
 #include "runtime/core/Funzioni.h"
 #include "runtime/effects/ParticlePresets.h"

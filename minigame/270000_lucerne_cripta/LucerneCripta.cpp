@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "Libs/gn.h"
+#include "runtime/online/gn.h"
 #include "engine/loop/Loop.h"
 
 namespace vh::minigame {

@@ -3,7 +3,7 @@
 #include <array>
 #include <cmath>
 
-#include "Libs/gn.h"
+#include "runtime/online/gn.h"
 #include "engine/input/Input.h"
 #include "runtime/core/SceneChange.h"
 #include "runtime/core/VHDB.h"

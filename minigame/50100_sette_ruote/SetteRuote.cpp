@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "Libs/gn.h"
+#include "runtime/online/gn.h"
 #include "minigame/board/PuzzleSound.h"
 #include "runtime/scene/VHScene.h"
 

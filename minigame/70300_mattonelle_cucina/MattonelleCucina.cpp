@@ -1,6 +1,6 @@
 #include "minigame/70300_mattonelle_cucina/MattonelleCucina.h"
 
-#include "Libs/gn.h"
+#include "runtime/online/gn.h"
 #include "engine/tween/Tween.h"
 
 namespace vh {

@@ -1,6 +1,6 @@
 #include "minigame/80100_ruote_serra/RuoteSerra.h"
 
-#include "Libs/gn.h"
+#include "runtime/online/gn.h"
 #include "engine/tween/Tween.h"
 
 namespace vh {

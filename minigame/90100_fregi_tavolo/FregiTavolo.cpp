@@ -1,6 +1,6 @@
 #include "minigame/90100_fregi_tavolo/FregiTavolo.h"
 
-#include "Libs/gn.h"
+#include "runtime/online/gn.h"
 #include "runtime/core/Funzioni.h"
 #include "runtime/core/Sheets.h"
 

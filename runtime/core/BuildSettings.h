@@ -25,7 +25,7 @@
 //   pushRestKey          push service REST key
 //   tableStoreSalt       salt of the checksummed table store (Libs/saveload2.h);
 //                        empty: its built-in default. Never printed.
-//   gn.google.<key>      Google Play Games identifier of an achievement (Libs/gn.h)
+//   gn.google.<key>      Google Play Games identifier of an achievement (runtime/online/gn.h)
 //   gn.apple.<key>       Game Center identifier of an achievement
 // A host is a bare host name (the service's own scheme: https for the
 // product server and push, http for analytics) or an address with its scheme

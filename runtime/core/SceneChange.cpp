@@ -75,8 +75,6 @@ bool sceneExists(const SceneName& name) { return sceneExists(name.str()); }
 
 bool isChangingScene() { return state().busy; }
 
-const bool& changingSceneFlag() { return state().busy; }
-
 void gotoScene(const SceneName& name, std::string effect, engine::Ms time, nlohmann::json params) {
     State& s = state();
     // One change at a time: a request while one runs is refused.

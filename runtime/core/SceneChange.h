@@ -56,8 +56,6 @@ void gotoScene(const SceneName& name, std::string effect = kDefaultSceneEffect,
 // Whether a change is under way: from an accepted request until the curtain
 // has opened again.
 bool isChangingScene();
-// The same flag, for the HUD's `isChangingScene` (read only).
-const bool& changingSceneFlag();
 
 // How a deferred change is made: through gotoScene (the curtain closes), or
 // straight through the scene manager (no curtain, as a cinematic cut).

@@ -116,8 +116,6 @@ public:
     std::shared_ptr<engine::Rect>& fadeRect = curtain_.fadeRect;
     engine::Ms& fadeInTime = curtain_.fadeInTime;
     engine::Ms& fadeOutTime = curtain_.fadeOutTime;
-    // The scene change's busy flag (SceneChange.h: isChangingScene()), read here.
-    const bool& isChangingScene = changingSceneFlag();
     bool& backButtonEnabled = curtain_.backButtonEnabled;
     void sceneFadeIn(std::function<void()> callback) { curtain_.sceneFadeIn(std::move(callback)); }
     // Every scene calls it in its enter step (the scene bases do).

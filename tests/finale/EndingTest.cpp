@@ -2,10 +2,11 @@
 // porthole, the strikes in order, the change to the credits, the closing
 // music, and leaving it early.
 #include "FinaleFixture.h"
+#include "runtime/core/SceneChange.h"
 
 #include <fstream>
 
-#include "Libs/gn.h"
+#include "runtime/online/gn.h"
 #include "runtime/core/Funzioni.h"
 #include "runtime/core/Settings.h"
 
@@ -107,9 +108,9 @@ TEST_F(Ending, EndingStrikesInOrderThenCreditsThenTheClosingMusic) {
     EXPECT_EQ(logo->alpha, 1);
     step(20400 - 13000);
     EXPECT_EQ(sceneName(), "290000");
-    EXPECT_FALSE(vh::gameUI().isChangingScene);
+    EXPECT_FALSE(vh::isChangingScene());
     step(200);   // 20600: the change is asked for
-    EXPECT_TRUE(vh::gameUI().isChangingScene);
+    EXPECT_TRUE(vh::isChangingScene());
     step(21400 - 20600);
     EXPECT_EQ(sceneName(), "creditsPage");
     EXPECT_FALSE(vh::sr().musicaFinaleChan);

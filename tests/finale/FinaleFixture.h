@@ -47,7 +47,7 @@ protected:
     // Asks for a scene and runs the clock until it is created; the time from
     // then on counts from its create step (within one display frame).
     void enterAtCreate(const std::string& name) {
-        for (int i = 0; i < 100 && vh::gameUI().isChangingScene; ++i) step(10, 10);
+        for (int i = 0; i < 100 && vh::isChangingScene(); ++i) step(10, 10);
         vh::gotoScene(name);
         for (int i = 0; i < 200 && sceneName() != name; ++i) step(1000.0 / 60.0);
         ASSERT_EQ(sceneName(), name);
@@ -63,7 +63,7 @@ protected:
     // Lets a change under way run to its end.
     void settle() {
         for (int i = 0; i < 200; ++i) {
-            if (!engine::scenes().isChanging() && !vh::gameUI().isChangingScene) return;
+            if (!engine::scenes().isChanging() && !vh::isChangingScene()) return;
             step(50);
         }
     }

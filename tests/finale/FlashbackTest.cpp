@@ -3,7 +3,7 @@
 // achievement once, the frame each leads to, and leaving each half way.
 #include "FinaleFixture.h"
 
-#include "Libs/gn.h"
+#include "runtime/online/gn.h"
 #include "engine/display/Display.h"
 #include "engine/timer/Timer.h"
 #include "runtime/scene/VHScene.h"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "FrontendFixture.h"
+#include "runtime/core/SceneChange.h"
 #include "engine/device/Device.h"
 #include "engine/files/Files.h"
 #include "engine/net/TestHttpServer.h"
@@ -268,7 +269,7 @@ TEST_F(IntroTest, TapBeforeTheCurtainHasOpenedIsNoSkip) {
     notFirstRun();
     start();
     ASSERT_TRUE(untilIntroStarts());
-    ASSERT_TRUE(rt->ui().isChangingScene);
+    ASSERT_TRUE(vh::isChangingScene());
     tap(640, 400);
     EXPECT_FALSE(intro()->ended);
     EXPECT_FALSE(intro()->logo->removed());

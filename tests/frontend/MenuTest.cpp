@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "FrontendFixture.h"
+#include "runtime/core/SceneChange.h"
 #include "engine/device/Device.h"
 #include "runtime/core/Settings.h"
 #include "runtime/core/Testi.h"
@@ -124,11 +125,11 @@ TEST_F(MenuTest, PlayWaitsForTheCurtain) {
     tap(640, 400);
     for (int i = 0; i < 500 && !menu(); ++i) stepFor(4);
     ASSERT_TRUE(menu());
-    ASSERT_TRUE(ui().isChangingScene);
+    ASSERT_TRUE(vh::isChangingScene());
     menu()->play();
     EXPECT_FALSE(ui().popupShown());
     stepFor(400);
-    ASSERT_FALSE(ui().isChangingScene);
+    ASSERT_FALSE(vh::isChangingScene());
     tap(kPlayX, kPlayY);
     EXPECT_TRUE(ui().popupShown());
 }

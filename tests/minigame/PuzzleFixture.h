@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/audio/Audio.h"
-#include "Libs/gn.h"
+#include "runtime/online/gn.h"
 #include "runtime_scene/RoomFixture.h"
 #include "support/LifetimeCheck.h"
 #include "support/PuzzleDriving.h"

@@ -191,7 +191,7 @@ double Monkey::y() { return std::uniform_real_distribution<double>(-20, 820)(rng
 // played; Begin asks the difficulty, answered at random.
 void Monkey::startFromMenu() {
     auto run = [this](double ms) { step(ms); };
-    for (int i = 0; i < 20 && vh::hasGameUI() && vh::gameUI().isChangingScene; ++i) step(100);
+    for (int i = 0; i < 20 && vh::isChangingScene(); ++i) step(100);
     auto* menu = dynamic_cast<vh::MenuScene*>(engine::scenes().currentScene());
     if (!menu) {
         vh::gotoScene("menu");
@@ -223,7 +223,7 @@ void Monkey::act() {
         // player's copy.
         if (!vh::vhdb().onPlayerCopy()) vh::vhdb().createUserDataIfNeeded();
         // A change under way would drop the request: let it end first.
-        for (int i = 0; i < 20 && vh::hasGameUI() && vh::gameUI().isChangingScene; ++i) step(100);
+        for (int i = 0; i < 20 && vh::isChangingScene(); ++i) step(100);
         vh::gotoScene(std::to_string(frames_[nextFrame_++ % frames_.size()]));
         step(600);
         ++totals_.frameJumps;

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "Libs/gn.h"
+#include "runtime/online/gn.h"
 #include "engine/audio/Audio.h"
 #include "engine/input/Input.h"
 #include "runtime/sound/SoundDirector.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/files/Files.h"
+#include "runtime/core/SceneChange.h"
 #include "rooms/ShippedRooms.h"
 #include "engine/scene/Scene.h"
 #include "runtime/effects/Cielo.h"
@@ -66,10 +67,10 @@ TEST_F(PictureDecodes, ARoundTripOfTwoFramesDecodesEachPictureOncePerStretch) {
 TEST_F(PictureDecodes, TheTexturesHeldOnArrivingAtAFrameAreTheSameEveryRound) {
     const std::vector<std::string> round{"10000", "10300", "10100", "10300"};
     auto arrive = [this](const std::string& frame) {
-        for (int i = 0; i < 100 && vh::gameUI().isChangingScene; ++i) step(1000.0 / 60.0, 1000.0 / 60.0);
+        for (int i = 0; i < 100 && vh::isChangingScene(); ++i) step(1000.0 / 60.0, 1000.0 / 60.0);
         vh::gotoScene(frame);
         step(1000.0 / 60.0, 1000.0 / 60.0);
-        for (int i = 0; i < 300 && (engine::scenes().isChanging() || vh::gameUI().isChangingScene); ++i)
+        for (int i = 0; i < 300 && (engine::scenes().isChanging() || vh::isChangingScene()); ++i)
             step(1000.0 / 60.0, 1000.0 / 60.0);
         ASSERT_EQ(sceneName(), frame);
     };

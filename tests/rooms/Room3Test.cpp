@@ -2,7 +2,7 @@
 // code flag, and the lever that springs back when it is not ready.
 #include <algorithm>
 
-#include "Libs/gn.h"
+#include "runtime/online/gn.h"
 #include "engine/scene/Scene.h"
 #include "engine/timer/Timer.h"
 #include "ShippedRooms.h"

@@ -2,7 +2,7 @@
 // 60200, and the cold room of 60300 with its lever, its freeze and its bear.
 #include <algorithm>
 
-#include "Libs/gn.h"
+#include "runtime/online/gn.h"
 #include "engine/audio/Audio.h"
 #include "engine/scene/Scene.h"
 #include "engine/tween/Tween.h"

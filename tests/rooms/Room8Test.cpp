@@ -1,6 +1,6 @@
 // The scripted details of rooms 7, 8 and 10: the strike the greenhouse door
 // asks for, the small drawer's flaps and gear, and the gramophone.
-#include "Libs/gn.h"
+#include "runtime/online/gn.h"
 #include "runtime/effects/Tuono.h"
 #include "runtime/sound/SoundDirector.h"
 #include "ShippedRooms.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/audio/Audio.h"
+#include "runtime/core/SceneChange.h"
 #include "engine/input/Input.h"
 #include "engine/loop/Lifetime.h"
 #include "engine/scene/Scene.h"
@@ -74,7 +75,7 @@ protected:
     // Asks for a frame and steps 5 ms at a time until its enter step has
     // run (the curtain is still opening then).
     void goUntilEntered(int64_t frame) {
-        for (int i = 0; i < 100 && vh::gameUI().isChangingScene; ++i) step(10, 10);
+        for (int i = 0; i < 100 && vh::isChangingScene(); ++i) step(10, 10);
         vh::gotoScene(std::to_string(frame));
         for (int i = 0; i < 400; ++i) {
             step(5, 5);

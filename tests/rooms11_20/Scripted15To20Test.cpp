@@ -2,7 +2,7 @@
 // ghost of 150000, the mirror curtain of 150100, the key glow of 180100 and
 // the music box of 200200, on the hand-driven clock with the seeded
 // generator.
-#include "Libs/gn.h"
+#include "runtime/online/gn.h"
 #include "engine/timer/Timer.h"
 #include "engine/tween/Tween.h"
 #include "runtime/effects/GestioneCaminetto.h"

@@ -4,6 +4,7 @@
 // it one pending return; a new game needs both plates again. The lights over
 // the gate pulse while the view is shown and stop with it.
 #include "runtime/core/GameGeneration.h"
+#include "runtime/core/SceneChange.h"
 #include "support/LifetimeCheck.h"
 #include "Rooms2127.h"
 
@@ -43,7 +44,7 @@ protected:
         sounds.clear();
     }
 
-    bool changing() const { return vh::gameUI().isChangingScene || engine::scenes().isChanging(); }
+    bool changing() const { return vh::isChangingScene() || engine::scenes().isChanging(); }
     bool gateOpen() { return state(kGate) == 1 && state(kOpen) == 1; }
     // The state the frame shows for an object.
     std::optional<int> shown(int64_t id) {

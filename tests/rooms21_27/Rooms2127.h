@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "Libs/gn.h"
+#include "runtime/online/gn.h"
 #include "engine/input/Input.h"
 #include "engine/loop/Lifetime.h"
 #include "engine/particles/Particles.h"
@@ -71,7 +71,7 @@ protected:
     // has been left.
     void leaveSoon() {
         const std::string from = sceneName();
-        while (vh::gameUI().isChangingScene || engine::scenes().isChanging()) step(5, 5);
+        while (vh::isChangingScene() || engine::scenes().isChanging()) step(5, 5);
         if (!engine::scenes().hasScene("rest2127"))
             engine::scenes().registerScene("rest2127", [] { return std::make_unique<vhtest::StandInScene>(); });
         vh::gotoScene("rest2127");
@@ -79,7 +79,7 @@ protected:
     }
     // Asks for a frame and steps until it is built (its create step ran).
     void arrive(const std::string& frame) {
-        while (vh::gameUI().isChangingScene || engine::scenes().isChanging()) step(5, 5);
+        while (vh::isChangingScene() || engine::scenes().isChanging()) step(5, 5);
         vh::gotoScene(frame);
         for (int i = 0; i < 400 && sceneName() != frame; ++i) step(5, 5);
     }

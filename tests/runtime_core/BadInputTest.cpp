@@ -5,7 +5,7 @@
 #include <map>
 #include <random>
 
-#include "Libs/gn.h"
+#include "runtime/online/gn.h"
 #include "Support.h"
 #include "engine/loop/Loop.h"
 #include "runtime/core/BuildSettings.h"

@@ -23,7 +23,7 @@ protected:
         vh::gotoScene("a");
         stepTo(1000);
         ASSERT_EQ(vh::currentSceneName(), "a");
-        ASSERT_FALSE(ui->isChangingScene);
+        ASSERT_FALSE(vh::isChangingScene());
         log.steps.clear();
         start = loop->now();
     }
@@ -63,7 +63,7 @@ TEST_F(CoreSceneChangeTest, TimelineOfOneChange) {
     auto back = backButton();
     ui->backButton = back;
     vh::gotoScene("b");
-    EXPECT_TRUE(ui->isChangingScene);
+    EXPECT_TRUE(vh::isChangingScene());
     EXPECT_FALSE(back->enabled());
     at(100);
     EXPECT_NEAR(ui->fadeRect->alpha, 0.4, 1e-9);
@@ -112,7 +112,7 @@ TEST_F(CoreSceneChangeTest, WholeChangeEndsWithTheCurtainOpen) {
     vh::gotoScene("b");
     at(2000);
     engine::Ms T = *log.time("b", "enter");
-    EXPECT_FALSE(ui->isChangingScene);
+    EXPECT_FALSE(vh::isChangingScene());
     EXPECT_TRUE(back->enabled());
     EXPECT_EQ(ui->fadeRect->alpha, 0);
     EXPECT_EQ(vh::currentSceneName(), "b");
@@ -170,7 +170,7 @@ TEST_F(CoreSceneChangeTest, FadeEffectRunsBehindTheShutCurtain) {
     EXPECT_NEAR(effect, 1500, 20);
     EXPECT_GE(*log.time("b", "create"), start + 350);
     // The curtain opened after the enter step.
-    EXPECT_FALSE(ui->isChangingScene);
+    EXPECT_FALSE(vh::isChangingScene());
     EXPECT_EQ(ui->fadeRect->alpha, 0);
 }
 
@@ -182,14 +182,14 @@ TEST_F(CoreSceneChangeTest, CurtainRunsTheSameWhileTheHudIsHidden) {
     EXPECT_EQ(ui->group->alpha, 0);
     at(2000);
     EXPECT_EQ(vh::currentSceneName(), "b");
-    EXPECT_FALSE(ui->isChangingScene);
+    EXPECT_FALSE(vh::isChangingScene());
 }
 
 TEST_F(CoreSceneChangeTest, StraightChangeThroughTheSceneManager) {
     ui->setBackButtonEnabled(false);
     engine::scenes().gotoScene("b");
     at(100);
-    EXPECT_FALSE(ui->isChangingScene);   // no busy flag set by such a change
+    EXPECT_FALSE(vh::isChangingScene());   // no busy flag set by such a change
     EXPECT_EQ(ui->fadeRect->alpha, 0);
     at(1000);
     EXPECT_EQ(vh::currentSceneName(), "b");
@@ -228,7 +228,7 @@ TEST_F(CoreSceneChangeTest, CurtainOfAGoneHudReachesNoLaterHud) {
 // the HUD is never left busy, and the next change runs as usual.
 TEST_F(CoreSceneChangeTest, AnUnknownSceneIsRefusedBeforeTheCurtainCloses) {
     vh::gotoScene("libro");
-    EXPECT_FALSE(ui->isChangingScene);
+    EXPECT_FALSE(vh::isChangingScene());
     bool said = false;
     for (auto& l : loop->consoleLines()) said = said || l.find("scene not found: libro") != std::string::npos;
     EXPECT_TRUE(said);
@@ -238,10 +238,10 @@ TEST_F(CoreSceneChangeTest, AnUnknownSceneIsRefusedBeforeTheCurtainCloses) {
     EXPECT_FALSE(vh::sceneExists("libro"));
     EXPECT_TRUE(vh::sceneExists("b"));
     vh::gotoScene("b");
-    EXPECT_TRUE(ui->isChangingScene);
+    EXPECT_TRUE(vh::isChangingScene());
     at(2000);
     EXPECT_EQ(vh::currentSceneName(), "b");
-    EXPECT_FALSE(ui->isChangingScene);
+    EXPECT_FALSE(vh::isChangingScene());
 }
 
 // A scene whose factory fails behind a closed curtain: the HUD opens the
@@ -251,7 +251,7 @@ TEST_F(CoreSceneChangeTest, ASceneThatCannotBeMadeLeavesTheHudFree) {
     vh::gotoScene("broken");
     at(2000);
     EXPECT_EQ(vh::currentSceneName(), "a");
-    EXPECT_FALSE(ui->isChangingScene);
+    EXPECT_FALSE(vh::isChangingScene());
     EXPECT_EQ(ui->fadeRect->alpha, 0);
     vh::gotoScene("c");
     at(4000);

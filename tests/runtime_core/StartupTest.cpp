@@ -65,7 +65,7 @@ TEST_F(CoreStartupTest, FirstRunAsksForIntroThroughTheCurtain) {
     EXPECT_TRUE(engine::device().statusBarHidden());
     EXPECT_FALSE(engine::device().idleTimer());
     // The curtain closes first; intro comes 350 ms later.
-    EXPECT_TRUE(vh::gameUI().isChangingScene);
+    EXPECT_TRUE(vh::isChangingScene());
     EXPECT_EQ(vh::gameUI().group->alpha, 0);
     stepTo(340);
     EXPECT_FALSE(log.time("intro", "create"));
@@ -73,7 +73,7 @@ TEST_F(CoreStartupTest, FirstRunAsksForIntroThroughTheCurtain) {
     ASSERT_TRUE(log.time("intro", "create"));
     EXPECT_GE(*log.time("intro", "create"), 350);
     EXPECT_EQ(vh::currentSceneName(), "intro");
-    EXPECT_FALSE(vh::gameUI().isChangingScene);
+    EXPECT_FALSE(vh::isChangingScene());
     EXPECT_EQ(vh::gameUI().fadeRect->alpha, 0);
 }
 
@@ -170,7 +170,7 @@ TEST_F(CoreStartupTest, SyncDBShowsTheLaunchPictureThenGoesToIntro) {
     stepTo(4000);
     EXPECT_EQ(vh::currentSceneName(), "intro");
     EXPECT_EQ(log.count("intro", "enter"), 1);
-    EXPECT_FALSE(vh::gameUI().isChangingScene);
+    EXPECT_FALSE(vh::isChangingScene());
 }
 
 TEST_F(CoreStartupTest, LanguageSceneStoresTheChosenLanguage) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/Audio.h"
+#include "runtime/core/SceneChange.h"
 #include "engine/timer/Timer.h"
 #include "engine/tween/Tween.h"
 #include "runtime/core/GameGeneration.h"
@@ -59,7 +60,7 @@ struct BusyFrame : RoomScene {
         if (const vh::SheetDescriptor* d = vh::requireSheet("TP.10400")) ownAtlas = vh::buildAtlas(*d);
     }
     void onEnter(const engine::SceneEvent&) override {
-        seen->steps.push_back(vh::gameUI().isChangingScene ? "enter with the curtain opening" : "enter");
+        seen->steps.push_back(vh::isChangingScene() ? "enter with the curtain opening" : "enter");
     }
     std::shared_ptr<engine::ImageSheet> ownAtlas;
 };
@@ -85,7 +86,7 @@ TEST_F(RoomKitTest, TheBaseRunsItselfAroundTheFramesHooks) {
               (std::vector<std::string>{"configure", "create after the base", "enter with the curtain opening"}));
     // The base opened the curtain: no frame has to ask.
     step(1000);
-    EXPECT_FALSE(vh::gameUI().isChangingScene);
+    EXPECT_FALSE(vh::isChangingScene());
     EXPECT_DOUBLE_EQ(vh::gameUI().fadeRect->alpha, 0);
 }
 

@@ -1,6 +1,7 @@
 // The room scene base on a fixture database: layers, objects drawn from the
 // rows, the lifecycle steps, state writes and the registry of room scenes.
 #include "RoomFixture.h"
+#include "runtime/core/SceneChange.h"
 
 namespace scenetest {
 namespace {
@@ -325,7 +326,7 @@ TEST_F(RoomTest, AFrameWithoutARowIsNotEnteredAndTheGameStaysWhereItWas) {
     EXPECT_EQ(room(), before);
     EXPECT_TRUE(console("frame 10999 has no row in tab_frame"));
     // The curtain opened again: later changes work.
-    EXPECT_FALSE(vh::gameUI().isChangingScene);
+    EXPECT_FALSE(vh::isChangingScene());
     EXPECT_EQ(vh::gameUI().fadeRect->alpha, 0);
     enterFrame(10400);
     EXPECT_EQ(sceneName(), "10400");

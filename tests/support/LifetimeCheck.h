@@ -105,11 +105,11 @@ private:
 
     // The game's scene change, curtain and all, run until it is over.
     void change(const std::string& scene) {
-        for (int i = 0; i < 200 && vh::hasGameUI() && vh::gameUI().isChangingScene; ++i) loop_.step(50);
+        for (int i = 0; i < 200 && vh::isChangingScene(); ++i) loop_.step(50);
         vh::gotoScene(scene);
         for (int i = 0; i < 200; ++i) {
             loop_.step(50);
-            if (!engine::scenes().isChanging() && !(vh::hasGameUI() && vh::gameUI().isChangingScene)) break;
+            if (!engine::scenes().isChanging() && !vh::isChangingScene()) break;
         }
     }
 

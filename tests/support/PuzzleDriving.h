@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Libs/gn.h"
+#include "runtime/online/gn.h"
 #include "engine/audio/Audio.h"
 #include "engine/display/Display.h"
 #include "engine/input/Input.h"
