@@ -108,6 +108,17 @@ public:
         tap(c->first, c->second);
         return true;
     }
+    // The balance's weights of these shelf places dragged one by one onto
+    // the pan; then the beam is given its time to settle.
+    void weighOnThePan(const std::vector<int>& shelfPlaces) {
+        for (int w : shelfPlaces) {
+            auto a = centreOf("pesoHotArea" + std::to_string(w));
+            ASSERT_TRUE(a) << "weight " << w;
+            drag(a->first, a->second, 790, 510);
+            step(50);
+        }
+        step(1200);
+    }
     // The item in the bag, selected, then a tap on the fitting hotspot.
     void useItem(const std::string& item, double x, double y) {
         vh::gameUI().addInventoryItem(item, false);

@@ -78,13 +78,7 @@ TEST_P(BalancePan, TheBeamTiltsAndOnlyElevenAndFifteenSolve) {
     startPuzzles({{260114, 1}}, {{260100, kWeightBrought}});
     enterFrame(260100);
     for (int i = 0; i < 3; ++i) tapNamed("polvereHotArea");
-    for (int w : c.weights) {
-        auto a = centreOf("pesoHotArea" + std::to_string(w));
-        ASSERT_TRUE(a);
-        drag(a->first, a->second, 790, 510);
-        step(50);
-    }
-    step(1200);
+    weighOnThePan(c.weights);
     EXPECT_EQ(*Bilancia::run().latestPos, c.pose);
     EXPECT_EQ(vh::shownPuzzle<vh::minigame::Bilancia>().isSolved, c.solved ? 1 : 0);
     EXPECT_EQ(state(260115), c.solved ? 0 : 5);
@@ -126,13 +120,7 @@ TEST_F(Puzzles2628, BalanceInASecondGameOfTheRunTheKeptLevelNeverSolvesWithoutTh
     auto& m = vh::shownPuzzle<vh::minigame::Bilancia>();
     EXPECT_EQ(*Bilancia::run().polvereLvl, 4);
     EXPECT_EQ(m.pesoPolvere, 26);
-    for (int w : {2, 3}) {
-        auto a = centreOf("pesoHotArea" + std::to_string(w));
-        ASSERT_TRUE(a);
-        drag(a->first, a->second, 790, 510);
-        step(50);
-    }
-    step(1200);
+    weighOnThePan({2, 3});
     EXPECT_EQ(*Bilancia::run().latestPos, 2);   // level, as the weights say
     EXPECT_EQ(m.isSolved, 0);
     EXPECT_EQ(state(260115), 5);
@@ -161,13 +149,7 @@ TEST_F(Puzzles2628, BalanceTheWeighedDustCanBeTakenOnALaterVisit) {
     startPuzzles({{260114, 1}}, {{260100, kWeightBrought}});
     enterFrame(260100);
     for (int i = 0; i < 3; ++i) tapNamed("polvereHotArea");
-    for (int w : {2, 3}) {
-        auto a = centreOf("pesoHotArea" + std::to_string(w));
-        ASSERT_TRUE(a);
-        drag(a->first, a->second, 790, 510);
-        step(50);
-    }
-    step(1200);
+    weighOnThePan({2, 3});
     ASSERT_EQ(state(260115), 0);
     enterFrame(10000);
     enterFrame(260100);
