@@ -16,7 +16,6 @@ protected:
     std::string boardKey() const override { return "initialConfiguration"; }
     nlohmann::json startConfiguration() override { return minigame::Hungarian::startConfiguration(); }
     void atmosphere() override {
-        indoorThunder({"rnd_thunder_lontano_02", "rnd_thunder_vicino_01"}, 30, 70);
         // The start board is saved before the module starts.
         if (!frameParams.is_object()) frameParams = nlohmann::json::object();
         if (!frameParams.contains("initialConfiguration")) {

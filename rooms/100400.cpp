@@ -16,7 +16,6 @@ protected:
     std::map<std::string, int> itemFlags() override {
         return {{"ghieraInserita", vhdb().getOggettoStato(100402).value_or(0)}};
     }
-    void atmosphere() override { indoorThunder({"rnd_thunder_lontano_02", "rnd_thunder_vicino_01"}, 30, 70); }
     void onItemHook(const std::string& objectId, const std::string& state) override {
         if (objectId == "100402" && state == "1") {
             puzzle_.inserisciGhiera();

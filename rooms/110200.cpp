@@ -5,7 +5,6 @@
 
 #include "minigame/110200_minimo_quadrato/MinimoQuadrato.h"
 #include "rooms/PuzzleHost.h"
-#include "runtime/sound/SoundDirector.h"
 
 namespace vh::rooms {
 
@@ -23,10 +22,6 @@ protected:
     std::shared_ptr<engine::Group> puzzleLayer() override { return layer0; }
     std::map<std::string, int> itemFlags() override {
         return {{"tessere", vhdb().getOggettoStato(110212).value_or(0)}};
-    }
-    void atmosphere() override {
-        sr().checkPioggia(0.02);
-        if (vhdb().getOggettoStato(120013).value_or(0) == 1) sr().checkPioggia(0.05);
     }
     void onItemHook(const std::string& objectId, const std::string& state) override {
         if (objectId != "110212") return;

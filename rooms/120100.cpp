@@ -7,7 +7,6 @@
 #include "minigame/120100_portone/Portone.h"
 #include "rooms/PuzzleHost.h"
 #include "runtime/core/SceneChange.h"
-#include "runtime/sound/SoundDirector.h"
 
 namespace vh::rooms {
 
@@ -30,10 +29,6 @@ protected:
     std::map<std::string, int> itemFlags() override {
         auto st = [](int64_t o) { return vhdb().getOggettoStato(o).value_or(0); };
         return {{"canRotatateDx", st(120112)}, {"canRotatateSx", st(120111)}, {"keyDx", st(120114)}, {"keySx", st(120113)}};
-    }
-    void atmosphere() override {
-        sr().checkPioggia(0.05);
-        if (vhdb().getOggettoStato(kDoorOpen).value_or(0) == 1) sr().checkPioggia(0.1);
     }
     void adjustParams(MinigameParams& p) override {
         auto ref = live_.ref();

@@ -8,8 +8,8 @@
 
 #include "engine/timer/Timer.h"
 #include "engine/tween/Tween.h"
+#include "rooms/PlainRoom.h"
 #include "rooms/RoomParts.h"
-#include "runtime/sound/SoundDirector.h"
 
 namespace vh::rooms {
 namespace {
@@ -22,8 +22,8 @@ constexpr double kFlashAlpha = 0.4;
 constexpr const char* kCrackle = "rnd_01_lucicasa3";
 constexpr double kCrackleVolume = 0.08;
 
-class Room13 : public RoomScene {
-    void configure() override {
+class Room13 : public WeatherRoom {
+    void ownConfigure() override {
         setOggettoStatoCallback = [this](const std::string& id, const std::string& state) {
             if (toInteger(state) != 0) return;
             if (toInteger(id) == kFlicker) startFlicker();
@@ -31,16 +31,9 @@ class Room13 : public RoomScene {
         };
     }
 
-    void onCreate(const engine::SceneEvent&) override {
-        sr().checkPioggia();
+    void ownCreate(const engine::SceneEvent&) override {
         if (vhdb().getOggettoStato(kFlicker) == 0) startFlicker();
         if (vhdb().getOggettoStato(kLadder) == 0) addLadder();
-    }
-
-    void onExit(const engine::SceneEvent&) override {
-        engine::tweens().cancelTag(kFlickerTag);
-        if (soundTimer_) engine::timers().cancel(soundTimer_);
-        soundTimer_ = 0;
     }
 
     void startFlicker() {

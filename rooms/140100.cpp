@@ -1,9 +1,8 @@
-// Frame 140100: the bathroom floor tiles, with distant thunder (a sound and
-// the darkness flash: the frame's sheet has no lightning picture).
+// Frame 140100: the bathroom floor tiles. Its distant thunder (a sound and
+// the darkness flash: the frame's sheet has no lightning picture) is a
+// content line of the frame.
 #include "minigame/140100_mattonelle_bagno/MattonelleBagno.h"
 #include "rooms/PuzzleHost.h"
-#include "rooms/RoomParts.h"
-#include "runtime/effects/Tuono.h"
 
 namespace vh::rooms {
 
@@ -17,9 +16,6 @@ public:
 
 protected:
     nlohmann::json startConfiguration() override { return minigame::MattonelleBagno::startConfiguration(); }
-    void atmosphere() override {
-        startThunder(*this, layer0, {{"rnd_thunder_lontano_01", "rnd_thunder_lontano_02"}, 20, 60, std::nullopt, std::nullopt});
-    }
     void adjustParams(MinigameParams& p) override { p.backGrp = layer0; }
     // No item takes part in this puzzle.
     void onItemHook(const std::string&, const std::string&) override {}

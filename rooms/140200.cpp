@@ -6,16 +6,16 @@
 #include <memory>
 
 #include "engine/tween/Tween.h"
+#include "rooms/PlainRoom.h"
 #include "rooms/RoomParts.h"
-#include "runtime/effects/Tuono.h"
 
 namespace vh::rooms {
 namespace {
 
 constexpr int64_t kFlush = 140209, kCistern = 140203;
 
-class Toilet : public RoomScene {
-    void configure() override {
+class Toilet : public WeatherRoom {
+    void ownConfigure() override {
         setOggettoStatoCallback = [this](const std::string& id, const std::string& state) {
             const auto obj = toInteger(id);
             const auto st = toInteger(state);
@@ -24,11 +24,7 @@ class Toilet : public RoomScene {
         };
     }
 
-    void onCreate(const engine::SceneEvent&) override {
-        startThunder(*this, layer0,
-                     {{"rnd_thunder_lontano_01", "rnd_thunder_lontano_02", "rnd_thunder_vicino_01",
-                       "rnd_thunder_vicino_02"},
-                      30, 80, std::nullopt, std::nullopt});
+    void ownCreate(const engine::SceneEvent&) override {
         const auto flushed = vhdb().getOggettoStato(kFlush);
         if (flushed != 0 && flushed != 1) return;
         water_ = sheetPicture(*this, "OB_14_D2_acqua_scarico");
@@ -44,8 +40,6 @@ class Toilet : public RoomScene {
             layer3->insert(lid_);
         }
     }
-
-    void onExit(const engine::SceneEvent&) override { tuono().clean(); }
 
     // The water runs down behind the mask.
     void flush() {

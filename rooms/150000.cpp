@@ -4,16 +4,17 @@
 // thunder and a flash of the terrace and of the door as it stands now (open
 // at 150013 = 2, else shut), with no darkness flash. Opening the door stops
 // the drops and raises the rain loop to 0.3. The girl's ghost shows 500 ms
-// after the entry while its flag 150032 is 0, once; the timer is the
-// visit's, so it never shows over another screen.
+// after the entry while its flag 150032 is 0, once (a content line, as are
+// the particle types of the weather); the timer is the visit's, so it never
+// shows over another screen.
 #include <memory>
 
 #include "engine/particles/Particles.h"
 #include "engine/timer/Timer.h"
 #include "engine/tween/Tween.h"
+#include "rooms/PlainRoom.h"
 #include "rooms/RoomParts.h"
 #include "runtime/effects/ParticlePresets.h"
-#include "runtime/effects/Paura.h"
 #include "runtime/sound/SoundDirector.h"
 
 namespace vh::rooms {
@@ -26,10 +27,9 @@ constexpr int kOpen = 2;
 constexpr double kOpenRain = 0.3;
 constexpr const char* kFlashTag = "lampo";
 constexpr const char* kDrops = "E2";
-constexpr engine::Ms kGhostDelay = 500;
 
-class Room15 : public RoomScene {
-    void configure() override {
+class Room15 : public WeatherRoom {
+    void ownConfigure() override {
         setOggettoStatoCallback = [this](const std::string& id, const std::string& state) {
             if (toInteger(id) != kDoor) return;
             const int s = static_cast<int>(toInteger(state).value_or(0));
@@ -43,9 +43,8 @@ class Room15 : public RoomScene {
         };
     }
 
-    void onCreate(const engine::SceneEvent&) override {
+    void ownCreate(const engine::SceneEvent&) override {
         door_ = vhdb().getOggettoStato(kDoor).value_or(0);
-        paura().init(layer3, darknessFlash());
         addWeather();
         addTerrace();
         auto doors = engine::Group::create();
@@ -58,29 +57,11 @@ class Room15 : public RoomScene {
         if (door_ == kOpen) sr().checkPioggia(kOpenRain);
     }
 
-    void onEnter(const engine::SceneEvent&) override {
-        engine::timers().performWithDelay(kGhostDelay, [] { paura().showGhost(); });
-    }
-
-    void onExit(const engine::SceneEvent&) override {
-        if (strikeTimer_) engine::timers().cancel(strikeTimer_);
-        strikeTimer_ = 0;
-        engine::tweens().cancelTag(kFlashTag);
-        engine::particles().stopUpdates();
-        engine::particles().clear();
-        paura().clean();
-    }
-
     static int random(int a, int b) { return engine::loop().random().range(a, b); }
 
+    // The emitters of the frame's particle lines, behind the terrace; the
+    // drops on the glass only while the door is not open.
     void addWeather() {
-        auto splats = preset(kSplats);
-        splats.maxScale = 0.5;
-        splats.radius = 60;
-        definePreset(kSplats, splats);
-        definePreset(kScreenDrops);
-        defineNearRain();
-
         auto weather = engine::Group::create();
         auto& p = engine::particles();
         const auto add = [&](const char* name, double x, double y, double rotation, const char* type, double rate) {

@@ -10,8 +10,8 @@
 
 #include "runtime/online/gn.h"
 #include "engine/input/Input.h"
+#include "rooms/PlainRoom.h"
 #include "rooms/RoomParts.h"
-#include "runtime/effects/Tuono.h"
 
 namespace vh::rooms {
 namespace {
@@ -21,18 +21,14 @@ constexpr double kThreshold = 75000;
 constexpr double kMinX = 50, kMaxX = 1200, kMinY = 50, kMaxY = 600;
 constexpr const char* kClueKey = "indizioDato";
 
-class Mirror : public RoomScene {
-    void configure() override {
+class Mirror : public WeatherRoom {
+    void ownConfigure() override {
         setOggettoStatoCallback = [this](const std::string& id, const std::string& state) {
             if (toInteger(id) == kCurtainObject && toInteger(state) == -1) activate();
         };
     }
 
-    void onCreate(const engine::SceneEvent&) override {
-        startThunder(*this, layer0,
-                     {{"rnd_thunder_lontano_01", "rnd_thunder_lontano_02", "rnd_thunder_vicino_01",
-                       "rnd_thunder_vicino_02"},
-                      30, 80, std::nullopt, std::nullopt});
+    void ownCreate(const engine::SceneEvent&) override {
         curtain_ = sheetPicture(*this, "OB_15_D1_tenda");
         if (curtain_) {
             curtain_->x = 450;
@@ -43,15 +39,6 @@ class Mirror : public RoomScene {
         const auto given = frameParams.find(kClueKey);
         clueGiven_ = given != frameParams.end() && given->is_boolean() && given->get<bool>();
         if (vhdb().getOggettoStato(kCurtainObject) == -1) activate();
-    }
-
-    void onExit(const engine::SceneEvent&) override {
-        if (curtain_) {
-            curtain_->clearTouchListeners();
-            curtain_->removeSelf();
-            curtain_.reset();
-        }
-        tuono().clean();
     }
 
     void activate() {

@@ -11,9 +11,9 @@
 #include <memory>
 
 #include "engine/tween/Tween.h"
+#include "rooms/PlainRoom.h"
 #include "rooms/RoomParts.h"
 #include "runtime/effects/GestioneCaminetto.h"
-#include "runtime/sound/SoundDirector.h"
 
 namespace vh::rooms {
 namespace {
@@ -21,8 +21,8 @@ namespace {
 constexpr int64_t kFire = 180111, kKey = 180112;
 constexpr engine::Ms kGlowFade = 2500;
 
-class Fireplace180100 : public RoomScene {
-    void configure() override {
+class Fireplace180100 : public WeatherRoom {
+    void ownConfigure() override {
         setOggettoStatoCallback = [this](const std::string& id, const std::string& state) {
             const auto obj = toInteger(id);
             const auto st = toInteger(state);
@@ -36,8 +36,7 @@ class Fireplace180100 : public RoomScene {
         };
     }
 
-    void onCreate(const engine::SceneEvent&) override {
-        sr().checkPioggia();
+    void ownCreate(const engine::SceneEvent&) override {
         glow_ = sheetPicture(*this, "incandescenza_chiave");
         const auto key = vhdb().getOggettoStato(kKey);
         if (glow_) {
@@ -46,10 +45,6 @@ class Fireplace180100 : public RoomScene {
             layer3->insert(glow_);
         }
         if (key == 2) fadeGlow();
-        // The fire's own group in layer3, above the glow.
-        auto& fire = gestioneCaminetto();
-        fire.init(CaminettoOptions::forView(*this));
-        fire.start();
     }
 
     void onExit(const engine::SceneEvent& e) override {
@@ -59,7 +54,6 @@ class Fireplace180100 : public RoomScene {
             vhdb().setOggettoStato(kKey, 1);
             if (hasGameUI() && isFrameName(e.toScene)) gameUI().show();
         }
-        gestioneCaminetto().clearScene();
     }
 
     void fadeGlow() {

@@ -4,8 +4,6 @@
 // sets object 180413 to 1. The solve makes the knob available (180413 to 0).
 #include "minigame/180400_planetario/Planetario.h"
 #include "rooms/PuzzleHost.h"
-#include "runtime/effects/GestioneCaminetto.h"
-#include "runtime/sound/SoundDirector.h"
 
 namespace vh::rooms {
 
@@ -23,12 +21,6 @@ protected:
         return {{"soleMesso", db.getOggettoStato(180411).value_or(0)},
                 {"terraMessa", db.getOggettoStato(180412).value_or(0)},
                 {"manopolaPresa", db.getOggettoStato(180413).value_or(0)}};
-    }
-    void atmosphere() override {
-        sr().checkPioggia();
-        auto& fire = gestioneCaminetto();
-        fire.init(CaminettoOptions::forView(*this));
-        fire.start();
     }
     // The planetarium's back pieces lie behind the frame's painting.
     void adjustParams(MinigameParams& p) override { p.backGrp = backGroup; }

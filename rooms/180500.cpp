@@ -3,8 +3,6 @@
 // the solve writes seven objects of frames 180000, 180100 and 180500.
 #include "minigame/180500_anagramma/Anagramma.h"
 #include "rooms/PuzzleHost.h"
-#include "runtime/effects/GestioneCaminetto.h"
-#include "runtime/sound/SoundDirector.h"
 
 namespace vh::rooms {
 
@@ -22,12 +20,6 @@ protected:
     nlohmann::json startConfiguration() override { return Anagramma::startConfiguration(); }
     std::map<std::string, int> itemFlags() override {
         return {{"letteraInserita", vhdb().getOggettoStato(180513).value_or(0)}};
-    }
-    void atmosphere() override {
-        sr().checkPioggia();
-        auto& fire = gestioneCaminetto();
-        fire.init(CaminettoOptions::forView(*this));
-        fire.start();
     }
     void onItemHook(const std::string& objectId, const std::string& state) override {
         if (objectId != "180513" || state != "-1") return;

@@ -2,7 +2,8 @@
 // trapdoor lands. On the first visit the player's sight clears from a blur
 // over six seconds while a blocker keeps every hotspot from answering; then
 // the HUD comes back. While the tunnel light (object 20003) is off a dark
-// overlay flickers as if lit by lightning. Dust floats and animals cry.
+// overlay flickers as if lit by lightning. Dust floats and animals cry (the
+// frame's content lines, around its script line).
 //
 // Landing here is also what completes the fall: the trapdoor's states
 // (10106 at -1, 10105 at 3) are written at the very start of the visit that
@@ -12,6 +13,7 @@
 
 #include "engine/tween/Tween.h"
 #include "engine/widget/Widget.h"
+#include "rooms/PlainRoom.h"
 #include "rooms/RoomParts.h"
 #include "runtime/core/Funzioni.h"
 
@@ -21,16 +23,15 @@ namespace {
 constexpr engine::Ms kClearing = 6000;
 constexpr engine::Ms kFlickerAfterArrival = 6500;
 
-class Tunnel20000 : public RoomScene {
-    void configure() override {
+class Tunnel20000 : public WeatherRoom {
+    void ownConfigure() override {
         if (vhdb().getOggettoStato(10105) == 2) {
             vhdb().setOggettoStato(10106, -1);
             vhdb().setOggettoStato(10105, 3);
         }
     }
 
-    void onCreate(const engine::SceneEvent&) override {
-        animals_ = thunder::init(animalCries(6));
+    void ownCreate(const engine::SceneEvent&) override {
         if (vhdb().getOggettoStato(20003) == 0) {
             overlay_ = engine::Group::create();
             if (auto dark = resourcePicture("Grafica/NC_02_tunnel_buio.png", 1280, 800)) {
@@ -61,11 +62,9 @@ class Tunnel20000 : public RoomScene {
                 layer3->insert(blocker_);
             }
         }
-        addDustMotes(*this, {});
     }
 
-    void onEnter(const engine::SceneEvent&) override {
-        thunder::start(animals_);
+    void ownEnter(const engine::SceneEvent&) override {
         if (!firstVisit_) {
             if (overlay_) startFlicker();
             return;
@@ -79,19 +78,10 @@ class Tunnel20000 : public RoomScene {
         };
         if (blur_) engine::tweens().to(blur_, {{"alpha", 0}}, {.time = kClearing, .onComplete = sightCleared});
         else engine::timers().performWithDelay(kClearing, sightCleared);
-        if (overlay_) delayedFlicker_ = engine::timers().performWithDelay(kFlickerAfterArrival, [this] { startFlicker(); });
-    }
-
-    void onExit(const engine::SceneEvent&) override {
-        thunder::stop(animals_);
-        if (delayedFlicker_) engine::timers().cancel(delayedFlicker_);
-        delayedFlicker_ = 0;
-        if (flicker_ && flicker_->timerArray)
-            for (auto id : *flicker_->timerArray) engine::timers().cancel(id);
+        if (overlay_) engine::timers().performWithDelay(kFlickerAfterArrival, [this] { startFlicker(); });
     }
 
     void startFlicker() {
-        delayedFlicker_ = 0;
         flicker_ = std::make_shared<ThunderParams>();
         flicker_->thunderChance = 0.5;
         flicker_->thunderDurationMin = 1;
@@ -106,12 +96,10 @@ class Tunnel20000 : public RoomScene {
 
 public:
     bool firstVisit_ = false;
-    std::shared_ptr<thunder::Instance> animals_;
     std::shared_ptr<engine::Group> overlay_;
     std::shared_ptr<engine::Image> blur_;
     std::shared_ptr<engine::ImageButton> blocker_;
     std::shared_ptr<ThunderParams> flicker_;
-    engine::TimerId delayedFlicker_ = 0;
 };
 
 // The view beside the tunnel: the bag closes when a rule sets 20202 to 6.

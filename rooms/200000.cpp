@@ -1,7 +1,7 @@
 // Room 20's main view: drops and rain behind the frame picture, in a group
 // 450 px left of their emitters' places (their types are the frame's content
-// lines); the thunder once object 200011 is 1; the store link on the first
-// visit.
+// lines, as is the thunder once object 200011 is 1); the store link on the
+// first visit.
 #include <memory>
 
 #include "engine/particles/Particles.h"
@@ -12,7 +12,6 @@
 namespace vh::rooms {
 namespace {
 
-constexpr int64_t kRoom20Thunder = 200011;
 constexpr engine::Ms kPopupDelay = 200;
 
 class Room20000 : public WeatherRoom {
@@ -27,8 +26,6 @@ class Room20000 : public WeatherRoom {
     }
 
     void ownEnter(const engine::SceneEvent&) override {
-        if (vhdb().getOggettoStato(kRoom20Thunder) == 1)
-            startThunder(*this, layer3, {{"rnd_tuono_interno_1", "rnd_tuono_interno_2"}, 30, 90, std::nullopt, std::nullopt});
         // The timer belongs to this visit: a player who leaves within the
         // delay sees no popup over the next screen.
         if (firstVisit_) engine::timers().performWithDelay(kPopupDelay, [] { showStoreLink(); });

@@ -11,9 +11,9 @@
 #include <memory>
 
 #include "engine/timer/Timer.h"
+#include "rooms/PlainRoom.h"
 #include "rooms/RoomParts.h"
 #include "runtime/core/GameGeneration.h"
-#include "runtime/effects/Tuono.h"
 
 namespace vh::rooms {
 namespace {
@@ -33,8 +33,8 @@ const char* themeOf(int64_t position) {
     }
 }
 
-class MusicBox : public RoomScene {
-    void configure() override {
+class MusicBox : public WeatherRoom {
+    void ownConfigure() override {
         setOggettoStatoCallback = [this](const std::string& id, const std::string& state) {
             if (toInteger(id) != kCrank) return;
             const auto position = toInteger(state);
@@ -53,12 +53,7 @@ class MusicBox : public RoomScene {
         };
     }
 
-    void onCreate(const engine::SceneEvent&) override {
-        startThunder(*this, layer3, {{"rnd_tuono_interno_1", "rnd_tuono_interno_2"}, 50, 100, std::nullopt, std::nullopt});
-    }
-
     void onExit(const engine::SceneEvent&) override {
-        tuono().clean();
         if (ribbonTimer_) {
             const engine::Ms left = std::max<engine::Ms>(0, ribbonDue_ - engine::loop().now());
             afterFrame(left, [](GameStateWriter& w) { w.setOggettoStato(kRibbon, 0); });

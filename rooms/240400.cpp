@@ -28,7 +28,7 @@ protected:
         return {{"pestelloAttivo", it != frameParams.end() && it->is_number() && *it == 1 ? 1 : 0}};
     }
     void adjustParams(MinigameParams&) override { puzzle_.world = world; }
-    void onEnter(const engine::SceneEvent&) override {
+    void ownEnter(const engine::SceneEvent&) override {
         if (world) world->start();
     }
     void leaving() override {

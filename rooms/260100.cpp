@@ -21,8 +21,8 @@ public:
     Minigame& module() override { return puzzle_; }
 
 protected:
-    void configure() override {
-        PuzzleHost::configure();
+    void ownConfigure() override {
+        PuzzleHost::ownConfigure();
         allowButtonPropagation = true;
     }
     nlohmann::json startConfiguration() override { return minigame::Bilancia::startConfiguration(); }

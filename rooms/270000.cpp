@@ -18,8 +18,8 @@ public:
     Minigame& module() override { return puzzle_; }
 
 protected:
-    void configure() override {
-        PuzzleHost::configure();
+    void ownConfigure() override {
+        PuzzleHost::ownConfigure();
         allowButtonPropagation = true;
     }
     std::shared_ptr<engine::Group> puzzleLayer() override { return layer0; }

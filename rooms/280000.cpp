@@ -21,6 +21,7 @@
 #include "engine/timer/Timer.h"
 #include "engine/tween/Tween.h"
 #include "rooms/RoomParts.h"
+#include "runtime/core/Funzioni.h"
 #include "runtime/core/SceneChange.h"
 #include "runtime/effects/ParticleTypes.h"
 #include "runtime/hud/GameUI.h"
@@ -199,17 +200,11 @@ private:
 
     // ---- the final sequence -------------------------------------------------------------
 
+    // A tween of the sequence, tagged with it unless `tagged` is false.
     engine::TweenId tween(const engine::ObjectPtr& target, std::vector<engine::TweenProp> props, engine::Ms time,
                           engine::Ms delay = 0, engine::Easing easing = {}, bool tagged = true,
                           std::function<void()> onComplete = {}) {
-        if (!target) return 0;
-        engine::TweenOptions o;
-        o.time = time;
-        o.delay = delay;
-        o.easing = easing;
-        if (tagged) o.tag = kSequenceTag;
-        if (onComplete) o.onComplete = [onComplete] { onComplete(); };
-        return engine::tweens().to(target, std::move(props), o);
+        return tweenTo(target, std::move(props), time, delay, easing, tagged ? kSequenceTag : "", std::move(onComplete));
     }
 
     void finalSequence() {

@@ -113,11 +113,6 @@ protected:
 
     void onEnter(const engine::SceneEvent&) override { unlockAchievement("completato"); }
 
-    void onExit(const engine::SceneEvent&) override {
-        // The frame's own second sheet goes with the frame.
-        lampoSheet.reset();
-    }
-
 private:
     void makeParticles() {
         auto& p = engine::particles();

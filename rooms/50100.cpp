@@ -27,8 +27,8 @@ protected:
         const auto s = p.frameparams.find("minigameSolved");
         p.isSolved = s != p.frameparams.end() && *s == true ? 1 : 0;
     }
-    void configure() override {
-        PuzzleHost::configure();
+    void ownConfigure() override {
+        PuzzleHost::ownConfigure();
         actionCallback = [ref = live_.ref()](const engine::TouchEvent& e) {
             if (SevenWheels* self = ref.get()) self->hotspotTouched(e);
         };

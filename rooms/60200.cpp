@@ -30,7 +30,6 @@ class Meter60200 : public RoomScene {
         if (vhdb().getOggettoStato(60203) == 2) avviaPulsazione();
     }
 
-    void onExit(const engine::SceneEvent&) override { engine::tweens().cancelTag(kPulseTag); }
 
     // The settled state and its sound land even when the player has left
     // within the half second; the redraw belongs to this frame.

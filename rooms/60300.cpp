@@ -3,7 +3,8 @@
 // A thermostat lever, once a rule has put it in place (60302 at 1 or
 // 2), is dragged down until it locks; then frost fills the cold room, a clue
 // fades in, the bear smiles its last smile, and the HUD stays hidden for
-// 7800 ms.
+// 7800 ms. The frost is the frame's particle line (the Clouds preset made
+// into slow, additive smoke).
 //
 // Writes that must land whatever the player does (the states of the lock's
 // end, at 7800 ms) go through afterFrame; the redraws, the sounds and the
@@ -16,6 +17,7 @@
 #include "engine/input/Input.h"
 #include "engine/timer/Timer.h"
 #include "engine/tween/Tween.h"
+#include "rooms/PlainRoom.h"
 #include "rooms/RoomParts.h"
 #include "runtime/core/GameGeneration.h"
 #include "runtime/effects/ParticlePresets.h"
@@ -28,8 +30,8 @@ constexpr double kRestX = 650, kRestY = 400, kLockX = 637, kLockY = 526, kTopY =
 constexpr engine::Ms kClueDelay = 6000, kClueFade = 1800, kHudBack = 7800;
 constexpr const char* kSmileTag = "sorriso";
 
-class ColdRoom60300 : public RoomScene {
-    void configure() override {
+class ColdRoom60300 : public WeatherRoom {
+    void ownConfigure() override {
         setOggettoStatoCallback = [this](const std::string& id, const std::string& state) {
             if (toInteger(id) == kLeverObject && toInteger(state) == 1) {
                 disegnaLeva(1);
@@ -38,7 +40,7 @@ class ColdRoom60300 : public RoomScene {
         };
     }
 
-    void onCreate(const engine::SceneEvent&) override {
+    void ownCreate(const engine::SceneEvent&) override {
         coldRoom_ = engine::Group::create();
         coldRoom_->x = 640;
         coldRoom_->y = 400;
@@ -49,27 +51,6 @@ class ColdRoom60300 : public RoomScene {
         mostraOrsetto();
 
         auto& p = engine::particles();
-        auto frost = preset(presets::kClouds);
-        frost.pictures = {"Grafica/smoke3.png"};
-        frost.width = frost.height = 256;
-        frost.speed = 10;
-        frost.speedVariation = 5;
-        frost.alpha = 0;
-        frost.alphaVariation = 0;
-        frost.fadeIn = 0.05;
-        frost.fadeOutDelay = 2000;
-        frost.fadeOut = 0.01;
-        frost.scale = 1;
-        frost.scaleVariation = 2.5;
-        frost.rotationVariation = 360;
-        frost.spin = 3;
-        frost.weight = -0.05;
-        frost.shape = engine::EmissionShape::Circle;
-        frost.radius = 100;
-        frost.killOutside = false;
-        frost.lifeTime = 10000;
-        frost.blendMode = engine::BlendMode::Add;
-        definePreset(presets::kClouds, frost);
         p.createEmitter("E2", -70, 400, -90, true);
         p.attach("E2", presets::kClouds, 4, presets::kLongRun);
         coldRoom_->insert(p.emitterGroup("E2"));
@@ -87,20 +68,6 @@ class ColdRoom60300 : public RoomScene {
         }
         if (hasGameUI()) scrape_ = gameUI().loopAudio("trg_termostato_loop", 0.2);
         if (s > 0) disegnaLeva(s);
-    }
-
-    void onExit(const engine::SceneEvent&) override {
-        for (auto& b : bears_)
-            if (b) b->removeSelf();
-        bears_ = {};
-        if (clueFade_) engine::tweens().cancel(clueFade_);
-        clueFade_ = 0;
-        if (scrape_ && engine::audio().soundOn(scrape_->channel) == scrape_->sound) engine::audio().stop(scrape_->channel);
-        scrape_.reset();
-        if (pauseTimer_) engine::timers().cancel(pauseTimer_);
-        pauseTimer_ = 0;
-        engine::particles().clear();
-        engine::tweens().cancelTag(kSmileTag);
     }
 
     // A sheet picture placed on its painted place inside the cold room group,

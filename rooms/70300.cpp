@@ -19,7 +19,7 @@ protected:
     std::map<std::string, int> itemFlags() override {
         return {{"mattonellaInserita", vhdb().getOggettoStato(70301).value_or(0)}};
     }
-    void onEnter(const engine::SceneEvent&) override { puzzle_.start(); }
+    void ownEnter(const engine::SceneEvent&) override { puzzle_.start(); }
     void onItemHook(const std::string& objectId, const std::string& state) override {
         if (objectId == "070301" && state == "1") puzzle_.inserisciMattonella();
     }

@@ -1,13 +1,11 @@
-// Frame 80100: the greenhouse wheels, with thunder and the greenhouse's rain
-// level. Wheel 2 is fitted by a rule of the frame that sets object 80101 to
+// Frame 80100: the greenhouse wheels (its rain level and thunder are the
+// frame's content lines). Wheel 2 is fitted by a rule of the frame that sets object 80101 to
 // 1; a rule that sets object 80102 to 2 shows the store link popup.
 #include "engine/device/Device.h"
 #include "engine/timer/Timer.h"
 #include "minigame/80100_ruote_serra/RuoteSerra.h"
 #include "rooms/PuzzleHost.h"
 #include "runtime/core/Testi.h"
-#include "runtime/effects/Tuono.h"
-#include "runtime/sound/SoundDirector.h"
 
 namespace vh::rooms {
 
@@ -23,15 +21,6 @@ protected:
     nlohmann::json startConfiguration() override { return RuoteSerra::startConfiguration(); }
     std::map<std::string, int> itemFlags() override {
         return {{"ruotaInserita", vhdb().getOggettoStato(80101).value_or(0)}};
-    }
-    void atmosphere() override {
-        sr().checkPioggia(0.05);
-        auto& t = tuono();
-        t.minAudio = 30;
-        t.maxAudio = 80;
-        t.start(layer3, *this, VHScene::darkness ? VHScene::darkness->lampoCallback() : nullptr,
-                {"rnd_tuono_interno_1", "rnd_tuono_interno_2", "rnd_thunder_serra_01", "rnd_thunder_serra_02"});
-        t.maxDelay = 20000;
     }
     void onItemHook(const std::string& objectId, const std::string& state) override {
         if (objectId == "080102" && state == "2") {

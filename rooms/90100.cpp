@@ -1,9 +1,7 @@
-// Frame 90100: the table friezes, with thunder and the rain level of the
-// room.
+// Frame 90100: the table friezes (its rain level and thunder are the
+// frame's content lines).
 #include "minigame/90100_fregi_tavolo/FregiTavolo.h"
 #include "rooms/PuzzleHost.h"
-#include "runtime/effects/Tuono.h"
-#include "runtime/sound/SoundDirector.h"
 
 namespace vh::rooms {
 
@@ -17,14 +15,6 @@ public:
 
 protected:
     nlohmann::json startConfiguration() override { return FregiTavolo::startConfiguration(); }
-    void atmosphere() override {
-        sr().checkPioggia(0.025);
-        auto& t = tuono();
-        t.minAudio = 30;
-        t.maxAudio = 70;
-        t.start(layer3, *this, VHScene::darkness ? VHScene::darkness->lampoCallback() : nullptr,
-                {"rnd_thunder_lontano_02", "rnd_thunder_vicino_01"});
-    }
     void worldEffects(GameStateWriter& w, nlohmann::json&) override {
         w.setOggettoStato(90101, 1);
         w.setOggettoStato(90102, 1);

@@ -54,10 +54,7 @@ void defineParticle(const Line& l) {
 
 }  // namespace
 
-const std::vector<weather::Line>& WeatherRoom::weatherLines() const {
-    static const std::vector<weather::Line> none;
-    return lines_ ? *lines_ : none;
-}
+const std::vector<weather::Line>& WeatherRoom::weatherLines() const { return lines_; }
 
 std::shared_ptr<engine::Group> WeatherRoom::layerOf(weather::Layer layer) {
     switch (layer) {
@@ -71,7 +68,9 @@ std::shared_ptr<engine::Group> WeatherRoom::layerOf(weather::Layer layer) {
 }
 
 void WeatherRoom::configure() {
-    if (auto frameId = toInteger(name)) lines_ = &weatherTable().linesOf(*frameId);
+    if (auto frameId = toInteger(name))
+        for (const auto& l : weatherTable().linesOf(*frameId))
+            if (!l.when || vhdb().getOggettoStato(l.when->first) == l.when->second) lines_.push_back(l);
     for (const auto& l : weatherLines()) {
         if (l.kind == Kind::Darkness && l.group != weather::Layer::None) {
             customDarknessLevel = engine::Group::create();

@@ -32,7 +32,9 @@ protected:
     // The flash of the frame's thunder; empty: the darkness flash.
     virtual FlashCallback thunderFlash() { return {}; }
 
-    // The frame's lines (empty for a frame without any).
+    // The frame's lines that run in this visit (empty for a frame without
+    // any): a line with a when= condition is left out unless its object had
+    // its state when the visit began.
     const std::vector<weather::Line>& weatherLines() const;
     std::shared_ptr<engine::Group> layerOf(weather::Layer layer);
 
@@ -44,7 +46,7 @@ private:
     // A thunder line: its blend, then the thunder with this frame's flash.
     void startThunderOf(const weather::Line& line);
 
-    const std::vector<weather::Line>* lines_ = nullptr;
+    std::vector<weather::Line> lines_;   // the frame's lines that hold for this visit
     std::set<std::string> stacked_;   // emitters a stack line puts into their layers
     std::shared_ptr<thunder::Instance> animals_;
 };

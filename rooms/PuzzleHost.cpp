@@ -5,7 +5,7 @@
 
 namespace vh {
 
-void PuzzleHost::configure() {
+void PuzzleHost::ownConfigure() {
     setOggettoStatoCallback = [ref = live_.ref()](const std::string& objectId, const std::string& state) {
         if (PuzzleHost* self = ref.get()) self->onItemHook(objectId, state);
     };
@@ -32,7 +32,7 @@ MinigameParams PuzzleHost::buildParams() {
     return p;
 }
 
-void PuzzleHost::onCreate(const engine::SceneEvent&) {
+void PuzzleHost::ownCreate(const engine::SceneEvent&) {
     atmosphere();
     module().init(buildParams());
     afterInit();
@@ -41,15 +41,6 @@ void PuzzleHost::onCreate(const engine::SceneEvent&) {
 void PuzzleHost::onExit(const engine::SceneEvent&) {
     leaving();
     module().onLeave();
-}
-
-void PuzzleHost::indoorThunder(std::vector<std::string> sounds, int minAudio, int maxAudio) {
-    sr().checkPioggia();
-    sr().checkGrammVolume();
-    auto& t = tuono();
-    t.minAudio = minAudio;
-    t.maxAudio = maxAudio;
-    t.start(layer3, *this, VHScene::darkness ? VHScene::darkness->lampoCallback() : FlashCallback{}, std::move(sounds));
 }
 
 void PuzzleHost::showSolve() {

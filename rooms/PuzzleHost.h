@@ -3,8 +3,10 @@
 // (minigame/Minigame.h) and is the puzzle's link to the rest of the house.
 //
 // Everything a room scene has stays (background, object sprites, hotspots,
-// tap rules, darkness); the host adds, in its create step, after the base's:
-//   atmosphere()          the frame's own rain level, thunder, particles...
+// tap rules, darkness, and the frame's atmosphere lines of content/rooms:
+// rain, thunder, particles, fire, as a plain room runs them); the host adds,
+// in its create step, after those lines (or at the frame's script line):
+//   atmosphere()          what the frame builds of its own before the module
 //   module()              the module of this visit: a member of the host,
 //                         made and destroyed with it
 //   the params            frameId, the record (frameParams), mainGrp
@@ -49,11 +51,12 @@
 #include "engine/loop/Lifetime.h"
 #include "engine/scene/Scene.h"
 #include "minigame/Minigame.h"
+#include "rooms/PlainRoom.h"
 #include "runtime/scene/VHScene.h"
 
 namespace vh {
 
-class PuzzleHost : public RoomScene {
+class PuzzleHost : public rooms::WeatherRoom {
 public:
     // The module of this visit (a member of the host).
     virtual Minigame& module() = 0;
@@ -68,7 +71,8 @@ protected:
     virtual std::map<std::string, int> itemFlags() { return {}; }
     // The layer lent to the module.
     virtual std::shared_ptr<engine::Group> puzzleLayer() { return layer3; }
-    // The frame's own atmosphere, before the module is loaded.
+    // What the frame builds before the module is loaded, after its
+    // atmosphere lines (or at its script line).
     virtual void atmosphere() {}
     // Last changes to the params (a frame's own keys).
     virtual void adjustParams(MinigameParams&) {}
@@ -82,17 +86,13 @@ protected:
     // The solve as the player sees it, after the objects were redrawn.
     virtual void onSolve() {}
 
-    // The indoor thunder of a frame with a window: the rain-loop and
-    // gramophone levels, then the thunder strikes in layer3 with the darkness
-    // flash, these sounds and this volume range (percent), started now.
-    void indoorThunder(std::vector<std::string> sounds, int minAudio, int maxAudio);
-
-    // The params as the host builds them (used by onCreate; tests call it).
+    // The params as the host builds them (used by the create step; tests call it).
     MinigameParams buildParams();
 
-    // The room scene hooks: a host overrides the virtuals above instead.
-    void configure() override;
-    void onCreate(const engine::SceneEvent& e) override;
+    // The room base's steps: a host overrides the virtuals above instead
+    // (a host's own configure or enter step calls these first).
+    void ownConfigure() override;
+    void ownCreate(const engine::SceneEvent& e) override;
     void onExit(const engine::SceneEvent& e) override;
 
 private:

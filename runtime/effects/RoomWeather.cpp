@@ -100,26 +100,4 @@ void StormBolts::clear() {
     pair_.clear();
 }
 
-// ---- the weather of scripted frames -------------------------------------------------------------------------
-
-void defineNearRain() {
-    auto rain = preset(presets::kRain);
-    rain.scale = 0.5;
-    rain.scaleVariation = 0.2;
-    rain.grow = 0.2;
-    rain.maxScale = 0.5;
-    rain.radius = 100;
-    rain.killOutside = true;
-    rain.lifeTime = 500;
-    definePreset(presets::kRain, rain);
-}
-
-void defineDoorClouds() {
-    auto clouds = preset(presets::kClouds);
-    clouds.speed = 30;
-    clouds.speedVariation = 35;
-    clouds.radius = 200;
-    definePreset(presets::kClouds, clouds);
-}
-
 }  // namespace vh

@@ -95,15 +95,4 @@ private:
     std::vector<std::shared_ptr<engine::Image>> pair_;
 };
 
-// ---- the weather of scripted frames ----------------------------------------------------------
-
-// The rain close behind a frame picture (a window's glass): the Rain preset
-// at scale 0.5 (variation 0.2, growing 0.2 up to 0.5), radius 100, killed
-// outside the screen, living 500 ms; defined as Rain.
-void defineNearRain();
-
-// The clouds seen through the open front door: the Clouds preset at speed 30
-// (variation 35), radius 200; defined as Clouds.
-void defineDoorClouds();
-
 }  // namespace vh

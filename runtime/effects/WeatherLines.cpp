@@ -347,6 +347,17 @@ std::optional<Line> parseLine(std::string_view text, std::vector<std::string>& p
             problems.push_back("'" + key + "' written twice");
             continue;
         }
+        if (key == "when") {
+            const auto q = value.find('=');
+            int64_t object = 0, state = 0;
+            if (l.kind == Kind::Script || q == std::string::npos || !whole(value.substr(0, q), object) ||
+                object <= 0 || !whole(value.substr(q + 1), state))
+                problems.push_back(l.kind == Kind::Script ? std::string("a script line always runs: no when=")
+                                                          : "bad value for 'when': '" + value + "', expected OBJECT=STATE");
+            else
+                l.when = std::make_pair(object, state);
+            continue;
+        }
         if (auto it = keys.find(key); it != keys.end()) {
             if (!it->second(l, value)) problems.push_back("bad value for '" + key + "': '" + value + "'");
             continue;

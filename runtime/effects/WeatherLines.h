@@ -18,6 +18,10 @@
 //   ghost    190000 layer=layer3 after=500
 //   script   220300                      (the frame's own create step runs here)
 //
+// Any line but a script line may end in when=OBJECT=STATE: it runs only in a
+// visit that begins with that object at that state (the thunder heard while
+// the front door stands open: `thunder 120000 layer=layer3 when=120013=1`).
+//
 // The room base runs a frame's lines in the order written, in the frame's
 // create step (a thunder line with at=enter, and the animal cries, in its
 // enter step, and the ghost a moment after it); everything they start
@@ -59,6 +63,8 @@ struct Line {
     int64_t frame = 0;
     int lineNo = 0;          // in the text it was read from
     std::string name;        // particle, emitter: its name
+    // when=OBJECT=STATE: the object and the state the visit must begin with
+    std::optional<std::pair<int64_t, int64_t>> when;
 
     // darkness: the overlay's own group (in this layer), its range, its pulse
     Layer group = Layer::None;

@@ -34,6 +34,10 @@ protected:
         }
         return nullptr;
     }
+    // Whether a line runs in a visit begun now (its when= condition holds).
+    static bool holds(const vh::weather::Line& l) {
+        return !l.when || vh::vhdb().getOggettoStato(l.when->first) == l.when->second;
+    }
 };
 
 TEST_F(WeatherContent, EveryLineDecodesAndNamesWhatExists) {
@@ -66,6 +70,7 @@ TEST_F(WeatherContent, EveryFrameMakesWhatItsLinesSay) {
         bool thunder = false;
         for (const auto& l : vh::weatherTable().linesOf(f)) {
             SCOPED_TRACE(l.lineNo);
+            if (!holds(l)) continue;
             switch (l.kind) {
                 case Kind::Particle: EXPECT_TRUE(p.hasType(l.name)) << l.name; break;
                 case Kind::Emitter: {
@@ -163,6 +168,30 @@ TEST_F(WeatherContent, AFrameWithoutLinesHasNoWeatherOfItsOwn) {
         EXPECT_EQ(engine::particles().typeCount(), 0u);
         EXPECT_FALSE(vh::tuono().running());
         EXPECT_EQ(room()->customDarknessLevel, nullptr);
+    }
+}
+
+// A line with a when= condition runs only in a visit begun with its object
+// at its state: the front door's thunder and louder rain while it stands
+// open, the children's room's thunder once the music box was wound.
+TEST_F(WeatherContent, AConditionalLineRunsOnlyWhileItsStateHolds) {
+    struct Case {
+        const char* frame;
+        int64_t object;
+        int maxAudio;   // of the frame's thunder with the state held
+    };
+    for (const Case& c : {Case{"120000", 120013, 100}, Case{"200000", 200011, 90}}) {
+        SCOPED_TRACE(c.frame);
+        setState(c.object, 0);
+        go(c.frame);
+        EXPECT_FALSE(vh::tuono().running());
+        go("30200");
+        setState(c.object, 1);
+        go(c.frame);
+        EXPECT_TRUE(vh::tuono().running());
+        EXPECT_EQ(vh::tuono().maxAudio, c.maxAudio);
+        go("30200");
+        setState(c.object, 0);
     }
 }
 

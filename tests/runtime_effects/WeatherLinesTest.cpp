@@ -58,6 +58,11 @@ TEST(WeatherLines, RefusesABadLineWholeAndSaysWhy) {
         {"sky -10000", "sky needs a frame id"},
         {"sky 10000 moon", "expected key=value, found 'moon'"},
         {"ghost 10000 after=500", "ghost needs layer="},
+        {"thunder 10000 layer=layer3 when=10411", "bad value for 'when': '10411', expected OBJECT=STATE"},
+        {"thunder 10000 layer=layer3 when=open=1", "bad value for 'when'"},
+        {"thunder 10000 layer=layer3 when=0=1", "bad value for 'when'"},
+        {"thunder 10000 layer=layer3 when=10411=1=2", "bad value for 'when'"},
+        {"script 10000 when=10411=1", "a script line always runs"},
         {"weather 10000", "not a weather line"},
     };
     for (const auto& c : cases) {
@@ -98,6 +103,12 @@ TEST(WeatherLines, NamedFieldsDecodeWhateverTheirOrder) {
     EXPECT_EQ(t->maxAudio, 80);
     EXPECT_EQ(t->maxDelay, 20000);
     EXPECT_TRUE(t->atEnter);
+    EXPECT_FALSE(t->when);
+    EXPECT_TRUE(problems.empty());
+
+    auto r = vh::weather::parseLine("rain 120000 when=120013=-1 level=0.15", problems);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->when, std::make_pair(int64_t{120013}, int64_t{-1}));
     EXPECT_TRUE(problems.empty());
 }
 

@@ -24,6 +24,8 @@ std::vector<Problem> checkWeather(const Content& c) {
         auto add = [&](const std::string& m) { out.push_back({w.pos, m}); };
         auto& f = frames[l.frame];
         if (!c.frame(static_cast<int>(l.frame))) add("frame " + std::to_string(l.frame) + " has no frame row");
+        if (l.when && !c.object(static_cast<int>(l.when->first)))
+            add("when= names object " + std::to_string(l.when->first) + ", which no frame has");
         switch (l.kind) {
             case Kind::Particle:
                 if (!l.preset.empty() && !records.count("presets/" + l.preset))
