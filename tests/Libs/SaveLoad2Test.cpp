@@ -4,7 +4,7 @@
 
 #include "Libs/saveload2.h"
 #include "runtime/core/BuildSettings.h"
-#include "runtime_core/Support.h"
+#include "tests/runtime/core/Support.h"
 
 namespace {
 

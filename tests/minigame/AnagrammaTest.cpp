@@ -3,7 +3,7 @@
 #include "rooms/PuzzleHost.h"
 #include "runtime/core/Sheets.h"
 #include "runtime/effects/GestioneCaminetto.h"
-#include "tests/puzzles17_19/Fixture.h"
+#include "tests/minigame/PuzzleFixtureRooms17To19.h"
 
 namespace {
 

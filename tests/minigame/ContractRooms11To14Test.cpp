@@ -13,7 +13,7 @@
 #include "minigame/120100_portone/Portone.h"
 #include "minigame/140100_mattonelle_bagno/MattonelleBagno.h"
 #include "support/PuzzleContract.h"
-#include "tests/puzzles11_14/PuzzleFixture.h"
+#include "tests/minigame/PuzzleFixtureRooms11To14.h"
 
 namespace puzzles1114 {
 namespace {
@@ -124,7 +124,7 @@ std::vector<Case> cases() {
     };
 }
 
-class Contract : public PuzzleTest, public ::testing::WithParamInterface<Case> {
+class ContractRooms11To14 : public PuzzleTest, public ::testing::WithParamInterface<Case> {
 public:
     // What the shared contract bodies call.
     using PuzzleTest::enterFrame;
@@ -154,19 +154,19 @@ public:
     }
 };
 
-TEST_P(Contract, AFirstVisitShowsTheStartAndTheFirstMoveSavesItsRecord) {
+TEST_P(ContractRooms11To14, AFirstVisitShowsTheStartAndTheFirstMoveSavesItsRecord) {
     vhtest::contract::firstVisitShowsTheStartAndTheFirstMoveSavesItsRecord(*this, GetParam());
 }
 
-TEST_P(Contract, LeavingAndReenteringShowsTheBoardOfTheLastMove) {
+TEST_P(ContractRooms11To14, LeavingAndReenteringShowsTheBoardOfTheLastMove) {
     vhtest::contract::leavingAndReenteringShowsTheBoardOfTheLastMove(*this, GetParam());
 }
 
-TEST_P(Contract, ANewGameInTheSameRunStartsFromTheStartBoardAndPlays) {
+TEST_P(ContractRooms11To14, ANewGameInTheSameRunStartsFromTheStartBoardAndPlays) {
     vhtest::contract::aNewGameInTheSameRunStartsFromTheStartBoard(*this, GetParam());
 }
 
-TEST_P(Contract, ASolvedPuzzleReenteredShowsItsEndAndWritesNothingOfTheSolveAgain) {
+TEST_P(ContractRooms11To14, ASolvedPuzzleReenteredShowsItsEndAndWritesNothingOfTheSolveAgain) {
     const Case& c = GetParam();
     // The game went on after the solve: the effects' objects hold other values.
     States states = c.solvedStates;
@@ -184,7 +184,7 @@ TEST_P(Contract, ASolvedPuzzleReenteredShowsItsEndAndWritesNothingOfTheSolveAgai
     if (sceneName() == std::to_string(c.frame)) EXPECT_FALSE(c.module().solvedThisVisit());
 }
 
-TEST_P(Contract, FittingTheMissingPieceWhileOpenMakesItPlayableAtOnce) {
+TEST_P(ContractRooms11To14, FittingTheMissingPieceWhileOpenMakesItPlayableAtOnce) {
     const Case& c = GetParam();
     if (c.fit.empty()) GTEST_SKIP() << "nothing missing keeps this puzzle from being played";
     startPuzzles();
@@ -198,11 +198,11 @@ TEST_P(Contract, FittingTheMissingPieceWhileOpenMakesItPlayableAtOnce) {
     EXPECT_EQ(record(c.frame), c.recordAfterMove);
 }
 
-TEST_P(Contract, ARuleOfTheFrameThatIsNotThePuzzlesChangesNothingInIt) {
+TEST_P(ContractRooms11To14, ARuleOfTheFrameThatIsNotThePuzzlesChangesNothingInIt) {
     vhtest::contract::anUnrelatedRuleOfTheFrameChangesNothingInThePuzzle(*this, GetParam());
 }
 
-TEST_P(Contract, LeavingDuringTheEndStillAppliesTheWorldEffectsExactlyOnce) {
+TEST_P(ContractRooms11To14, LeavingDuringTheEndStillAppliesTheWorldEffectsExactlyOnce) {
     const Case& c = GetParam();
     startPuzzles(c.playable, recordFor(c.nearRecord));
     enterFrame(c.frame);
@@ -223,11 +223,11 @@ TEST_P(Contract, LeavingDuringTheEndStillAppliesTheWorldEffectsExactlyOnce) {
     EXPECT_TRUE(c.solved());
 }
 
-TEST_P(Contract, TheFramePassesTheLifetimeCheckPlayedAndNearTheSolve) {
+TEST_P(ContractRooms11To14, TheFramePassesTheLifetimeCheckPlayedAndNearTheSolve) {
     vhtest::contract::theFramePassesTheLifetimeCheck(*this, GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, Contract, ::testing::ValuesIn(cases()),
+INSTANTIATE_TEST_SUITE_P(Frames, ContractRooms11To14, ::testing::ValuesIn(vhtest::contract::covering(cases())),
                          [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
 
 }  // namespace

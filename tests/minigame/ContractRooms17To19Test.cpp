@@ -13,7 +13,7 @@
 #include "minigame/180500_anagramma/Anagramma.h"
 #include "minigame/190100_ruota_colori/RuotaColori.h"
 #include "support/PuzzleContract.h"
-#include "tests/puzzles17_19/Fixture.h"
+#include "tests/minigame/PuzzleFixtureRooms17To19.h"
 
 namespace {
 
@@ -119,7 +119,7 @@ std::vector<Case> cases() {
     };
 }
 
-class Contract : public PuzzleTest, public ::testing::WithParamInterface<Case> {
+class ContractRooms17To19 : public PuzzleTest, public ::testing::WithParamInterface<Case> {
 public:
     // What the shared contract bodies call.
     using PuzzleTest::enterFrame;
@@ -138,27 +138,27 @@ public:
     }
 };
 
-TEST_P(Contract, AFirstVisitShowsTheStartAndTheFirstMoveSavesAnUnsolvedRecord) {
+TEST_P(ContractRooms17To19, AFirstVisitShowsTheStartAndTheFirstMoveSavesAnUnsolvedRecord) {
     vhtest::contract::firstVisitShowsTheStartAndTheFirstMoveSavesItsRecord(*this, GetParam());
 }
 
-TEST_P(Contract, LeavingAndReenteringShowsTheBoardOfTheLastMove) {
+TEST_P(ContractRooms17To19, LeavingAndReenteringShowsTheBoardOfTheLastMove) {
     vhtest::contract::leavingAndReenteringShowsTheBoardOfTheLastMove(*this, GetParam());
 }
 
-TEST_P(Contract, ANewGameInTheSameRunStartsFromTheStartBoard) {
+TEST_P(ContractRooms17To19, ANewGameInTheSameRunStartsFromTheStartBoard) {
     vhtest::contract::aNewGameInTheSameRunStartsFromTheStartBoard(*this, GetParam());
 }
 
-TEST_P(Contract, ASolvedPuzzleReenteredShowsItsEndAndWritesNothing) {
+TEST_P(ContractRooms17To19, ASolvedPuzzleReenteredShowsItsEndAndWritesNothing) {
     vhtest::contract::aSolvedPuzzleReenteredShowsItsEndAndWritesNothing(*this, GetParam());
 }
 
-TEST_P(Contract, AnUnrelatedRuleOfTheFrameChangesNothingInThePuzzle) {
+TEST_P(ContractRooms17To19, AnUnrelatedRuleOfTheFrameChangesNothingInThePuzzle) {
     vhtest::contract::anUnrelatedRuleOfTheFrameChangesNothingInThePuzzle(*this, GetParam());
 }
 
-TEST_P(Contract, FittingTheMissingPieceWhileOpenMakesItPlayableAtOnce) {
+TEST_P(ContractRooms17To19, FittingTheMissingPieceWhileOpenMakesItPlayableAtOnce) {
     const Case& c = GetParam();
     startPuzzles();
     enterFrame(c.frame);
@@ -171,7 +171,7 @@ TEST_P(Contract, FittingTheMissingPieceWhileOpenMakesItPlayableAtOnce) {
     EXPECT_EQ(record(c.frame), c.recordAfterMove);
 }
 
-TEST_P(Contract, LeavingDuringTheEndAnimationStillAppliesTheWorldEffectsExactlyOnce) {
+TEST_P(ContractRooms17To19, LeavingDuringTheEndAnimationStillAppliesTheWorldEffectsExactlyOnce) {
     const Case& c = GetParam();
     startPuzzles(c.playable, recordFor(c.nearRecord));
     enterFrame(c.frame);
@@ -199,7 +199,7 @@ TEST_P(Contract, LeavingDuringTheEndAnimationStillAppliesTheWorldEffectsExactlyO
     EXPECT_EQ(c.module().isSolved, 1);
 }
 
-TEST_P(Contract, TheFramePassesTheLifetimeCheckLockedPlayedAndSolved) {
+TEST_P(ContractRooms17To19, TheFramePassesTheLifetimeCheckLockedPlayedAndSolved) {
     const Case& c = GetParam();
     startPuzzles({}, recordFor(c.nearRecord));
     vhtest::LifetimeCheck check(*loop);
@@ -209,7 +209,7 @@ TEST_P(Contract, TheFramePassesTheLifetimeCheckLockedPlayedAndSolved) {
     EXPECT_EQ(check.visit(std::to_string(c.frame), 0), "") << busySounds();
 }
 
-TEST_P(Contract, TheFramePassesTheLifetimeCheckLeftDuringTheEndAnimation) {
+TEST_P(ContractRooms17To19, TheFramePassesTheLifetimeCheckLeftDuringTheEndAnimation) {
     const Case& c = GetParam();
     startPuzzles(c.playable, recordFor(c.nearRecord));
     vhtest::LifetimeCheck check(*loop);
@@ -223,7 +223,7 @@ TEST_P(Contract, TheFramePassesTheLifetimeCheckLeftDuringTheEndAnimation) {
     EXPECT_EQ(vhtest::LifetimeCheck::diff(before, vhtest::LifetimeCheck::count()), "") << busySounds();
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, Contract, ::testing::ValuesIn(cases()),
+INSTANTIATE_TEST_SUITE_P(Frames, ContractRooms17To19, ::testing::ValuesIn(vhtest::contract::covering(cases())),
                          [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
 
 }  // namespace

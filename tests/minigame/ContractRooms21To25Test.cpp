@@ -6,8 +6,8 @@
 // animation, and the lifetime check played and solved.
 #include <functional>
 
-#include "Fixture.h"
-#include "tests/puzzles21_25/AsTheFrame.h"
+#include "PuzzleFixtureRooms21To25.h"
+#include "tests/minigame/AsTheFrame.h"
 #include "rooms/PuzzleHost.h"
 #include "support/PuzzleContract.h"
 #include "minigame/210300_tomba/Tomba.h"
@@ -172,7 +172,7 @@ std::vector<Case> cases() {
     };
 }
 
-class Contract : public P22Test, public ::testing::WithParamInterface<Case> {
+class ContractRooms21To25 : public P22Test, public ::testing::WithParamInterface<Case> {
 protected:
     Records recordFor(const std::string& r) { return vhtest::contract::recordOf(GetParam(), r); }
     States effectsNow() {
@@ -191,7 +191,7 @@ protected:
     }
 };
 
-TEST_P(Contract, AFirstVisitShowsTheStartAndTheFirstMoveSavesAnUnsolvedRecord) {
+TEST_P(ContractRooms21To25, AFirstVisitShowsTheStartAndTheFirstMoveSavesAnUnsolvedRecord) {
     const Case& c = GetParam();
     startPuzzles(c.playable, recordFor(c.playableRecord));
     enter();
@@ -205,7 +205,7 @@ TEST_P(Contract, AFirstVisitShowsTheStartAndTheFirstMoveSavesAnUnsolvedRecord) {
     EXPECT_EQ(r["isSolved"], 0);
 }
 
-TEST_P(Contract, LeavingAndReenteringShowsTheBoardOfTheLastMove) {
+TEST_P(ContractRooms21To25, LeavingAndReenteringShowsTheBoardOfTheLastMove) {
     const Case& c = GetParam();
     startPuzzles(c.playable, recordFor(c.playableRecord));
     enter();
@@ -215,7 +215,7 @@ TEST_P(Contract, LeavingAndReenteringShowsTheBoardOfTheLastMove) {
     EXPECT_EQ(c.look(*this), c.afterMove);
 }
 
-TEST_P(Contract, ASolvedPuzzleReenteredShowsItsEndAndWritesNothing) {
+TEST_P(ContractRooms21To25, ASolvedPuzzleReenteredShowsItsEndAndWritesNothing) {
     const Case& c = GetParam();
     States states = c.playable;
     for (auto [o, v] : c.nearStates) states.emplace_back(o, v);
@@ -232,7 +232,7 @@ TEST_P(Contract, ASolvedPuzzleReenteredShowsItsEndAndWritesNothing) {
     EXPECT_EQ(record(c.frame), nlohmann::json::parse(c.solvedRecord));
 }
 
-TEST_P(Contract, FittingTheMissingPieceWhileOpenMakesItPlayableAtOnce) {
+TEST_P(ContractRooms21To25, FittingTheMissingPieceWhileOpenMakesItPlayableAtOnce) {
     const Case& c = GetParam();
     if (!c.fit) GTEST_SKIP() << "no piece to fit";
     startPuzzles();
@@ -252,7 +252,7 @@ TEST_P(Contract, FittingTheMissingPieceWhileOpenMakesItPlayableAtOnce) {
     EXPECT_EQ(c.look(*this), c.afterMove);
 }
 
-TEST_P(Contract, LeavingDuringTheEndAnimationStillAppliesTheWorldEffectsExactlyOnce) {
+TEST_P(ContractRooms21To25, LeavingDuringTheEndAnimationStillAppliesTheWorldEffectsExactlyOnce) {
     const Case& c = GetParam();
     States states = c.playable;
     for (auto [o, v] : c.nearStates) states.emplace_back(o, v);
@@ -275,7 +275,7 @@ TEST_P(Contract, LeavingDuringTheEndAnimationStillAppliesTheWorldEffectsExactlyO
     EXPECT_EQ(c.module().isSolved, 1);
 }
 
-TEST_P(Contract, TheFramePassesTheLifetimeCheckPlayedAndSolved) {
+TEST_P(ContractRooms21To25, TheFramePassesTheLifetimeCheckPlayedAndSolved) {
     const Case& c = GetParam();
     States states = c.playable;
     for (auto [o, v] : c.nearStates) states.emplace_back(o, v);
@@ -288,7 +288,7 @@ TEST_P(Contract, TheFramePassesTheLifetimeCheckPlayedAndSolved) {
 
 // Solved, and left at once: the end animation's tweens and timers, the
 // sound pauses and the deferred work of the solve all end with the visit.
-TEST_P(Contract, LeavingRightAfterTheSolveLeavesNothingRunning) {
+TEST_P(ContractRooms21To25, LeavingRightAfterTheSolveLeavesNothingRunning) {
     const Case& c = GetParam();
     States states = c.playable;
     for (auto [o, v] : c.nearStates) states.emplace_back(o, v);
@@ -305,7 +305,7 @@ TEST_P(Contract, LeavingRightAfterTheSolveLeavesNothingRunning) {
     EXPECT_EQ(vhtest::LifetimeCheck::diff(before, vhtest::LifetimeCheck::count()), "") << busySounds();
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, Contract, ::testing::ValuesIn(cases()),
+INSTANTIATE_TEST_SUITE_P(Frames, ContractRooms21To25, ::testing::ValuesIn(vhtest::contract::covering(cases())),
                          [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
 
 }  // namespace

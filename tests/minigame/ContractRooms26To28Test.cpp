@@ -14,7 +14,7 @@
 #include "minigame/270300_riga_colonna/RigaColonna.h"
 #include "minigame/280100_tombino/Tombino.h"
 #include "support/PuzzleContract.h"
-#include "tests/puzzles26_28/Fixture.h"
+#include "tests/minigame/PuzzleFixtureRooms26To28.h"
 
 namespace p2628 {
 namespace {
@@ -207,7 +207,7 @@ TEST_P(Puzzles2628Contract, TheFramePassesTheLifetimeCheckPlayedAndSolved) {
     vhtest::contract::theFramePassesTheLifetimeCheck(*this, GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, Puzzles2628Contract, ::testing::ValuesIn(cases()),
+INSTANTIATE_TEST_SUITE_P(Frames, Puzzles2628Contract, ::testing::ValuesIn(vhtest::contract::covering(cases())),
                          [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -5,9 +5,10 @@
 // leaving right after the winning move still applies the world effects
 // exactly once, and a solved puzzle re-entered shows its end and writes
 // nothing. Every host frame passes the lifetime check.
-#include "PuzzleFixture.h"
+#include "support/PuzzleContract.h"
+#include "ShippedPuzzleFixture.h"
 
-namespace puzzletest {
+namespace shippedpuzzles {
 namespace {
 
 struct Case {
@@ -57,7 +58,7 @@ const std::vector<Case>& cases() {
     return c;
 }
 
-class Contract : public PuzzleTest, public ::testing::WithParamInterface<Case> {
+class ContractRooms5To9 : public PuzzleTest, public ::testing::WithParamInterface<Case> {
 protected:
     const Case& k() const { return GetParam(); }
     void enter(int64_t f) { enterFrame(std::to_string(f)); }
@@ -74,7 +75,7 @@ protected:
     }
 };
 
-TEST_P(Contract, FirstVisitShowsTheStartAndTheFirstMoveSavesAnUnsolvedRecord) {
+TEST_P(ContractRooms5To9, FirstVisitShowsTheStartAndTheFirstMoveSavesAnUnsolvedRecord) {
     enter(k().frame);
     EXPECT_EQ(rawRecord(k().frame), "NULL");
     fitPiece();
@@ -87,7 +88,7 @@ TEST_P(Contract, FirstVisitShowsTheStartAndTheFirstMoveSavesAnUnsolvedRecord) {
     EXPECT_FALSE(minigameSolved(r));
 }
 
-TEST_P(Contract, LeavingAndReenteringRestoresTheLastMove) {
+TEST_P(ContractRooms5To9, LeavingAndReenteringRestoresTheLastMove) {
     enter(k().frame);
     fitPiece();
     ASSERT_TRUE(tapNamed(k().piece));
@@ -102,7 +103,7 @@ TEST_P(Contract, LeavingAndReenteringRestoresTheLastMove) {
     EXPECT_NE(record(k().frame)[k().boardKey][k().boardIndex], k().movedValue);
 }
 
-TEST_P(Contract, FittingThePieceWhileOpenMakesThePuzzlePlayableAtOnce) {
+TEST_P(ContractRooms5To9, FittingThePieceWhileOpenMakesThePuzzlePlayableAtOnce) {
     if (k().item.empty()) GTEST_SKIP() << "nothing to fit";
     enter(k().frame);
     ASSERT_TRUE(tapNamed(k().piece));   // locked: nothing moves, nothing is saved
@@ -115,7 +116,7 @@ TEST_P(Contract, FittingThePieceWhileOpenMakesThePuzzlePlayableAtOnce) {
     EXPECT_EQ(record(k().frame)[k().boardKey][k().boardIndex], k().movedValue);
 }
 
-TEST_P(Contract, LeavingRightAfterTheWinningMoveAppliesTheEffectsExactlyOnce) {
+TEST_P(ContractRooms5To9, LeavingRightAfterTheWinningMoveAppliesTheEffectsExactlyOnce) {
     enter(k().frame);
     fitPiece();
     tapAll(k().solve, /*waitLast=*/false);
@@ -142,7 +143,7 @@ TEST_P(Contract, LeavingRightAfterTheWinningMoveAppliesTheEffectsExactlyOnce) {
     EXPECT_EQ(rawRecord(k().frame), raw);
 }
 
-TEST_P(Contract, ASolvedPuzzleReenteredShowsItsEndAndWritesNothing) {
+TEST_P(ContractRooms5To9, ASolvedPuzzleReenteredShowsItsEndAndWritesNothing) {
     enter(k().frame);
     fitPiece();
     tapAll(k().solve);
@@ -156,7 +157,7 @@ TEST_P(Contract, ASolvedPuzzleReenteredShowsItsEndAndWritesNothing) {
     EXPECT_EQ(rawRecord(k().frame), raw);
 }
 
-TEST_P(Contract, TheHostFramePassesTheLifetimeCheck) {
+TEST_P(ContractRooms5To9, TheHostFramePassesTheLifetimeCheck) {
     vhtest::LifetimeCheck check(*loop);
     // The room's music and the rain loop are the sound director's, for the
     // run: the first visit of the room starts them, so a first visit goes
@@ -170,8 +171,8 @@ TEST_P(Contract, TheHostFramePassesTheLifetimeCheck) {
     EXPECT_EQ(check.visit(std::to_string(k().frame), 10), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Puzzles, Contract, ::testing::ValuesIn(cases()),
+INSTANTIATE_TEST_SUITE_P(Puzzles, ContractRooms5To9, ::testing::ValuesIn(vhtest::contract::covering(cases())),
                          [](const ::testing::TestParamInfo<Case>& i) { return i.param.name; });
 
 }  // namespace
-}  // namespace puzzletest
+}  // namespace shippedpuzzles

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "PuzzleFixture.h"
+#include "ShippedPuzzleFixture.h"
 #include "rooms/PuzzleHost.h"
 #include "engine/device/Device.h"
 #include "engine/scene/Scene.h"
@@ -14,7 +14,7 @@
 #include "runtime/core/GameGeneration.h"
 #include "runtime/sound/SoundPlayback.h"
 
-namespace puzzletest {
+namespace shippedpuzzles {
 namespace {
 
 class Edges : public PuzzleTest {
@@ -377,4 +377,4 @@ TEST_F(Edges, TableFriezes_TheSolvedFrameHasNoSquaresAndShowsTheSolution) {
 }
 
 }  // namespace
-}  // namespace puzzletest
+}  // namespace shippedpuzzles

@@ -2,7 +2,7 @@
 // the drag area, the opening sequence and the drawer.
 #include <cmath>
 
-#include "Fixture.h"
+#include "PuzzleFixtureRooms21To25.h"
 #include "rooms/PuzzleHost.h"
 #include "minigame/210300_tomba/Tomba.h"
 

@@ -1,5 +1,5 @@
 // Frame 240200, the hexagon door and its blackboard.
-#include "Fixture.h"
+#include "PuzzleFixtureRooms21To25.h"
 #include "rooms/PuzzleHost.h"
 #include "minigame/240200_esagoni/Esagoni.h"
 #include "minigame/board/PuzzleLoop.h"

@@ -6,7 +6,7 @@
 #include "engine/particles/Particles.h"
 #include "rooms/PuzzleHost.h"
 #include "minigame/110100_lampadari/Lampadari.h"
-#include "tests/puzzles11_14/PuzzleFixture.h"
+#include "tests/minigame/PuzzleFixtureRooms11To14.h"
 
 namespace puzzles1114 {
 namespace {

@@ -2,7 +2,7 @@
 // and the hatch, and what lies under the tiles once solved.
 #include "minigame/140100_mattonelle_bagno/MattonelleBagno.h"
 #include "rooms/PuzzleHost.h"
-#include "tests/puzzles11_14/PuzzleFixture.h"
+#include "tests/minigame/PuzzleFixtureRooms11To14.h"
 
 namespace puzzles1114 {
 namespace {

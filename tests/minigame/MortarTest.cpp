@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Fixture.h"
-#include "tests/puzzles21_25/AsTheFrame.h"
+#include "PuzzleFixtureRooms21To25.h"
+#include "tests/minigame/AsTheFrame.h"
 #include "rooms/PuzzleHost.h"
 #include "engine/physics/Physics.h"
 #include "minigame/240400_mortaio/Mortaio.h"

@@ -3,7 +3,7 @@
 
 #include "minigame/180400_planetario/Planetario.h"
 #include "rooms/PuzzleHost.h"
-#include "tests/puzzles17_19/Fixture.h"
+#include "tests/minigame/PuzzleFixtureRooms17To19.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "minigame/120100_portone/Portone.h"
 #include "rooms/PuzzleHost.h"
-#include "tests/puzzles11_14/PuzzleFixture.h"
+#include "tests/minigame/PuzzleFixtureRooms11To14.h"
 
 namespace puzzles1114 {
 namespace {

@@ -15,7 +15,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/input/Input.h"
 #include "runtime/sound/SoundDirector.h"
-#include "runtime_scene/RoomFixture.h"
+#include "tests/runtime/scene/RoomFixture.h"
 #include "support/DriverFixture.h"
 #include "support/LifetimeCheck.h"
 #include "support/PuzzleDriving.h"

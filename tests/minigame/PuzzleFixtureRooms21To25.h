@@ -20,7 +20,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/input/Input.h"
 #include "runtime/sound/SoundDirector.h"
-#include "runtime_scene/RoomFixture.h"
+#include "tests/runtime/scene/RoomFixture.h"
 #include "support/DriverFixture.h"
 #include "support/LifetimeCheck.h"
 #include "support/PuzzleDriving.h"
@@ -154,7 +154,7 @@ public:
 
     // A solve script of walks/.
     static std::string walk(const std::string& frame) {
-        std::ifstream in(std::string(VH_SOURCE_DIR) + "/tests/puzzles21_25/walks/" + frame + ".txt");
+        std::ifstream in(std::string(VH_SOURCE_DIR) + "/tests/minigame/walks/" + frame + ".txt");
         std::stringstream ss;
         ss << in.rdbuf();
         return ss.str();

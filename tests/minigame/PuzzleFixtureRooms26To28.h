@@ -15,7 +15,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/input/Input.h"
 #include "runtime/core/GameGeneration.h"
-#include "runtime_scene/RoomFixture.h"
+#include "tests/runtime/scene/RoomFixture.h"
 #include "support/DriverFixture.h"
 #include "support/LifetimeCheck.h"
 #include "support/PuzzleDriving.h"
@@ -128,9 +128,9 @@ public:
         tap(x, y);
         step(100);
     }
-    // A walk script of tests/puzzles26_28/walks.
+    // A walk script of tests/minigame/walks.
     static std::string walk(const std::string& frame) {
-        std::ifstream in(std::string(VH_SOURCE_DIR) + "/tests/puzzles26_28/walks/" + frame + ".txt");
+        std::ifstream in(std::string(VH_SOURCE_DIR) + "/tests/minigame/walks/" + frame + ".txt");
         std::stringstream ss;
         ss << in.rdbuf();
         return ss.str();

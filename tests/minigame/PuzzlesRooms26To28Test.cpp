@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "engine/scene/Scene.h"
-#include "tests/puzzles21_25/AsTheFrame.h"
+#include "tests/minigame/AsTheFrame.h"
 #include "rooms/PuzzleHost.h"
 #include "minigame/260100_bilancia/Bilancia.h"
 #include "minigame/260200_braille/Braille.h"
@@ -15,7 +15,7 @@
 #include "minigame/280100_tombino/Tombino.h"
 #include "minigame/board/LoopSound.h"
 #include "runtime/core/SceneChange.h"
-#include "tests/puzzles26_28/Fixture.h"
+#include "tests/minigame/PuzzleFixtureRooms26To28.h"
 
 namespace p2628 {
 namespace {

@@ -1,7 +1,7 @@
 // The colour wheels of frame 190100.
 #include "minigame/190100_ruota_colori/RuotaColori.h"
 #include "rooms/PuzzleHost.h"
-#include "tests/puzzles17_19/Fixture.h"
+#include "tests/minigame/PuzzleFixtureRooms17To19.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 // The shipped sheets of the four puzzle frames of rooms 11, 12 and 14 and
-// of their puzzles: atlas sizes, names in index order, and the rows given
-// exactly.
+// of their puzzles: no lit picture, and the rows the pieces' places depend
+// on, given exactly.
 #include <tuple>
 
 #include "runtime/core/Sheets.h"
-#include "tests/puzzles11_14/PuzzleFixture.h"
+#include "tests/minigame/PuzzleFixtureRooms11To14.h"
 
 namespace puzzles1114 {
 namespace {
 
-class Sheets : public scenetest::RoomTest {
+class SheetsRooms11To14 : public scenetest::RoomTest {
 protected:
     // A game whose only fixture frame is the rest frame: the puzzle frames
     // keep their shipped descriptors.
@@ -19,29 +19,13 @@ protected:
     }
 };
 
-TEST_F(Sheets, TheFrameDescriptorsHaveTheirSizesAndNamesInIndexOrder) {
-    struct Row {
-        const char* module;
-        int w, h;
-        std::vector<std::string> names;
-    };
-    const Row rows[] = {
-        {"TP.110100", 512, 512,
-         {"OB_11_D1_fuori_porta", "OB_11_D1_indizio", "OB_11_D1_porta_salone2_chiusa", "OB_11_D1_portone_chiuso",
-          "OB_11_D1_scomparto_aperto_maniglia_no", "OB_11_D1_scomparto_aperto_maniglia_si", "OB_11_D1_sfera_inserita",
-          "OB_11_D1_tappeto_steso"}},
-        {"TP.110200", 2048, 1024, {"OB_11_D2_chiave_cimitero", "OB_11_D2_chiave_salone2", "OB_11_D2_chiave_sartoria", "OB_11_D2_tappeto"}},
-        {"TP.120100", 32, 256, {"OB_12_D1_ombrello"}},
-        {"TP.140100", 256, 256, {"OB_14_D1_chiave"}},
-    };
-    for (const Row& r : rows) {
-        const auto* d = vh::requireSheet(r.module);
-        ASSERT_TRUE(d) << r.module;
-        EXPECT_EQ(d->sheet.sheetContentWidth, r.w) << r.module;
-        EXPECT_EQ(d->sheet.sheetContentHeight, r.h) << r.module;
-        ASSERT_EQ(d->sheet.frames.size(), r.names.size()) << r.module;
-        for (size_t i = 0; i < r.names.size(); ++i) EXPECT_EQ(d->getFrameIndex(r.names[i]), int(i + 1)) << r.names[i];
-        EXPECT_FALSE(d->getFrameIndex("lampo")) << r.module;
+// (Every descriptor's atlas, size and frames: tests/rooms/SheetsTest.cpp.)
+TEST_F(SheetsRooms11To14, TheFrameSheetsHaveNoLitPictureAndTheirTellingRows) {
+    for (const char* module : {"TP.110100", "TP.110200", "TP.120100", "TP.140100"}) {
+        const auto* d = vh::requireSheet(module);
+        ASSERT_TRUE(d) << module;
+        EXPECT_FALSE(d->empty()) << module;
+        EXPECT_FALSE(d->getFrameIndex("lampo")) << module;
     }
     const auto* door = vh::requireSheet("TP.110100")->frame("OB_11_D1_fuori_porta");
     ASSERT_TRUE(door);
@@ -51,7 +35,7 @@ TEST_F(Sheets, TheFrameDescriptorsHaveTheirSizesAndNamesInIndexOrder) {
     EXPECT_EQ(std::tie(rug->width, rug->height), std::make_tuple(1280, 800));
 }
 
-TEST_F(Sheets, TheChandeliersHangFromTheTopEdgeAtTheirPlaces) {
+TEST_F(SheetsRooms11To14, TheChandeliersHangFromTheTopEdgeAtTheirPlaces) {
     const auto* d = vh::requireSheet("minigame.110100_lampadari.110100_candelabri");
     ASSERT_TRUE(d);
     EXPECT_EQ(std::tie(d->sheet.sheetContentWidth, d->sheet.sheetContentHeight), std::make_tuple(512, 1024));
@@ -72,7 +56,7 @@ TEST_F(Sheets, TheChandeliersHangFromTheTopEdgeAtTheirPlaces) {
     }
 }
 
-TEST_F(Sheets, TheMainDoorSheetHasItsSevenRowsInIndexOrder) {
+TEST_F(SheetsRooms11To14, TheMainDoorSheetHasItsSevenRowsInIndexOrder) {
     const auto* d = vh::requireSheet("minigame.120100_portone.120100_portone");
     ASSERT_TRUE(d);
     EXPECT_EQ(std::tie(d->sheet.sheetContentWidth, d->sheet.sheetContentHeight), std::make_tuple(1024, 2048));

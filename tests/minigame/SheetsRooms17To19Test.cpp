@@ -7,7 +7,7 @@
 #include "minigame/180500_anagramma/Anagramma.h"
 #include "minigame/190100_ruota_colori/RuotaColori.h"
 #include "runtime/core/Sheets.h"
-#include "tests/puzzles17_19/Fixture.h"
+#include "tests/minigame/PuzzleFixtureRooms17To19.h"
 
 namespace {
 

@@ -1,34 +1,27 @@
 // The shipped sheets of the five puzzle frames of rooms 5, 7, 8 and 9, and
 // how the wheel and tile components find their faces in them.
-#include "PuzzleFixture.h"
+#include "ShippedPuzzleFixture.h"
 #include "engine/widget/Widget.h"
 #include "runtime/core/Funzioni.h"
 #include "runtime/core/Sheets.h"
 
-namespace puzzletest {
+namespace shippedpuzzles {
 namespace {
 
-using Sheets = PuzzleTest;
+using SheetsRooms5To9 = PuzzleTest;
 
-TEST_F(Sheets, TheDescriptorsHaveTheirAtlasSizesAndFrameCounts) {
-    struct Row {
-        const char* module;
-        int w, h;
-        size_t frames;
-    };
-    for (const Row& r : {Row{"TP.50100", 1024, 1024, 8}, Row{"TP.50500", 1024, 2048, 14}, Row{"TP.70300", 256, 256, 1},
-                         Row{"TP.80100", 256, 128, 1}, Row{"TP.90100", 2048, 1024, 5},
-                         Row{"minigame.90100_fregi_tavolo.testbottoni", 512, 256, 9}}) {
-        const auto* d = vh::requireSheet(r.module);
-        ASSERT_TRUE(d) << r.module;
-        EXPECT_EQ(d->sheet.sheetContentWidth, r.w) << r.module;
-        EXPECT_EQ(d->sheet.sheetContentHeight, r.h) << r.module;
-        EXPECT_EQ(d->sheet.frames.size(), r.frames) << r.module;
-        EXPECT_FALSE(d->getFrameIndex("lampo")) << r.module;
+// (Every descriptor's atlas, size and frames: tests/rooms/SheetsTest.cpp.)
+TEST_F(SheetsRooms5To9, NoPuzzleSheetHasALitPicture) {
+    for (const char* module : {"TP.50100", "TP.50500", "TP.70300", "TP.80100", "TP.90100",
+                               "minigame.90100_fregi_tavolo.testbottoni"}) {
+        const auto* d = vh::requireSheet(module);
+        ASSERT_TRUE(d) << module;
+        EXPECT_FALSE(d->empty()) << module;
+        EXPECT_FALSE(d->getFrameIndex("lampo")) << module;
     }
 }
 
-TEST_F(Sheets, TheTellingRowsStandAsShipped) {
+TEST_F(SheetsRooms5To9, TheTellingRowsStandAsShipped) {
     const auto* wheels = vh::requireSheet("TP.50100");
     ASSERT_TRUE(wheels);
     const auto* w1 = wheels->frame("OB_05_D1_ruota1");
@@ -55,7 +48,7 @@ TEST_F(Sheets, TheTellingRowsStandAsShipped) {
               std::make_tuple(2, 2, 110, 116, 701, 261));
 }
 
-TEST_F(Sheets, NewImageFromSheetPlacesTheWheelFaceAndTheGlow) {
+TEST_F(SheetsRooms5To9, NewImageFromSheetPlacesTheWheelFaceAndTheGlow) {
     const auto* d = vh::requireSheet("TP.50100");
     auto atlas = vh::buildAtlas(*d);
     auto face = vh::newImageFromSheet(*d, atlas, "OB_05_D1_ruota1");
@@ -72,7 +65,7 @@ TEST_F(Sheets, NewImageFromSheetPlacesTheWheelFaceAndTheGlow) {
     EXPECT_DOUBLE_EQ(b.yMax, 724);
 }
 
-TEST_F(Sheets, TheComponentsFindEveryFaceByItsNameAndPlaceItOnTheCanvas) {
+TEST_F(SheetsRooms5To9, TheComponentsFindEveryFaceByItsNameAndPlaceItOnTheCanvas) {
     enterFrame("50500");
     const auto* d = vh::requireSheet("TP.50500");
     for (int n : {1, 2, 10, 12}) {
@@ -101,4 +94,4 @@ TEST_F(Sheets, TheComponentsFindEveryFaceByItsNameAndPlaceItOnTheCanvas) {
 }
 
 }  // namespace
-}  // namespace puzzletest
+}  // namespace shippedpuzzles

@@ -9,11 +9,11 @@
 
 #include "runtime/online/gn.h"
 #include "engine/input/Input.h"
-#include "runtime_scene/RoomFixture.h"
+#include "tests/runtime/scene/RoomFixture.h"
 #include "support/DriverFixture.h"
 #include "support/LifetimeCheck.h"
 
-namespace puzzletest {
+namespace shippedpuzzles {
 
 using namespace vh::app;
 
@@ -103,4 +103,4 @@ protected:
     }
 };
 
-}  // namespace puzzletest
+}  // namespace shippedpuzzles

@@ -1,5 +1,5 @@
 // Frame 250200, the star board: drags, drops, the solve and the fingers.
-#include "Fixture.h"
+#include "PuzzleFixtureRooms21To25.h"
 #include "rooms/PuzzleHost.h"
 #include "minigame/250200_stelle/Stelle.h"
 

@@ -1,6 +1,6 @@
 // Frame 250100, the Morse telegraph: presses, the twelve-symbol check, the
 // key's touch focus and the spring.
-#include "Fixture.h"
+#include "PuzzleFixtureRooms21To25.h"
 #include "rooms/PuzzleHost.h"
 #include "minigame/250100_telegrafo/Telegrafo.h"
 

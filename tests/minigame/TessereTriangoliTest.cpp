@@ -10,7 +10,7 @@
 #include "minigame/170300_tessere_triangoli/TessereTriangoli.h"
 #include "runtime/core/GameGeneration.h"
 #include "runtime/core/Testi.h"
-#include "tests/puzzles17_19/Fixture.h"
+#include "tests/minigame/PuzzleFixtureRooms17To19.h"
 
 namespace {
 

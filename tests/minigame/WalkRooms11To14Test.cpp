@@ -1,16 +1,16 @@
 // Each puzzle of rooms 11, 12 and 14 solved by the driver from the entry of
-// its frame with its pieces fitted (tests/puzzles11_14/walks/<frame>.txt,
+// its frame with its pieces fitted (tests/minigame/walks/<frame>.txt,
 // the lines the walkthrough takes), on the fixture.
 #include <fstream>
 #include <sstream>
 
-#include "tests/puzzles11_14/PuzzleFixture.h"
+#include "tests/minigame/PuzzleFixtureRooms11To14.h"
 
 namespace puzzles1114 {
 namespace {
 
 std::string walk(int64_t frame) {
-    std::ifstream in(std::string(VH_SOURCE_DIR) + "/tests/puzzles11_14/walks/" + std::to_string(frame) + ".txt");
+    std::ifstream in(std::string(VH_SOURCE_DIR) + "/tests/minigame/walks/" + std::to_string(frame) + ".txt");
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
@@ -21,9 +21,9 @@ struct Walk {
     PuzzleTest::States fitted;   // the pieces fitted before the frame is entered
 };
 
-class Walks : public PuzzleTest, public ::testing::WithParamInterface<Walk> {};
+class WalksRooms11To14 : public PuzzleTest, public ::testing::WithParamInterface<Walk> {};
 
-TEST_P(Walks, TheDriverSolvesThePuzzleFromItsEntry) {
+TEST_P(WalksRooms11To14, TheDriverSolvesThePuzzleFromItsEntry) {
     const Walk& w = GetParam();
     const std::string script = walk(w.frame);
     ASSERT_FALSE(script.empty());
@@ -33,7 +33,7 @@ TEST_P(Walks, TheDriverSolvesThePuzzleFromItsEntry) {
     EXPECT_EQ(run(entry + script), 0) << messages.str();
 }
 
-INSTANTIATE_TEST_SUITE_P(Puzzles, Walks,
+INSTANTIATE_TEST_SUITE_P(Puzzles, WalksRooms11To14,
                          ::testing::Values(Walk{110100, {{110106, 1}}}, Walk{110200, {{110212, -1}}},
                                            Walk{120100, {{120111, -1}, {120112, -1}}}, Walk{140100, {}}),
                          [](const ::testing::TestParamInfo<Walk>& i) { return "frame" + std::to_string(i.param.frame); });

@@ -1,7 +1,7 @@
 // Each puzzle of rooms 21 to 25 solved by the driver from the entry of its
 // frame, with its pieces fitted as the progression leaves them
-// (tests/puzzles21_25/walks/<frame>.txt).
-#include "Fixture.h"
+// (tests/minigame/walks/<frame>.txt).
+#include "PuzzleFixtureRooms21To25.h"
 
 namespace p22test {
 namespace {
@@ -13,9 +13,9 @@ struct Walk {
     std::string item;
 };
 
-class Walks : public P22Test, public ::testing::WithParamInterface<Walk> {};
+class WalksRooms21To25 : public P22Test, public ::testing::WithParamInterface<Walk> {};
 
-TEST_P(Walks, TheDriverSolvesThePuzzleFromItsEntry) {
+TEST_P(WalksRooms21To25, TheDriverSolvesThePuzzleFromItsEntry) {
     const Walk& w = GetParam();
     const std::string script = walk(w.frame);
     ASSERT_FALSE(script.empty()) << w.frame;
@@ -42,7 +42,7 @@ std::string mortarFilled() {
     return nlohmann::json{{"actualSolution", list}, {"pestelloAttivo", 1}, {"isSolved", 0}}.dump();
 }
 
-INSTANTIATE_TEST_SUITE_P(Puzzles, Walks,
+INSTANTIATE_TEST_SUITE_P(Puzzles, WalksRooms21To25,
                          ::testing::Values(Walk{"210300", {{210311, -1}, {210313, -1}}, "", "tassello"},
                                            Walk{"240200", {}, "", ""}, Walk{"240400", {}, mortarFilled(), ""},
                                            Walk{"250100", {}, R"({"canStart":1})", ""},

@@ -1,7 +1,7 @@
 // Each puzzle of rooms 26 to 28 solved by the driver from the entry of its
 // frame with its pieces fitted, as the walkthrough takes the lines
-// (tests/puzzles26_28/walks/<frame>.txt).
-#include "tests/puzzles26_28/Fixture.h"
+// (tests/minigame/walks/<frame>.txt).
+#include "tests/minigame/PuzzleFixtureRooms26To28.h"
 
 namespace p2628 {
 namespace {

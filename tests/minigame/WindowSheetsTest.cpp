@@ -1,8 +1,8 @@
 // Frame 250400, the window sheets: bringing, hanging and taking down the
 // sheets, the pages given at strikes, retirement, completion, the touches
 // that pass to the hotspots beneath.
-#include "Fixture.h"
-#include "tests/puzzles21_25/AsTheFrame.h"
+#include "PuzzleFixtureRooms21To25.h"
+#include "tests/minigame/AsTheFrame.h"
 #include "rooms/PuzzleHost.h"
 #include "minigame/250400_fogli_finestra/FogliFinestra.h"
 

@@ -11,7 +11,7 @@
 #include "runtime/effects/GestioneCaminetto.h"
 #include "runtime/effects/Paura.h"
 #include "runtime/effects/Tuono.h"
-#include "RoomsFixture.h"
+#include "FixtureRooms11To20.h"
 
 namespace rooms1120 {
 namespace {

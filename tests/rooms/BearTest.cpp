@@ -4,7 +4,7 @@
 // states at 1500 ms and nothing else. Also the ghost of 220000, once only.
 #include "runtime/effects/Paura.h"
 #include "support/LifetimeCheck.h"
-#include "Rooms2127.h"
+#include "Rooms21To27.h"
 
 namespace rooms2127 {
 namespace {

@@ -3,7 +3,7 @@
 // sound); the drawers it takes out of play keep it from coming again. A rule
 // that sets several pairs sees it fire at the first pair after which all six
 // read 0, before its later pairs.
-#include "Rooms2127.h"
+#include "Rooms21To27.h"
 
 namespace rooms2127 {
 namespace {

@@ -18,7 +18,7 @@
 #include "runtime/core/VHDB.h"
 #include "runtime/scene/VHScene.h"
 #include "runtime/sound/SoundDirector.h"
-#include "runtime_scene/RoomFixture.h"
+#include "tests/runtime/scene/RoomFixture.h"
 
 namespace rooms1120 {
 

@@ -7,7 +7,7 @@
 #include "runtime/core/Globals.h"
 #include "runtime/core/Testi.h"
 #include "runtime/effects/Tuono.h"
-#include "Rooms2127.h"
+#include "Rooms21To27.h"
 
 namespace rooms2127 {
 namespace {

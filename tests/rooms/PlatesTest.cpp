@@ -6,7 +6,7 @@
 #include "runtime/core/GameGeneration.h"
 #include "runtime/core/SceneChange.h"
 #include "support/LifetimeCheck.h"
-#include "Rooms2127.h"
+#include "Rooms21To27.h"
 
 namespace rooms2127 {
 namespace {

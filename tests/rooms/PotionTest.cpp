@@ -4,7 +4,7 @@
 // TP.240100_effetti held for the visit only.
 #include "runtime/core/Sheets.h"
 #include "support/LifetimeCheck.h"
-#include "Rooms2127.h"
+#include "Rooms21To27.h"
 
 namespace rooms2127 {
 namespace {

@@ -26,18 +26,10 @@
 #include "runtime/scene/VHScene.h"
 #include "runtime/sound/SoundDirector.h"
 #include "runtime/sound/SoundPlayback.h"
-#include "runtime_scene/RoomFixture.h"
+#include "tests/runtime/scene/RoomFixture.h"
 #include "support/GameSetup.h"
 
 namespace rooms2127 {
-
-// Every exploration frame of rooms 21 to 27.
-inline const std::vector<std::string>& explorationFrames() {
-    static const std::vector<std::string> f = {"210000", "210100", "210200", "210400", "220000", "220100", "220200",
-                                               "220300", "230000", "230100", "230200", "230300", "240000", "240100",
-                                               "240300", "250000", "250300", "260000", "270200"};
-    return f;
-}
 
 class Rooms2127 : public scenetest::RoomTest {
 protected:

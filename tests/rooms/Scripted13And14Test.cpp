@@ -4,7 +4,7 @@
 #include "engine/timer/Timer.h"
 #include "engine/tween/Tween.h"
 #include "runtime/effects/Tuono.h"
-#include "RoomsFixture.h"
+#include "FixtureRooms11To20.h"
 
 namespace rooms1120 {
 namespace {

@@ -7,7 +7,7 @@
 #include "engine/tween/Tween.h"
 #include "runtime/effects/GestioneCaminetto.h"
 #include "runtime/effects/Paura.h"
-#include "RoomsFixture.h"
+#include "FixtureRooms11To20.h"
 
 namespace rooms1120 {
 namespace {

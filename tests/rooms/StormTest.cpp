@@ -10,7 +10,7 @@
 #include "runtime/core/Testi.h"
 #include "runtime/effects/Cielo.h"
 #include "runtime/effects/Tuono.h"
-#include "RoomsFixture.h"
+#include "FixtureRooms11To20.h"
 
 namespace rooms1120 {
 namespace {

@@ -10,7 +10,7 @@
 #include "runtime/effects/Cielo.h"
 #include "runtime/effects/Paura.h"
 #include "runtime/effects/Tuono.h"
-#include "Rooms2127.h"
+#include "Rooms21To27.h"
 
 namespace rooms2127 {
 namespace {

@@ -7,7 +7,7 @@
 #include "runtime/effects/GestioneCaminetto.h"
 #include "runtime/effects/ParticlePresets.h"
 #include "runtime/effects/ParticleTypes.h"
-#include "runtime_core/Support.h"
+#include "tests/runtime/core/Support.h"
 
 namespace {
 

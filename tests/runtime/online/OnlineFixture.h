@@ -18,7 +18,7 @@
 #include "runtime/core/Globals.h"
 #include "runtime/startup/Startup.h"
 #include "runtime/scene/VHScene.h"
-#include "runtime_core/Support.h"
+#include "tests/runtime/core/Support.h"
 
 namespace onlinetest {
 

@@ -25,8 +25,8 @@
 #include "runtime/core/VHDB.h"
 #include "runtime/hud/GameUI.h"
 #include "runtime/scene/VHScene.h"
-#include "runtime_core/DisplaySupport.h"
-#include "runtime_core/Support.h"
+#include "tests/runtime/core/DisplaySupport.h"
+#include "tests/runtime/core/Support.h"
 #include "support/GameSetup.h"
 
 namespace scenetest {

@@ -12,7 +12,7 @@
 #include "runtime/effects/ParticlePresets.h"
 #include "runtime/effects/Tuono.h"
 #include "runtime/sound/SoundPlayback.h"
-#include "runtime_scene/RoomFixture.h"
+#include "tests/runtime/scene/RoomFixture.h"
 #include "support/LifetimeCheck.h"
 
 namespace {

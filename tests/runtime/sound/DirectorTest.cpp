@@ -4,7 +4,7 @@
 #include <set>
 
 #include "engine/timer/Timer.h"
-#include "runtime_hud/HudFixture.h"
+#include "tests/runtime/hud/HudFixture.h"
 #include "runtime/core/Settings.h"
 
 using namespace vhtest;

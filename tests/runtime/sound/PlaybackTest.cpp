@@ -1,6 +1,6 @@
 // The players, the cache and the channel plan, on the real mixer with the
 // dummy audio driver.
-#include "runtime_hud/HudFixture.h"
+#include "tests/runtime/hud/HudFixture.h"
 #include "runtime/core/Settings.h"
 
 using namespace vhtest;

@@ -1,7 +1,7 @@
 // The soundtrack's decision table and the cross-fade on channels 1 and 2.
 #include <SDL_mixer.h>
 
-#include "runtime_hud/HudFixture.h"
+#include "tests/runtime/hud/HudFixture.h"
 #include "runtime/core/Settings.h"
 
 using namespace vhtest;
