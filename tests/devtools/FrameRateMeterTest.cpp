@@ -5,7 +5,7 @@
 #include "devtools/FrameRateMeter.h"
 #include "devtools/Overlay.h"
 #include "frontend/FrontendFixture.h"
-#include "runtime_core/DisplaySupport.h"
+#include "tests/runtime/core/DisplaySupport.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "devtools/MemoryFigures.h"
 #include "devtools/Overlay.h"
 #include "engine/input/Input.h"
-#include "runtime_core/DisplaySupport.h"
+#include "tests/runtime/core/DisplaySupport.h"
 
 namespace {
 

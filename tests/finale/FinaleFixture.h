@@ -15,7 +15,7 @@
 #include "runtime/core/SceneChange.h"
 #include "runtime/hud/GameUI.h"
 #include "runtime/sound/SoundDirector.h"
-#include "runtime_scene/RoomFixture.h"
+#include "tests/runtime/scene/RoomFixture.h"
 #include "support/LifetimeCheck.h"
 
 namespace finaletest {

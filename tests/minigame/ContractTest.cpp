@@ -13,6 +13,7 @@
 #include "minigame/10400_tessere_cancello/TessereCancello.h"
 #include "minigame/70200_fornelli/Fornelli.h"
 #include "support/PuzzleContract.h"
+#include "support/ShippedFrames.h"
 #include "tests/minigame/PuzzleFixture.h"
 
 namespace {
@@ -238,7 +239,7 @@ TEST_P(Contract, TheFramePassesTheLifetimeCheckPlayedAndSolved) {
     vhtest::contract::theFramePassesTheLifetimeCheck(*this, GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, Contract, ::testing::ValuesIn(cases()),
+INSTANTIATE_TEST_SUITE_P(Frames, Contract, ::testing::ValuesIn(vhtest::contract::covering(cases())),
                          [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
 
 }  // namespace
@@ -259,6 +260,20 @@ TEST_F(MinigameSounds, AMissingSoundIsSkippedWithAConsoleLineAndTheShippedJingle
     EXPECT_TRUE(vh::Minigame::playSound(vh::kSolvedJingle));
     step(20);
     EXPECT_TRUE(soundPlaying("sys_gioco_risolto"));
+}
+
+}  // namespace
+
+namespace {
+
+// The contract tables together hold one row for every puzzle of the game (a
+// module folder minigame/<frame id>_<name> each) and for nothing else, so a
+// new puzzle fails here until the contract covers it.
+TEST(PuzzleTable, TheContractHasARowForEveryPuzzleOfTheGame) {
+    const auto puzzles = vhtest::puzzleFrames();
+    ASSERT_FALSE(puzzles.empty());
+    const std::set<int64_t> game(puzzles.begin(), puzzles.end());
+    EXPECT_EQ(vhtest::contract::coveredFrames(), game);
 }
 
 }  // namespace

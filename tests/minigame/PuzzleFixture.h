@@ -11,7 +11,7 @@
 
 #include "engine/audio/Audio.h"
 #include "runtime/online/gn.h"
-#include "runtime_scene/RoomFixture.h"
+#include "tests/runtime/scene/RoomFixture.h"
 #include "support/LifetimeCheck.h"
 #include "support/PuzzleDriving.h"
 

@@ -25,7 +25,7 @@
 #include "runtime/core/VHDB.h"
 #include "runtime/hud/GameUI.h"
 #include "runtime/core/SceneChange.h"
-#include "runtime_scene/RoomFixture.h"
+#include "tests/runtime/scene/RoomFixture.h"
 #include "support/GameSetup.h"
 
 namespace {

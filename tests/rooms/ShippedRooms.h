@@ -13,20 +13,11 @@
 #include "runtime/core/VHDB.h"
 #include "runtime/hud/GameUI.h"
 #include "runtime/scene/VHScene.h"
-#include "runtime_scene/RoomFixture.h"
+#include "tests/runtime/scene/RoomFixture.h"
 #include "support/DriverFixture.h"
 #include "support/GameSetup.h"
 
 namespace roomstest {
-
-// Every exploration frame of rooms 1 to 10.
-inline const std::vector<std::string>& explorationFrames() {
-    static const std::vector<std::string> f = {
-        "10000", "10100", "10200", "10300", "10500", "20000", "20100", "20200", "30000", "30100", "30200", "30300",
-        "40000", "40100", "50000", "50200", "50300", "50400", "60000", "60100", "60200", "60300", "70000", "70100",
-        "70400", "80000", "80200", "80300", "80400", "80500", "90000", "90200", "90300", "100000", "100100", "100300"};
-    return f;
-}
 
 class ShippedRooms : public vhtest::DriverTest<scenetest::RoomTest> {
 protected:

@@ -12,7 +12,7 @@
 
 #include "engine/audio/OggTone.h"
 #include "runtime/startup/Startup.h"
-#include "runtime_core/DisplaySupport.h"
+#include "tests/runtime/core/DisplaySupport.h"
 #include "support/GameSetup.h"
 
 namespace vhtest {

@@ -21,6 +21,8 @@
 // A body's fatal assertions end the body, and the body is the whole test.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +34,19 @@
 #include "support/LifetimeCheck.h"
 
 namespace vhtest::contract {
+
+// The puzzle frames the contract tables have rows for. Every table passes
+// through `covering` on its way to INSTANTIATE_TEST_SUITE_P, so that one test
+// can compare them with the game's own list of puzzles.
+inline std::set<int64_t>& coveredFrames() {
+    static std::set<int64_t> frames;
+    return frames;
+}
+template <class Case>
+std::vector<Case> covering(const std::vector<Case>& table) {
+    for (const auto& c : table) coveredFrames().insert(c.frame);
+    return table;
+}
 
 // The record r of the row's frame, as startPuzzles takes it; none for "".
 template <class Case>

@@ -1,0 +1,201 @@
+// The interior frames of rooms 23 to 27 on the shipped content: the store
+// link of 260000 on a first visit only (and again after a reset), which
+// address its button opens; the dust of 240000; the glows and the darkness
+// pulse of 270200; the view behind 250000's window; the far thunder of
+// 230200; the plain rooms.
+#include "engine/device/Device.h"
+#include "runtime/core/Globals.h"
+#include "runtime/core/Testi.h"
+#include "runtime/effects/Tuono.h"
+#include "Rooms21To27.h"
+
+namespace rooms2127 {
+namespace {
+
+class Interiors : public ShippedRooms2127 {
+protected:
+    const std::vector<std::string>& opened() { return engine::device().openedURLs(); }
+};
+
+TEST_F(Interiors, TheStoreLinkShowsOnTheFirstVisitOnly) {
+    ASSERT_TRUE(go("260000"));
+    ASSERT_TRUE(vh::gameUI().popupShown());
+    EXPECT_EQ(vh::gameUI().msgPopupmainTxt->text(), vh::testoLingua(29));
+    EXPECT_EQ(vh::gameUI().msgPopupSxTxt->text(), vh::testoLingua(31));
+    EXPECT_EQ(vh::gameUI().msgPopupDxTxt->text(), vh::testoLingua(30));
+    // The right button only closes it.
+    ASSERT_TRUE(vh::gameUI().pressPopupButton(false));
+    step(500, 10);
+    EXPECT_FALSE(vh::gameUI().popupShown());
+    EXPECT_TRUE(opened().empty());
+    leave();
+    ASSERT_TRUE(go("260000"));
+    step(1000, 10);
+    EXPECT_FALSE(vh::gameUI().popupShown());
+    // A reset makes the next visit a first one again.
+    leave();
+    ASSERT_TRUE(vh::vhdb().resetData());
+    ASSERT_TRUE(go("260000"));
+    EXPECT_TRUE(vh::gameUI().popupShown());
+}
+
+TEST_F(Interiors, TheLeftButtonOpensTheStorePageOfTheBuild) {
+    for (bool apple : {false, true}) {
+        SCOPED_TRACE(apple);
+        vh::isApple = apple;
+        leave();
+        ASSERT_TRUE(vh::vhdb().resetData());
+        ASSERT_TRUE(go("260000"));
+        ASSERT_TRUE(vh::gameUI().popupShown());
+        const size_t before = opened().size();
+        ASSERT_TRUE(vh::gameUI().pressPopupButton(true));
+        ASSERT_EQ(opened().size(), before + 1);
+        EXPECT_EQ(opened().back(), vh::testoLingua(apple ? 56 : 57));
+    }
+    vh::isApple = false;
+}
+
+TEST_F(Interiors, OnlyAWebAddressIsOpened) {
+    for (const char* address : {"javascript:alert(1)", "file:///etc/passwd", "", "market://details?id=x"}) {
+        SCOPED_TRACE(address);
+        leave();
+        ASSERT_TRUE(vh::vhdb().resetData());
+        ASSERT_TRUE(go("260000"));
+        ASSERT_TRUE(vh::gameUI().popupShown());
+        vh::testiJSON[57 - 1].texts["en"] = address;
+        ASSERT_TRUE(vh::gameUI().pressPopupButton(true));
+        EXPECT_TRUE(opened().empty());
+        EXPECT_FALSE(vh::gameUI().popupShown());
+    }
+}
+
+TEST_F(Interiors, LeavingWithinTheDelayShowsNoLinkOverTheNextScreen) {
+    arrive("260000");
+    leaveAtOnce(150);
+    step(2000, 10);
+    ASSERT_EQ(sceneName(), "rest2127");
+    EXPECT_FALSE(vh::gameUI().popupShown());
+}
+
+TEST_F(Interiors, AnOpenLinkGoesWithTheVisit) {
+    ASSERT_TRUE(go("260000"));
+    ASSERT_TRUE(vh::gameUI().popupShown());
+    leave();
+    EXPECT_FALSE(vh::gameUI().popupShown());
+}
+
+TEST_F(Interiors, TheDustTurnsWithFarAlwaysThreeDegreesAhead) {
+    ASSERT_TRUE(go("240000"));
+    auto& p = engine::particles();
+    auto close = p.emitterGroup("close"), far = p.emitterGroup("far");
+    ASSERT_TRUE(close && far);
+    EXPECT_EQ(close->parent(), room()->layer3.get());
+    EXPECT_EQ(far->parent(), room()->layer3.get());
+    EXPECT_LT(room()->layer3->indexOf(close.get()), room()->layer3->indexOf(far.get()));
+    EXPECT_DOUBLE_EQ(close->x, 640);
+    EXPECT_DOUBLE_EQ(close->y, 400);
+    EXPECT_DOUBLE_EQ(far->x, 640);
+    EXPECT_DOUBLE_EQ(far->y, 500);
+    EXPECT_EQ(p.rate("close", "dust_close"), 5);
+    EXPECT_EQ(p.rate("far", "dust_far"), 10);
+    for (int i = 0; i < 50; ++i) {
+        const double before = close->rotation;
+        step(1000.0 / 60.0);
+        EXPECT_DOUBLE_EQ(close->rotation, before + 3);
+        EXPECT_DOUBLE_EQ(far->rotation, close->rotation + 3);
+    }
+    EXPECT_EQ(p.emitterCount(), 2u);
+}
+
+TEST_F(Interiors, TheGlowsPulseInStepBetweenFullAndDim) {
+    ASSERT_TRUE(go("270200"));
+    ASSERT_TRUE(vh::VHScene::darkness);
+    EXPECT_EQ(vh::VHScene::darkness->pulseInTime, 1000);
+    EXPECT_EQ(vh::VHScene::darkness->pulseOutTime, 1000);
+    std::shared_ptr<engine::Group> glows;
+    for (const auto& c : room()->layer3->children())
+        if (c->name == "glows") glows = std::static_pointer_cast<engine::Group>(c);
+    ASSERT_TRUE(glows);
+    ASSERT_EQ(glows->numChildren(), 3);
+    // Each on its painted place, added.
+    struct Place {
+        double x, y, w, h;
+    };
+    const std::array<Place, 3> places = {{{932, 240, 128, 134}, {518, 327, 308, 138}, {545, 350, 208, 114}}};
+    for (int i = 0; i < 3; ++i) {
+        auto& g = glows->children()[static_cast<size_t>(i)];
+        auto b = g->contentBounds();
+        EXPECT_DOUBLE_EQ(b.xMin, places[static_cast<size_t>(i)].x);
+        EXPECT_DOUBLE_EQ(b.yMin, places[static_cast<size_t>(i)].y);
+        EXPECT_DOUBLE_EQ(b.xMax - b.xMin, places[static_cast<size_t>(i)].w);
+        EXPECT_DOUBLE_EQ(b.yMax - b.yMin, places[static_cast<size_t>(i)].h);
+        EXPECT_EQ(g->blendMode, engine::BlendMode::Add);
+    }
+    // The dimmest moments come every 2000 ms; the three run in step.
+    std::vector<engine::Ms> dimmest;
+    double was = 1, lo = 1, hi = 0;
+    for (int i = 0; i < 700; ++i) {
+        step(10, 10);
+        const double a = glows->children()[0]->alpha;
+        EXPECT_DOUBLE_EQ(glows->children()[1]->alpha, a);
+        EXPECT_DOUBLE_EQ(glows->children()[2]->alpha, a);
+        if (a == 0.2 && was > 0.2) dimmest.push_back(loop->now());
+        was = a;
+        lo = std::min(lo, a);
+        hi = std::max(hi, a);
+    }
+    EXPECT_DOUBLE_EQ(lo, 0.2);
+    EXPECT_DOUBLE_EQ(hi, 1);
+    ASSERT_GE(dimmest.size(), 3u);
+    for (size_t i = 1; i < dimmest.size(); ++i) EXPECT_NEAR(dimmest[i] - dimmest[i - 1], 2000, 10);
+}
+
+TEST_F(Interiors, TheWindowOf250000ShowsTheViewBehindItUnderTheWeather) {
+    ASSERT_TRUE(go("250000"));
+    auto& back = room()->backGroup;
+    ASSERT_GE(back->numChildren(), 1);
+    auto backdrop = back->children()[0];
+    EXPECT_EQ(backdrop->name, "retro_finestra");
+    auto b = backdrop->contentBounds();
+    EXPECT_DOUBLE_EQ(b.xMin, 766);
+    EXPECT_DOUBLE_EQ(b.yMin, 21);
+    EXPECT_DOUBLE_EQ(b.xMax - b.xMin, 258);
+    EXPECT_DOUBLE_EQ(b.yMax - b.yMin, 436);
+}
+
+TEST_F(Interiors, TheThunderRoomsStrikeWithTheirSounds) {
+    struct Case {
+        const char* frame;
+        std::vector<std::string> sounds;
+    };
+    for (const Case& c : {Case{"230200", {"rnd_thunder_lontano_01", "rnd_thunder_lontano_02"}},
+                          Case{"250000", vh::Tuono::defaultSounds()}, Case{"260000", vh::Tuono::defaultSounds()},
+                          Case{"210400", {"rnd_01_tuono1", "rnd_01_tuono2"}}, Case{"210000", vh::Tuono::defaultSounds()}}) {
+        SCOPED_TRACE(c.frame);
+        ASSERT_TRUE(go(c.frame));
+        EXPECT_TRUE(vh::tuono().running());
+        EXPECT_EQ(vh::tuono().audioArr, c.sounds);
+        EXPECT_TRUE(vh::tuono().lampo);
+        EXPECT_EQ(vh::tuono().minAudio, 50);
+        EXPECT_EQ(vh::tuono().maxAudio, 100);
+        EXPECT_EQ(vh::tuono().maxDelay, 30000);
+        leave();
+    }
+}
+
+TEST_F(Interiors, ThePlainRoomsAddNothingToTheBase) {
+    for (const char* f : {"230000", "230300", "240300", "250300"}) {
+        SCOPED_TRACE(f);
+        ASSERT_TRUE(go(f));
+        EXPECT_EQ(engine::particles().emitterCount(), 0u);
+        EXPECT_FALSE(vh::tuono().running());
+        EXPECT_EQ(room()->layer3->numChildren(), 0);
+        EXPECT_EQ(room()->backGroup->numChildren(), 0);
+        ASSERT_TRUE(vh::VHScene::darkness);
+        EXPECT_EQ(vh::VHScene::darkness->pulseInTime, 3000);
+        leave();
+    }
+}
+
+}  // namespace
+}  // namespace rooms2127
