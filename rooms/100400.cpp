@@ -17,8 +17,8 @@ protected:
         return {{"ghieraInserita", vhdb().getOggettoStato(100402).value_or(0)}};
     }
     void atmosphere() override { indoorThunder({"rnd_thunder_lontano_02", "rnd_thunder_vicino_01"}, 30, 70); }
-    void onItemHook(const std::string& objectId, const std::string& state) override {
-        if (objectId == "100402" && state == "1") {
+    void onState(ObjectId objectId, int state) override {
+        if (objectId == 100402 && state == 1) {
             puzzle_.inserisciGhiera();
             gameUI().closeInventory(500);
         }

@@ -29,18 +29,15 @@ constexpr const char* kDrops = "E2";
 constexpr engine::Ms kGhostDelay = 500;
 
 class Room15 : public RoomScene {
-    void configure() override {
-        setOggettoStatoCallback = [this](const std::string& id, const std::string& state) {
-            if (toInteger(id) != kDoor) return;
-            const int s = static_cast<int>(toInteger(state).value_or(0));
-            if (s == kOpen) {
-                engine::particles().stop(kDrops);
-                sr().checkPioggia(kOpenRain);
-            } else {
-                engine::particles().start(kDrops);
-            }
-            door_ = s;
-        };
+    void onState(ObjectId id, int state) override {
+        if (id != kDoor) return;
+        if (state == kOpen) {
+            engine::particles().stop(kDrops);
+            sr().checkPioggia(kOpenRain);
+        } else {
+            engine::particles().start(kDrops);
+        }
+        door_ = state;
     }
 
     void onCreate(const engine::SceneEvent&) override {

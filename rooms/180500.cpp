@@ -29,8 +29,8 @@ protected:
         fire.init(CaminettoOptions::forView(*this));
         fire.start();
     }
-    void onItemHook(const std::string& objectId, const std::string& state) override {
-        if (objectId != "180513" || state != "-1") return;
+    void onState(ObjectId objectId, int state) override {
+        if (objectId != 180513 || state != -1) return;
         Minigame::playSound("trg_fusibile_in", 0.6);
         gameUI().closeInventory(500);
         puzzle_.inserisciLettera();

@@ -29,8 +29,8 @@ protected:
         return {{"canStart", canStart}};
     }
     void afterInit() override { windowWeather(); }
-    void onItemHook(const std::string& objectId, const std::string& state) override {
-        if (objectId != "250113" || state != "-1") return;
+    void onState(ObjectId objectId, int state) override {
+        if (objectId != 250113 || state != -1) return;
         auto& m = puzzle_;
         m.canStart = 1;
         m.savePosition();

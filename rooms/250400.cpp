@@ -49,7 +49,7 @@ protected:
         m.levaArea = [] { VHScene::setOggettoStato(250413, -1); };
     }
     void afterInit() override { windowWeather(); }
-    void onItemHook(const std::string& objectId, const std::string& state) override {
+    void onState(ObjectId objectId, int state) override {
         puzzle_.gestisciOggetti(objectId, state);
     }
     void leaving() override {

@@ -59,7 +59,7 @@ protected:
 
 private:
     void hotspotTouched(const engine::TouchEvent& e) {
-        if (e.phase != "ended") return;
+        if (e.phase != engine::TouchPhase::Ended) return;
         auto* spot = dynamic_cast<Hotspot*>(e.target);
         if (!spot || spot->id != kCentreObject || vhdb().getOggettoStato(kCentreObject) != 1) return;
         if (puzzle_.ruote.params.centroPresente) return;

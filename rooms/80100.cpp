@@ -33,10 +33,10 @@ protected:
                 {"rnd_tuono_interno_1", "rnd_tuono_interno_2", "rnd_thunder_serra_01", "rnd_thunder_serra_02"});
         t.maxDelay = 20000;
     }
-    void onItemHook(const std::string& objectId, const std::string& state) override {
-        if (objectId == "080102" && state == "2") {
+    void onState(ObjectId objectId, int state) override {
+        if (objectId == 80102 && state == 2) {
             engine::timers().performWithDelay(200, [] { showStoreLink(); });
-        } else if (objectId == "080101" && state == "1") {
+        } else if (objectId == 80101 && state == 1) {
             puzzle_.inserisciRuota();
             gameUI().closeInventory(500);
         }
