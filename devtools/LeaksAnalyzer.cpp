@@ -58,7 +58,7 @@ void makeDraggable(const std::shared_ptr<engine::Group>& graph) {
     graph->addTouchListener([weak, last](const engine::TouchEvent& e) {
         auto g = weak.lock();
         if (!g) return false;
-        switch (e.phaseKind()) {
+        switch (e.phase) {
             case engine::TouchPhase::Began:
                 engine::input().setFocus(g.get());
                 *last = {e.x, e.y};

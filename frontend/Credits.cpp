@@ -148,7 +148,7 @@ void CreditsScene::onCreate(const engine::SceneEvent&) {
     });
     touchCatcher->addTouchListener([w](const engine::TouchEvent& e) {
         auto* s = w.get();
-        if (s && s->finished && e.phase == "began" && !s->leaving_) {
+        if (s && s->finished && e.phase == engine::TouchPhase::Began && !s->leaving_) {
             gotoScene("endmail");
             s->leaving_ = screen::changingScene();
         }

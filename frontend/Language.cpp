@@ -53,7 +53,7 @@ void LanguageScene::onCreate(const engine::SceneEvent&) {
         if (auto p = weak.lock()) p->x = _viewOriginX + 50;
     });
     back->addTouchListener([](const engine::TouchEvent& e) {
-        if (e.phase == "ended") gotoScene("options");
+        if (e.phase == engine::TouchPhase::Ended) gotoScene("options");
         return true;
     });
     view->insert(back);

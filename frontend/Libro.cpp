@@ -273,12 +273,12 @@ void LibroScene::drawPage(engine::Group& slot, int64_t pageId, bool leftSlotted)
         helpLink->addTouchListener([w](const engine::TouchEvent& e) {
             auto* s = w.get();
             if (!s || !s->helpLink) return true;
-            if (e.phase == "began") {
+            if (e.phase == engine::TouchPhase::Began) {
                 s->helpTouchBegan_ = true;
                 engine::input().setFocus(s->helpLink.get());
-            } else if (e.phase == "ended" || e.phase == "cancelled") {
+            } else if (e.phase == engine::TouchPhase::Ended || e.phase == engine::TouchPhase::Cancelled) {
                 engine::input().setFocus(nullptr);
-                const bool here = e.phase == "ended" && s->helpTouchBegan_ && s->helpLink->hitTest(e.x, e.y);
+                const bool here = e.phase == engine::TouchPhase::Ended && s->helpTouchBegan_ && s->helpLink->hitTest(e.x, e.y);
                 s->helpTouchBegan_ = false;
                 if (here) s->openHelpLink();
             }

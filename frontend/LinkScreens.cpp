@@ -73,7 +73,7 @@ void LinkScreen::onCreate(const engine::SceneEvent&) {
         r->isHitTestable = true;
         r->name = (more ? "moreLink" : "endLink") + std::to_string(i + 1);
         r->addTouchListener([w, i](const engine::TouchEvent& e) {
-            if (e.phase == "began")
+            if (e.phase == engine::TouchPhase::Began)
                 if (auto* s = w.get()) s->openArea(i);
             return true;
         });

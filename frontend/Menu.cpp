@@ -159,12 +159,12 @@ void MenuScene::buildAchievements() {
     std::weak_ptr<engine::Image> glow = achievementsGlow;
     achievementsIcon->addTouchListener([glow](const engine::TouchEvent& e) {
         auto g = glow.lock();
-        if (e.phase == "began") {
+        if (e.phase == engine::TouchPhase::Began) {
             if (g) g->alpha = 1;
-        } else if (e.phase == "ended") {
+        } else if (e.phase == engine::TouchPhase::Ended) {
             if (g) g->alpha = 0;
             showAchievements();
-        } else if (e.phase == "cancelled") {
+        } else if (e.phase == engine::TouchPhase::Cancelled) {
             if (g) g->alpha = 0;
         }
         return true;

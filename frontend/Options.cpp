@@ -83,11 +83,11 @@ void OptionsScene::onCreate(const engine::SceneEvent&) {
         difficultyButton->setOnEvent([w](engine::ImageButton&, const engine::TouchEvent& e) {
             auto* s = w.get();
             if (!s || !s->difficultyGlow) return;
-            if (e.phase == "began") {
+            if (e.phase == engine::TouchPhase::Began) {
                 s->difficultyGlow->alpha = 1;
-            } else if (e.phase == "cancelled") {
+            } else if (e.phase == engine::TouchPhase::Cancelled) {
                 s->difficultyGlow->alpha = 0;
-            } else if (e.phase == "ended") {
+            } else if (e.phase == engine::TouchPhase::Ended) {
                 s->difficultyGlow->alpha = 0;
                 s->askDifficulty();
             }
@@ -103,12 +103,12 @@ void OptionsScene::onCreate(const engine::SceneEvent&) {
                 if (s->resetGlow) s->resetGlow->alpha = normal;
                 if (s->resetGlowJp) s->resetGlowJp->alpha = ja;
             };
-            if (e.phase == "began") {
+            if (e.phase == engine::TouchPhase::Began) {
                 if (settings.lang == "ja") glow(0, 1);
                 else glow(1, 0);
-            } else if (e.phase == "cancelled") {
+            } else if (e.phase == engine::TouchPhase::Cancelled) {
                 glow(0, 0);
-            } else if (e.phase == "ended") {
+            } else if (e.phase == engine::TouchPhase::Ended) {
                 glow(0, 0);
                 s->askReset();
             }
@@ -187,14 +187,14 @@ void OptionsScene::onCreate(const engine::SceneEvent&) {
     languageBackdrop->addTouchListener([w](const engine::TouchEvent& e) {
         auto* s = w.get();
         if (!s) return true;
-        if (e.phase == "began") {
+        if (e.phase == engine::TouchPhase::Began) {
             engine::input().setFocus(s->languageBackdrop.get());
             s->listDragging = true;
             s->listDragStartY = e.y;
             s->listDragStartRowsY = s->languageRows->y;
-        } else if (e.phase == "moved" && s->listDragging) {
+        } else if (e.phase == engine::TouchPhase::Moved && s->listDragging) {
             s->scrollRowsTo(s->listDragStartRowsY + e.y - s->listDragStartY);
-        } else if (e.phase == "ended" || e.phase == "cancelled") {
+        } else if (e.phase == engine::TouchPhase::Ended || e.phase == engine::TouchPhase::Cancelled) {
             s->listDragging = false;
             engine::input().setFocus(nullptr);
         }
@@ -232,10 +232,10 @@ void OptionsScene::buildSlider(SliderParts& parts, Slider which, double y, doubl
         auto* s = w.get();
         if (!s) return true;
         SliderParts& p = which == Slider::Music ? s->music : s->effects;
-        if (e.phase == "began") {
+        if (e.phase == engine::TouchPhase::Began) {
             engine::input().setFocus(p.track.get());
             s->setKnob(which, e.x, false);
-        } else if (e.phase == "moved") {
+        } else if (e.phase == engine::TouchPhase::Moved) {
             s->setKnob(which, e.x, false);
         } else {
             s->setKnob(which, e.x, true);
@@ -256,10 +256,10 @@ void OptionsScene::buildSlider(SliderParts& parts, Slider which, double y, doubl
         auto* s = w.get();
         if (!s) return true;
         SliderParts& p = which == Slider::Music ? s->music : s->effects;
-        if (e.phase == "began") {
+        if (e.phase == engine::TouchPhase::Began) {
             engine::input().setFocus(p.knob.get());
             p.dragStartX = p.knob->x;
-        } else if (e.phase == "moved") {
+        } else if (e.phase == engine::TouchPhase::Moved) {
             s->setKnob(which, p.dragStartX + (e.x - e.xStart), false);
         } else {
             s->applyVolume(which, p.knob->x, true);
@@ -436,10 +436,10 @@ std::shared_ptr<engine::Group> OptionsScene::makeRow(const std::string& code, si
     hit->addTouchListener([w, code, self](const engine::TouchEvent& e) {
         auto* s = w.get();
         if (!s) return true;
-        if (e.phase == "began") {
+        if (e.phase == engine::TouchPhase::Began) {
             engine::input().setFocus(self);
             s->listDragging = false;
-        } else if (e.phase == "moved") {
+        } else if (e.phase == engine::TouchPhase::Moved) {
             if (!s->listDragging &&
                 (std::abs(e.x - e.xStart) > kRowSlop || std::abs(e.y - e.yStart) > kRowSlop)) {
                 // Handed to the list: from here on the finger scrolls it.
@@ -448,7 +448,7 @@ std::shared_ptr<engine::Group> OptionsScene::makeRow(const std::string& code, si
                 s->listDragStartRowsY = s->languageRows->y;
             }
             if (s->listDragging) s->scrollRowsTo(s->listDragStartRowsY + e.y - s->listDragStartY);
-        } else if (e.phase == "ended") {
+        } else if (e.phase == engine::TouchPhase::Ended) {
             engine::input().setFocus(nullptr);
             const bool chosen = !s->listDragging;
             s->listDragging = false;

@@ -236,6 +236,8 @@ private:
 double stateAlpha(std::optional<int> state);
 
 // Whether a touch phase ends a touch ("ended" or "cancelled").
-inline bool endsTouch(const std::string& phase) { return phase == "ended" || phase == "cancelled"; }
+inline bool endsTouch(engine::TouchPhase phase) {
+    return phase == engine::TouchPhase::Ended || phase == engine::TouchPhase::Cancelled;
+}
 
 }  // namespace vh

@@ -24,12 +24,12 @@ protected:
             if (auto id = frameId()) vhdb().setFrameParams(*id, frameParams);
         }
     }
-    void onItemHook(const std::string& objectId, const std::string& state) override {
+    void onState(ObjectId objectId, int state) override {
         auto& m = puzzle_;
         // The fitting sound only for a ball fitted.
-        if ((objectId == "100202" || objectId == "100203") && state == "-1") Minigame::playSound("trg_pallina_insert", 1);
+        if ((objectId == 100202 || objectId == 100203) && state == -1) Minigame::playSound("trg_pallina_insert", 1);
         m.checkIfGameCanBePlayed();
-        if (objectId == "100207" && state == "1") m.getKey();
+        if (objectId == 100207 && state == 1) m.getKey();
     }
     void worldEffects(GameStateWriter& w, nlohmann::json&) override {
         w.setOggettoStato(100208, 1);

@@ -15,16 +15,14 @@ namespace {
 
 // The rain, the gramophone's level and the thunder are the frame's content lines.
 class Gramophone100300 : public WeatherRoom {
-    void ownConfigure() override {
-        setOggettoStatoCallback = [](const std::string& id, const std::string& state) {
-            if (id == "100304" && state == "3") {
-                if (hasGameUI()) gameUI().closeInventory(200);
-            } else if (id == "100306" && state == "1") {
-                unlockAchievement("grammofono");
-                if (hasGameUI()) gameUI().closeInventory(200);
-                sr().suonaGrammofono();
-            }
-        };
+    void onState(ObjectId id, int state) override {
+        if (id == 100304 && state == 3) {
+            if (hasGameUI()) gameUI().closeInventory(200);
+        } else if (id == 100306 && state == 1) {
+            unlockAchievement("grammofono");
+            if (hasGameUI()) gameUI().closeInventory(200);
+            sr().suonaGrammofono();
+        }
     }
 };
 

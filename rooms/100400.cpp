@@ -16,8 +16,8 @@ protected:
     std::map<std::string, int> itemFlags() override {
         return {{"ghieraInserita", vhdb().getOggettoStato(100402).value_or(0)}};
     }
-    void onItemHook(const std::string& objectId, const std::string& state) override {
-        if (objectId == "100402" && state == "1") {
+    void onState(ObjectId objectId, int state) override {
+        if (objectId == 100402 && state == 1) {
             puzzle_.inserisciGhiera();
             gameUI().closeInventory(500);
         }

@@ -42,7 +42,7 @@ class Trapdoor10100 : public WeatherRoom {
     }
 
     void onTouch(const engine::TouchEvent& e) {
-        if (falling_ || e.phaseKind() != engine::TouchPhase::Ended) return;
+        if (falling_ || e.phase != engine::TouchPhase::Ended) return;
         auto* spot = dynamic_cast<Hotspot*>(e.target);
         if (!spot || (spot->id != 10105 && spot->id != 10106)) return;
         if (vhdb().getOggettoStato(10105) != 2) return;

@@ -54,7 +54,7 @@ class Gate10300 : public WeatherRoom {
 
     void onBarTouch(const engine::TouchEvent& e) {
         if (!bar_) return;
-        switch (e.phaseKind()) {
+        switch (e.phase) {
             case engine::TouchPhase::Began:
                 start_ = {e.x, e.y};
                 return;
@@ -144,7 +144,7 @@ class Gate10300 : public WeatherRoom {
         cover->isHitTestable = true;
         std::weak_ptr<engine::Rect> weak = cover;
         cover->addTouchListener([weak](const engine::TouchEvent& e) {
-            if (e.phaseKind() == engine::TouchPhase::Ended || e.phaseKind() == engine::TouchPhase::Cancelled)
+            if (e.phase == engine::TouchPhase::Ended || e.phase == engine::TouchPhase::Cancelled)
                 if (auto c = weak.lock()) c->removeSelf();
             return true;
         });

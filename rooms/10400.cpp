@@ -33,8 +33,8 @@ protected:
             gameUI().showText("143");
         }
     }
-    void onItemHook(const std::string& objectId, const std::string& state) override {
-        if (objectId == "010411" && state == "1") Minigame::playSound(kSolvedJingle, 1);
+    void onState(ObjectId objectId, int state) override {
+        if (objectId == 10411 && state == 1) Minigame::playSound(kSolvedJingle, 1);
     }
     void worldEffects(GameStateWriter& w, nlohmann::json& record) override {
         record["minigameSolved"] = true;

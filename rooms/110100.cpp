@@ -35,8 +35,8 @@ protected:
     // A visit torn down without its exit step leaves multitouch as it found it.
     void onDestroy(const engine::SceneEvent&) override { engine::input().setMultitouch(false); }
 
-    void onItemHook(const std::string& objectId, const std::string& state) override {
-        if (objectId == "110106" && state == "1") puzzle_.inserisciPalla();
+    void onState(ObjectId objectId, int state) override {
+        if (objectId == 110106 && state == 1) puzzle_.inserisciPalla();
     }
     void worldEffects(GameStateWriter& w, nlohmann::json&) override {
         for (int64_t o : {110016, 110017, 110018}) w.setOggettoStato(o, -1);

@@ -1,7 +1,6 @@
 // Frame 110200: the square packing board in room 11. The board lies below
 // the frame's hotspots, so the hotspot where the two missing squares are
 // fitted keeps its taps.
-#include <charconv>
 
 #include "minigame/110200_minimo_quadrato/MinimoQuadrato.h"
 #include "rooms/PuzzleHost.h"
@@ -23,11 +22,9 @@ protected:
     std::map<std::string, int> itemFlags() override {
         return {{"tessere", vhdb().getOggettoStato(110212).value_or(0)}};
     }
-    void onItemHook(const std::string& objectId, const std::string& state) override {
-        if (objectId != "110212") return;
-        int v = 0;
-        const auto r = std::from_chars(state.data(), state.data() + state.size(), v);
-        puzzle_.checkTessere(r.ec == std::errc() ? v : 0);
+    void onState(ObjectId objectId, int state) override {
+        if (objectId != 110212) return;
+        puzzle_.checkTessere(state);
     }
     void worldEffects(GameStateWriter& w, nlohmann::json&) override {
         w.setOggettoStato(110014, 2);

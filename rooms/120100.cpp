@@ -39,15 +39,15 @@ protected:
             if (MainDoor* self = ref.get()) self->goTo();
         };
     }
-    void onItemHook(const std::string& objectId, const std::string& state) override {
-        if (state != "-1") return;
+    void onState(ObjectId objectId, int state) override {
+        if (state != -1) return;
         auto& m = puzzle_;
-        if (objectId == "120113" || objectId == "120114") {
+        if (objectId == 120113 || objectId == 120114) {
             Minigame::playSound("trg_fusibile_in", 0.5);
-            (objectId == "120113" ? m.keySx : m.keyDx) = -1;
-        } else if (objectId == "120111" || objectId == "120112") {
+            (objectId == 120113 ? m.keySx : m.keyDx) = -1;
+        } else if (objectId == 120111 || objectId == 120112) {
             Minigame::playSound("trg_chiave_grande_in", 0.25);
-            (objectId == "120111" ? m.canRotatateSx : m.canRotatateDx) = -1;
+            (objectId == 120111 ? m.canRotatateSx : m.canRotatateDx) = -1;
         } else {
             return;
         }

@@ -23,12 +23,10 @@ constexpr const char* kCrackle = "rnd_01_lucicasa3";
 constexpr double kCrackleVolume = 0.08;
 
 class Room13 : public WeatherRoom {
-    void ownConfigure() override {
-        setOggettoStatoCallback = [this](const std::string& id, const std::string& state) {
-            if (toInteger(state) != 0) return;
-            if (toInteger(id) == kFlicker) startFlicker();
-            if (toInteger(id) == kLadder) addLadder();
-        };
+    void onState(ObjectId id, int state) override {
+        if (state != 0) return;
+        if (id == kFlicker) startFlicker();
+        if (id == kLadder) addLadder();
     }
 
     void ownCreate(const engine::SceneEvent&) override {

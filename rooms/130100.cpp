@@ -23,11 +23,8 @@ constexpr engine::Ms kEyesTime = 1560, kMouthTime = 1750;
 constexpr double kEyesX = 640, kMouthY = 410;
 
 class FacePanel : public RoomScene {
-    void configure() override {
-        setOggettoStatoCallback = [this](const std::string& id, const std::string& state) {
-            const auto obj = toInteger(id);
-            if ((obj == kLeftEye || obj == kRightEye) && toInteger(state) == 1) faceUpdate();
-        };
+    void onState(ObjectId id, int state) override {
+        if ((id == kLeftEye || id == kRightEye) && state == 1) faceUpdate();
     }
 
     void onCreate(const engine::SceneEvent&) override {

@@ -18,7 +18,6 @@ protected:
     nlohmann::json startConfiguration() override { return minigame::MattonelleBagno::startConfiguration(); }
     void adjustParams(MinigameParams& p) override { p.backGrp = layer0; }
     // No item takes part in this puzzle.
-    void onItemHook(const std::string&, const std::string&) override {}
     void worldEffects(GameStateWriter& w, nlohmann::json&) override {
         w.setOggettoStato(140011, 1);
         w.setOggettoStato(140111, 0);

@@ -15,13 +15,9 @@ namespace {
 constexpr int64_t kFlush = 140209, kCistern = 140203;
 
 class Toilet : public WeatherRoom {
-    void ownConfigure() override {
-        setOggettoStatoCallback = [this](const std::string& id, const std::string& state) {
-            const auto obj = toInteger(id);
-            const auto st = toInteger(state);
-            if (obj == kFlush && st == 2) flush();
-            if (obj == kCistern && st == 1 && lid_) lid_->alpha = 0;
-        };
+    void onState(ObjectId id, int state) override {
+        if (id == kFlush && state == 2) flush();
+        if (id == kCistern && state == 1 && lid_) lid_->alpha = 0;
     }
 
     void ownCreate(const engine::SceneEvent&) override {

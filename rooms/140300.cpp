@@ -56,10 +56,8 @@ engine::ParticleType sparkles() {
 }
 
 class Bathtub : public RoomScene {
-    void configure() override {
-        setOggettoStatoCallback = [this](const std::string& id, const std::string& state) {
-            if (toInteger(id) == kPlug && toInteger(state) == 1) drain();
-        };
+    void onState(ObjectId id, int state) override {
+        if (id == kPlug && state == 1) drain();
     }
 
     void onCreate(const engine::SceneEvent&) override {

@@ -29,18 +29,15 @@ constexpr const char* kFlashTag = "lampo";
 constexpr const char* kDrops = "E2";
 
 class Room15 : public WeatherRoom {
-    void ownConfigure() override {
-        setOggettoStatoCallback = [this](const std::string& id, const std::string& state) {
-            if (toInteger(id) != kDoor) return;
-            const int s = static_cast<int>(toInteger(state).value_or(0));
-            if (s == kOpen) {
-                engine::particles().stop(kDrops);
-                sr().checkPioggia(kOpenRain);
-            } else {
-                engine::particles().start(kDrops);
-            }
-            door_ = s;
-        };
+    void onState(ObjectId id, int state) override {
+        if (id != kDoor) return;
+        if (state == kOpen) {
+            engine::particles().stop(kDrops);
+            sr().checkPioggia(kOpenRain);
+        } else {
+            engine::particles().start(kDrops);
+        }
+        door_ = state;
     }
 
     void ownCreate(const engine::SceneEvent&) override {

@@ -22,10 +22,8 @@ constexpr double kMinX = 50, kMaxX = 1200, kMinY = 50, kMaxY = 600;
 constexpr const char* kClueKey = "indizioDato";
 
 class Mirror : public WeatherRoom {
-    void ownConfigure() override {
-        setOggettoStatoCallback = [this](const std::string& id, const std::string& state) {
-            if (toInteger(id) == kCurtainObject && toInteger(state) == -1) activate();
-        };
+    void onState(ObjectId id, int state) override {
+        if (id == kCurtainObject && state == -1) activate();
     }
 
     void ownCreate(const engine::SceneEvent&) override {
@@ -53,11 +51,11 @@ class Mirror : public WeatherRoom {
 
     void drag(const engine::TouchEvent& e) {
         if (!curtain_) return;
-        if (e.phase == "began") {
+        if (e.phase == engine::TouchPhase::Began) {
             engine::input().setFocus(curtain_, e.id);
             offsetX_ = curtain_->x - e.x;
             offsetY_ = curtain_->y - e.y;
-        } else if (e.phase == "moved") {
+        } else if (e.phase == engine::TouchPhase::Moved) {
             curtain_->x = e.x + offsetX_;
             curtain_->y = e.y + offsetY_;
             if (!clueGiven_ && !thresholdReached_) {
@@ -66,7 +64,7 @@ class Mirror : public WeatherRoom {
             }
             curtain_->x = std::clamp(curtain_->x, kMinX, kMaxX);
             curtain_->y = std::clamp(curtain_->y, kMinY, kMaxY);
-        } else if (e.phase == "ended" || e.phase == "cancelled") {
+        } else if (e.phase == engine::TouchPhase::Ended || e.phase == engine::TouchPhase::Cancelled) {
             engine::input().setFocus(nullptr, e.id);
             if (!clueGiven_ && thresholdReached_) giveClue();
         }

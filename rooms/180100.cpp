@@ -22,18 +22,14 @@ constexpr int64_t kFire = 180111, kKey = 180112;
 constexpr engine::Ms kGlowFade = 2500;
 
 class Fireplace180100 : public WeatherRoom {
-    void ownConfigure() override {
-        setOggettoStatoCallback = [this](const std::string& id, const std::string& state) {
-            const auto obj = toInteger(id);
-            const auto st = toInteger(state);
-            if (obj == kFire && st == 1) {
-                gestioneCaminetto().spegni();
-                if (hasGameUI()) gameUI().closeInventory();
-            } else if (obj == kKey && st == 2) {
-                if (hasGameUI()) gameUI().hide();
-                fadeGlow();
-            }
-        };
+    void onState(ObjectId id, int state) override {
+        if (id == kFire && state == 1) {
+            gestioneCaminetto().spegni();
+            if (hasGameUI()) gameUI().closeInventory();
+        } else if (id == kKey && state == 2) {
+            if (hasGameUI()) gameUI().hide();
+            fadeGlow();
+        }
     }
 
     void ownCreate(const engine::SceneEvent&) override {

@@ -24,17 +24,17 @@ protected:
     }
     // The planetarium's back pieces lie behind the frame's painting.
     void adjustParams(MinigameParams& p) override { p.backGrp = backGroup; }
-    void onItemHook(const std::string& objectId, const std::string& state) override {
+    void onState(ObjectId objectId, int state) override {
         auto& m = puzzle_;
-        if (objectId == "180411" && state == "-1") {
+        if (objectId == 180411 && state == -1) {
             m.soleMesso = -1;
             m.InserisciSole();
             m.start();
-        } else if (objectId == "180412" && state == "-1") {
+        } else if (objectId == 180412 && state == -1) {
             m.terraMessa = -1;
             m.InserisciTerra();
             m.start();
-        } else if (objectId == "180413" && state == "1") {
+        } else if (objectId == 180413 && state == 1) {
             m.manopolaPresa = 1;
             if (m.manopola) m.manopola->alpha = 0;
         }

@@ -21,8 +21,8 @@ protected:
     std::map<std::string, int> itemFlags() override {
         return {{"letteraInserita", vhdb().getOggettoStato(180513).value_or(0)}};
     }
-    void onItemHook(const std::string& objectId, const std::string& state) override {
-        if (objectId != "180513" || state != "-1") return;
+    void onState(ObjectId objectId, int state) override {
+        if (objectId != 180513 || state != -1) return;
         Minigame::playSound("trg_fusibile_in", 0.6);
         gameUI().closeInventory(500);
         puzzle_.inserisciLettera();

@@ -22,8 +22,8 @@ protected:
     std::map<std::string, int> itemFlags() override {
         return {{"canStart", vhdb().getOggettoStato(190115).value_or(0)}};
     }
-    void onItemHook(const std::string& objectId, const std::string& state) override {
-        if (objectId != "190115" || state != "1") return;
+    void onState(ObjectId objectId, int state) override {
+        if (objectId != 190115 || state != 1) return;
         puzzle_.canStart = 1;
         Minigame::playSound("trg_maniglia_in", 0.7);
         puzzle_.start();

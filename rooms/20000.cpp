@@ -104,10 +104,8 @@ public:
 
 // The view beside the tunnel: the bag closes when a rule sets 20202 to 6.
 class Beside20200 : public RoomScene {
-    void configure() override {
-        setOggettoStatoCallback = [](const std::string& id, const std::string& state) {
-            if (id == "020202" && state == "6" && hasGameUI()) gameUI().closeInventory(100);
-        };
+    void onState(ObjectId id, int state) override {
+        if (id == 20202 && state == 6 && hasGameUI()) gameUI().closeInventory(100);
     }
 };
 

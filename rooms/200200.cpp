@@ -34,23 +34,20 @@ const char* themeOf(int64_t position) {
 }
 
 class MusicBox : public WeatherRoom {
-    void ownConfigure() override {
-        setOggettoStatoCallback = [this](const std::string& id, const std::string& state) {
-            if (toInteger(id) != kCrank) return;
-            const auto position = toInteger(state);
-            const char* theme = position ? themeOf(*position) : nullptr;
-            if (!theme) return;
-            if (hasGameUI()) gameUI().playAudio(theme, kThemeVolume);
-            VHScene::setOggettoStato(kRibbon, 1);
-            // The visit's timer redraws this frame; if the frame is gone by
-            // then, the write still lands.
-            if (ribbonTimer_) engine::timers().cancel(ribbonTimer_);
-            ribbonTimer_ = engine::timers().performWithDelay(kRibbonTime, [this] {
-                ribbonTimer_ = 0;
-                VHScene::setOggettoStato(kRibbon, 0);
-            });
-            ribbonDue_ = engine::loop().now() + kRibbonTime;
-        };
+    void onState(ObjectId id, int state) override {
+        if (id != kCrank) return;
+        const char* theme = themeOf(state);
+        if (!theme) return;
+        if (hasGameUI()) gameUI().playAudio(theme, kThemeVolume);
+        VHScene::setOggettoStato(kRibbon, 1);
+        // The visit's timer redraws this frame; if the frame is gone by
+        // then, the write still lands.
+        if (ribbonTimer_) engine::timers().cancel(ribbonTimer_);
+        ribbonTimer_ = engine::timers().performWithDelay(kRibbonTime, [this] {
+            ribbonTimer_ = 0;
+            VHScene::setOggettoStato(kRibbon, 0);
+        });
+        ribbonDue_ = engine::loop().now() + kRibbonTime;
     }
 
     void onExit(const engine::SceneEvent&) override {

@@ -41,12 +41,12 @@ protected:
         // The record as the exit leaves it, whatever the last move saved.
         puzzle_.savePosition();
     }
-    void onItemHook(const std::string& objectId, const std::string& state) override {
+    void onState(ObjectId objectId, int state) override {
         auto& m = puzzle_;
-        if (objectId == "210311" && state == "-1") m.inserisciFrammentoRuota();
-        else if (objectId == "210313" && state == "-1") m.inserisciRuota();
-        else if (objectId == "210312" && state == "2") m.inserisciTassello();
-        else if (objectId == "210314" && state == "1") m.prendiChiave();
+        if (objectId == 210311 && state == -1) m.inserisciFrammentoRuota();
+        else if (objectId == 210313 && state == -1) m.inserisciRuota();
+        else if (objectId == 210312 && state == 2) m.inserisciTassello();
+        else if (objectId == 210314 && state == 1) m.prendiChiave();
     }
     void worldEffects(GameStateWriter& w, nlohmann::json&) override {
         // The drawer ends out with the key; its slide only shows it.

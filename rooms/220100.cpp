@@ -6,7 +6,7 @@
 //
 // A plate is down for the both-down test while its return is pending. The
 // return is a state write that lands even when the player has left (through
-// afterFrame); the redraw that shows it belongs to the visit. The pending
+// afterFrame, which redraws the view when it is shown then). The pending
 // returns are the module's, kept across visits and dropped by a new game, so
 // a new game always needs both plates again. A second press of a plate whose
 // return is pending replaces that return.
@@ -44,23 +44,15 @@ bool returnPending(size_t plate) {
 }
 
 class Plates220100 : public WeatherRoom {
-    void ownConfigure() override {
-        setOggettoStatoCallback = [this](const std::string& id, const std::string& state) {
-            if (toInteger(state) != -1) return;
-            for (size_t i = 0; i < kPlates.size(); ++i)
-                if (toInteger(id) == kPlates[i]) plateDown(i);
-        };
+    void onState(ObjectId id, int state) override {
+        if (state != -1) return;
+        for (size_t i = 0; i < kPlates.size(); ++i)
+            if (id == kPlates[i]) plateDown(i);
     }
 
     // The storm of the garden is the frame's content lines; the lights go
     // in at its script line, over the thunder's flash.
-    void ownCreate(const engine::SceneEvent&) override {
-        addLights();
-        // A return still pending from an earlier visit is shown when it lands.
-        for (size_t i = 0; i < kPlates.size(); ++i)
-            if (returnPending(i))
-                if (auto left = engine::timers().remaining((*plateReturns().write)[i])) showReturn(i, *left);
-    }
+    void ownCreate(const engine::SceneEvent&) override { addLights(); }
 
     // ---- the plates --------------------------------------------------------------
 
@@ -69,26 +61,13 @@ class Plates220100 : public WeatherRoom {
         cancelReturn(i);
         const int64_t plate = kPlates[i];
         (*plateReturns().write)[i] = afterFrame(kSpringBack, [plate](GameStateWriter& w) { w.setOggettoStato(plate, 1); });
-        showReturn(i, kSpringBack);
         if (returnPending(0) && returnPending(1)) openGate();
-    }
-
-    // The plate seen springing back while the view is shown.
-    void showReturn(size_t i, engine::Ms after) {
-        const int64_t plate = kPlates[i];
-        const uint64_t game = gameGeneration();
-        shownReturn_[i] = engine::timers().performWithDelay(after, [ref = live_.ref(), i, plate, game] {
-            if (auto* self = ref.get()) self->shownReturn_[i] = 0;
-            if (game == gameGeneration()) VHScene::setOggettoStato(plate, 1, true);
-        });
     }
 
     void cancelReturn(size_t i) {
         auto& write = (*plateReturns().write)[i];
         if (write) engine::timers().cancel(write);
         write = 0;
-        if (shownReturn_[i]) engine::timers().cancel(shownReturn_[i]);
-        shownReturn_[i] = 0;
     }
 
     void openGate() {
@@ -133,7 +112,6 @@ class Plates220100 : public WeatherRoom {
     }
 
 public:
-    std::array<engine::TimerId, 2> shownReturn_{};
     std::shared_ptr<engine::Group> lights_;
     engine::TweenId lightsTween_ = 0;
     engine::Liveness<Plates220100> live_{this};

@@ -6,7 +6,8 @@
 // late write then changes nothing, so an Earth taken meanwhile stays taken.
 //
 // The four states land at 1500 ms even when the player has left sooner
-// (afterFrame); the redraw and the paw's turn belong to the visit.
+// (afterFrame, which redraws the view when it is shown); the paw's turn
+// belongs to the visit.
 #include <array>
 #include <memory>
 
@@ -58,11 +59,10 @@ class Bear220300 : public WeatherRoom {
             for (int64_t id : kPawStates) w.setOggettoStato(id, 1);
         });
         // Due at the same time and made after the write, so it fires after
-        // it: the visit shows what the states are now and turns the paw.
+        // it (which has redrawn the frame): the visit turns the paw.
         engine::timers().performWithDelay(kPawDelay, [ref = live_.ref()] {
             auto* self = ref.get();
             if (!self) return;
-            VHScene::reloadObjects(*self);
             if (self->paw_ && vhdb().getOggettoStato(kPawTurned) == 1)
                 engine::tweens().to(self->paw_, {{"rotation", kTurned}}, {.time = kPawTurn});
         });

@@ -23,9 +23,7 @@ constexpr std::array<std::pair<int64_t, int>, 6> kSecret = {
     {{230015, 1}, {230129, -1}, {230119, -1}, {230136, -1}, {230141, 0}, {230111, -1}}};
 
 class Drawers230100 : public RoomScene {
-    void configure() override {
-        setOggettoStatoCallback = [](const std::string&, const std::string&) { checkDrawers(); };
-    }
+    void onState(ObjectId, int) override { checkDrawers(); }
 
     static void checkDrawers() {
         auto& db = vhdb();

@@ -91,10 +91,6 @@ engine::ParticleType drop() {
 }
 
 class Potion240100 : public RoomScene {
-    void configure() override {
-        setOggettoStatoCallback = [this](const std::string& id, const std::string& state) { onState(id, state); };
-    }
-
     void onCreate(const engine::SceneEvent&) override {
         fillStarted_ = false;
         effects_ = engine::Group::create();
@@ -168,15 +164,14 @@ class Potion240100 : public RoomScene {
         engine::tweens().to(img, {{"alpha", to}}, std::move(o));
     }
 
-    void onState(const std::string& id, const std::string& state) {
-        const auto object = toInteger(id), s = toInteger(state);
-        if (object == kGlass && s == 2) {
+    void onState(ObjectId object, int state) override {
+        if (object == kGlass && state == 2) {
             for (auto& g : glass_) hide(g);
-        } else if (object == kFire && s == 3) {
+        } else if (object == kFire && state == 3) {
             lightFire();
-        } else if (object == kFlask && s == 5) {
+        } else if (object == kFlask && state == 5) {
             fade(flaskFirst_, 1, kFlaskFirst);
-        } else if (object == kFlask && s == 6) {
+        } else if (object == kFlask && state == 6) {
             if (hasGameUI()) gameUI().closeInventory(500);
             fade(flaskPotion_, 1, kFlaskPotion);
             fillGlass();

@@ -40,8 +40,8 @@ protected:
         return {{"ampollaVisibile", vhdb().getOggettoStato(240211).value_or(0)}};
     }
     void afterInit() override { drawBlackboard(); }
-    void onItemHook(const std::string& objectId, const std::string& state) override {
-        if (objectId == "240211" && state == "1") puzzle_.hideFlask();
+    void onState(ObjectId objectId, int state) override {
+        if (objectId == 240211 && state == 1) puzzle_.hideFlask();
     }
     void worldEffects(GameStateWriter& w, nlohmann::json&) override {
         w.setOggettoStato(240006, 0);
@@ -82,7 +82,7 @@ private:
     }
 
     bool drag(engine::DisplayObject* pic, const engine::TouchEvent& e) {
-        if (e.phase == "began") {
+        if (e.phase == engine::TouchPhase::Began) {
             if (dragTouch) return true;
             dragTouch = e.id;
             engine::input().setFocus(pic);
@@ -90,7 +90,7 @@ private:
             return true;
         }
         if (!dragTouch || *dragTouch != e.id) return true;
-        if (e.phase == "moved") {
+        if (e.phase == engine::TouchPhase::Moved) {
             boardSound.setVolume(0.1 * settings.volumeSfx);
             boardSound.resume();
             boardSound.fadeAfter(100, 100);

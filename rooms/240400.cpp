@@ -34,18 +34,18 @@ protected:
     void leaving() override {
         puzzle_.savePosition();
     }
-    void onItemHook(const std::string& objectId, const std::string& state) override {
+    void onState(ObjectId objectId, int state) override {
         auto& m = puzzle_;
         const char* ingredient = nullptr;
-        if (state == "1") {
-            if (objectId == "240429") ingredient = "peyote";
-            else if (objectId == "240431") ingredient = "mandragola";
-            else if (objectId == "240430") ingredient = "fungo";
+        if (state == 1) {
+            if (objectId == 240429) ingredient = "peyote";
+            else if (objectId == 240431) ingredient = "mandragola";
+            else if (objectId == 240430) ingredient = "fungo";
         }
         if (ingredient) {
             m.inserisciElemento(ingredient, 0, 1, 540, 400);
             engine::timers().performWithDelay(kSaveAfterIngredient, [this] { puzzle_.savePosition(); });
-        } else if (objectId == "240411" && state == "-1") {
+        } else if (objectId == 240411 && state == -1) {
             m.inserisciPestello();
         }
     }

@@ -22,8 +22,8 @@ protected:
         const int canStart = it != frameParams.end() && it->is_number() && *it == 1 ? 1 : 0;
         return {{"canStart", canStart}};
     }
-    void onItemHook(const std::string& objectId, const std::string& state) override {
-        if (objectId != "250113" || state != "-1") return;
+    void onState(ObjectId objectId, int state) override {
+        if (objectId != 250113 || state != -1) return;
         auto& m = puzzle_;
         m.canStart = 1;
         m.savePosition();

@@ -19,7 +19,6 @@ public:
 
 protected:
     void ownConfigure() override {
-        PuzzleHost::ownConfigure();
         allowButtonPropagation = true;
     }
     std::map<std::string, int> itemFlags() override {
@@ -48,7 +47,7 @@ protected:
     void atmosphere() override {
         if (auto view = sheetPicture(*this, "OB_25_D4_retro_finestra")) backGroup->insert(view);
     }
-    void onItemHook(const std::string& objectId, const std::string& state) override {
+    void onState(ObjectId objectId, int state) override {
         puzzle_.gestisciOggetti(objectId, state);
     }
     void leaving() override {

@@ -22,7 +22,6 @@ public:
 
 protected:
     void ownConfigure() override {
-        PuzzleHost::ownConfigure();
         allowButtonPropagation = true;
     }
     nlohmann::json startConfiguration() override { return minigame::Bilancia::startConfiguration(); }
@@ -39,11 +38,11 @@ protected:
         p.actualSolution = saved != p.frameparams.end() && saved->is_object() ? *saved : startConfiguration();
     }
     void afterInit() override { addCandles(kCandles, 6, 1, layer0); }
-    void onItemHook(const std::string& objectId, const std::string& state) override {
+    void onState(ObjectId objectId, int state) override {
         auto& m = puzzle_;
-        if (objectId == "260114" && state == "1") m.polvereMessa();
-        else if (objectId == "260112" && (state == "1" || state == "-1")) m.inserisciPeso();
-        else if (objectId == "260115" && state == "1") m.polvereTolta();
+        if (objectId == 260114 && state == 1) m.polvereMessa();
+        else if (objectId == 260112 && (state == 1 || state == -1)) m.inserisciPeso();
+        else if (objectId == 260115 && state == 1) m.polvereTolta();
     }
     void worldEffects(GameStateWriter& w, nlohmann::json&) override { w.setOggettoStato(260115, 0); }
 };

@@ -32,13 +32,13 @@ protected:
             if (BrailleCell* self = ref.get()) self->onStart();
         };
     }
-    void onItemHook(const std::string& objectId, const std::string& state) override {
+    void onState(ObjectId objectId, int state) override {
         auto& m = puzzle_;
-        if (objectId == "260211" && state == "-1") {
+        if (objectId == 260211 && state == -1) {
             m.inserisciLampadina();
             minigame::playPuzzleSound("trg_fusibile_in", 0.7);
             gameUI().closeInventory(500);
-        } else if (objectId == "260212" && state == "1") {
+        } else if (objectId == 260212 && state == 1) {
             gameUI().hide();
             m.prendiCuore();
             m.silence();

@@ -24,8 +24,8 @@ protected:
         return {{"canStart", vhdb().getOggettoStato(260312).value_or(0)}};
     }
     void atmosphere() override { addCandles(kCandles, 6, 1, layer0); }
-    void onItemHook(const std::string& objectId, const std::string& state) override {
-        if (objectId != "260312" || state != "-1") return;
+    void onState(ObjectId objectId, int state) override {
+        if (objectId != 260312 || state != -1) return;
         puzzle_.sheetLaid();
         gameUI().closeInventory(500);
     }

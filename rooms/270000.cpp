@@ -19,7 +19,6 @@ public:
 
 protected:
     void ownConfigure() override {
-        PuzzleHost::ownConfigure();
         allowButtonPropagation = true;
     }
     std::shared_ptr<engine::Group> puzzleLayer() override { return layer0; }

@@ -20,8 +20,8 @@ protected:
     std::map<std::string, int> itemFlags() override {
         return {{"canStart", vhdb().getOggettoStato(270111).value_or(0)}};
     }
-    void onItemHook(const std::string& objectId, const std::string& state) override {
-        if (objectId != "270111" || state != "-1") return;
+    void onState(ObjectId objectId, int state) override {
+        if (objectId != 270111 || state != -1) return;
         gameUI().closeInventory(500);
         puzzle_.pinFitted();
     }

@@ -31,8 +31,8 @@ protected:
                 luci->insert(img);
             }
     }
-    void onItemHook(const std::string& objectId, const std::string& state) override {
-        if (objectId != "270311" || state != "-1") return;
+    void onState(ObjectId objectId, int state) override {
+        if (objectId != 270311 || state != -1) return;
         auto& m = puzzle_;
         m.mattonellaInserita = -1;
         minigame::playPuzzleSound("trg_leva_insert", 0.6);

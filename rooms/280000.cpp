@@ -69,12 +69,10 @@ public:
     bool sequenceRunning = false;
 
 protected:
-    void configure() override {
-        setOggettoStatoCallback = [this](const std::string& id, const std::string& state) {
-            if (id == "280016" && state == "0") inserisciCuore();
-            else if (id == "280017" && state == "0") inserisciPozione();
-            else if (id == "280012" && state == "4") finalSequence();
-        };
+    void onState(ObjectId id, int state) override {
+        if (id == 280016 && state == 0) inserisciCuore();
+        else if (id == 280017 && state == 0) inserisciPozione();
+        else if (id == 280012 && state == 4) finalSequence();
     }
 
     void onCreate(const engine::SceneEvent&) override {

@@ -24,8 +24,8 @@ protected:
         m.backGroup = backGroup;
         m.setStato = [](int st) { VHScene::setOggettoStato(280110, st, true); };
     }
-    void onItemHook(const std::string& objectId, const std::string& state) override {
-        if (objectId == "280110" && state == "2") puzzle_.inserisciSpilla();
+    void onState(ObjectId objectId, int state) override {
+        if (objectId == 280110 && state == 2) puzzle_.inserisciSpilla();
     }
     void worldEffects(GameStateWriter& w, nlohmann::json&) override {
         w.setOggettoStato(280010, 0);

@@ -44,9 +44,10 @@ public:
 private:
     void configure() override {
         actionCallback = [this](const engine::TouchEvent& e) { onTouch(e); };
-        setOggettoStatoCallback = [](const std::string& id, const std::string& state) {
-            if (id == "020003" && state == "1") unlockAchievement("contatore");
-        };
+    }
+
+    void onState(ObjectId id, int state) override {
+        if (id == 20003 && state == 1) unlockAchievement("contatore");
     }
 
     void onCreate(const engine::SceneEvent&) override {
@@ -68,7 +69,7 @@ private:
     }
 
     void onTouch(const engine::TouchEvent& e) {
-        if (e.phaseKind() != engine::TouchPhase::Ended) return;
+        if (e.phase != engine::TouchPhase::Ended) return;
         auto* spot = dynamic_cast<Hotspot*>(e.target);
         if (!spot) return;
         auto& db = vhdb();
@@ -88,8 +89,8 @@ private:
 
     // The lever goes down and, 500 ms later, back to rest with the up sound.
     // The rest state and the sound land even when the player has left
-    // meanwhile (the frame shown then stays as it is); the redraw belongs to
-    // this frame and goes with it.
+    // meanwhile (the frame shown then stays as it is); while this frame is
+    // shown, the write redraws it.
     void springBack() {
         if (hasGameUI()) {
             gameUI().showText("11;12");
@@ -100,7 +101,6 @@ private:
             w.setOggettoStato(kLever, 2);
             w.playSound("trg_03_leva_up");
         });
-        engine::timers().performWithDelay(kSpringBack, [] { VHScene::setOggettoStato(kLever, 2, true); });
     }
 
     void incrementaContatore(size_t digit) {

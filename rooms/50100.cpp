@@ -28,7 +28,6 @@ protected:
         p.isSolved = s != p.frameparams.end() && *s == true ? 1 : 0;
     }
     void ownConfigure() override {
-        PuzzleHost::ownConfigure();
         actionCallback = [ref = live_.ref()](const engine::TouchEvent& e) {
             if (SevenWheels* self = ref.get()) self->hotspotTouched(e);
         };
@@ -59,7 +58,7 @@ protected:
 
 private:
     void hotspotTouched(const engine::TouchEvent& e) {
-        if (e.phase != "ended") return;
+        if (e.phase != engine::TouchPhase::Ended) return;
         auto* spot = dynamic_cast<Hotspot*>(e.target);
         if (!spot || spot->id != kCentreObject || vhdb().getOggettoStato(kCentreObject) != 1) return;
         if (puzzle_.ruote.params.centroPresente) return;

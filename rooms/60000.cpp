@@ -16,14 +16,12 @@ constexpr const char* kSwingTag = "gancio";
 constexpr engine::Ms kSwingTime = 2000;
 
 class Pantry60000 : public WeatherRoom {
-    void ownConfigure() override {
-        setOggettoStatoCallback = [this](const std::string& id, const std::string& state) {
-            if (id == "060006" && state == "-1" && hook_) {
-                hook_->removeSelf();
-                hook_.reset();
-                engine::tweens().cancelTag(kSwingTag);
-            }
-        };
+    void onState(ObjectId id, int state) override {
+        if (id == 60006 && state == -1 && hook_) {
+            hook_->removeSelf();
+            hook_.reset();
+            engine::tweens().cancelTag(kSwingTag);
+        }
     }
 
     // The rain, the dust and the thunder are the frame's content lines.

@@ -16,14 +16,12 @@ constexpr const char* kPulseTag = "pulse";
 constexpr engine::Ms kSettle = 500;
 
 class Meter60200 : public RoomScene {
-    void configure() override {
-        setOggettoStatoCallback = [this](const std::string& id, const std::string& state) {
-            if (id == "060202" && state == "4") settleLever();
-            else if (id == "060203" && state == "2") {
-                avviaPulsazione();
-                unlockAchievement("laLuce");
-            }
-        };
+    void onState(ObjectId id, int state) override {
+        if (id == 60202 && state == 4) settleLever();
+        else if (id == 60203 && state == 2) {
+            avviaPulsazione();
+            unlockAchievement("laLuce");
+        }
     }
 
     void onEnter(const engine::SceneEvent&) override {
@@ -32,13 +30,12 @@ class Meter60200 : public RoomScene {
 
 
     // The settled state and its sound land even when the player has left
-    // within the half second; the redraw belongs to this frame.
+    // within the half second; while this frame is shown, the write redraws it.
     void settleLever() {
         afterFrame(kSettle, [](GameStateWriter& w) {
             w.setOggettoStato(60202, 3);
             w.playSound("trg_leva_insert", 0.7);
         });
-        engine::timers().performWithDelay(kSettle, [] { VHScene::setOggettoStato(60202, 3, true); });
     }
 
     // One pulsing light at most, however often it is asked for.

@@ -7,8 +7,9 @@
 // into slow, additive smoke).
 //
 // Writes that must land whatever the player does (the states of the lock's
-// end, at 7800 ms) go through afterFrame; the redraws, the sounds and the
-// HUD's return belong to the visit and go with it.
+// end, at 7800 ms) go through afterFrame, which redraws the frame when it is
+// still shown; the sounds and the HUD's return belong to the visit and go
+// with it.
 #include <algorithm>
 #include <array>
 #include <memory>
@@ -31,13 +32,11 @@ constexpr engine::Ms kClueDelay = 6000, kClueFade = 1800, kHudBack = 7800;
 constexpr const char* kSmileTag = "sorriso";
 
 class ColdRoom60300 : public WeatherRoom {
-    void ownConfigure() override {
-        setOggettoStatoCallback = [this](const std::string& id, const std::string& state) {
-            if (toInteger(id) == kLeverObject && toInteger(state) == 1) {
-                disegnaLeva(1);
-                if (hasGameUI()) gameUI().closeInventory();
-            }
-        };
+    void onState(ObjectId id, int state) override {
+        if (id == kLeverObject && state == 1) {
+            disegnaLeva(1);
+            if (hasGameUI()) gameUI().closeInventory();
+        }
     }
 
     void ownCreate(const engine::SceneEvent&) override {
@@ -132,7 +131,7 @@ class ColdRoom60300 : public WeatherRoom {
     }
 
     void slide(const engine::TouchEvent& e) {
-        switch (e.phaseKind()) {
+        switch (e.phase) {
             case engine::TouchPhase::Began:
                 dragging_ = true;
                 lastY_ = e.y;
@@ -202,8 +201,6 @@ class ColdRoom60300 : public WeatherRoom {
             w.setOggettoStato(60301, 1);
         });
         engine::timers().performWithDelay(kHudBack, [] {
-            VHScene::setOggettoStato(60025, 1);
-            VHScene::setOggettoStato(60301, 1);
             if (hasGameUI()) gameUI().show();
         });
     }

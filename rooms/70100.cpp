@@ -14,10 +14,8 @@ namespace {
 
 // The thunder is the frame's content line; opening the door strikes at once.
 class GreenhouseDoor70100 : public WeatherRoom {
-    void ownConfigure() override {
-        setOggettoStatoCallback = [](const std::string& id, const std::string& state) {
-            if (id == "070001" && state == "1") engine::timers().performWithDelay(200, [] { tuono().accendiLampo(); });
-        };
+    void onState(ObjectId id, int state) override {
+        if (id == 70001 && state == 1) engine::timers().performWithDelay(200, [] { tuono().accendiLampo(); });
     }
 };
 

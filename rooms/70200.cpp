@@ -17,8 +17,8 @@ protected:
     std::map<std::string, int> itemFlags() override {
         return {{"fornelloInserito", vhdb().getOggettoStato(70204).value_or(0)}};
     }
-    void onItemHook(const std::string& objectId, const std::string& state) override {
-        if (objectId == "070204" && state == "1") puzzle_.inserisciFornello();
+    void onState(ObjectId objectId, int state) override {
+        if (objectId == 70204 && state == 1) puzzle_.inserisciFornello();
     }
     void worldEffects(GameStateWriter& w, nlohmann::json&) override {
         w.setOggettoStato(70201, 1);

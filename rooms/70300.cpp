@@ -20,8 +20,8 @@ protected:
         return {{"mattonellaInserita", vhdb().getOggettoStato(70301).value_or(0)}};
     }
     void ownEnter(const engine::SceneEvent&) override { puzzle_.start(); }
-    void onItemHook(const std::string& objectId, const std::string& state) override {
-        if (objectId == "070301" && state == "1") puzzle_.inserisciMattonella();
+    void onState(ObjectId objectId, int state) override {
+        if (objectId == 70301 && state == 1) puzzle_.inserisciMattonella();
     }
     void worldEffects(GameStateWriter& w, nlohmann::json&) override {
         w.setOggettoStato(70302, 1);

@@ -22,10 +22,10 @@ protected:
     std::map<std::string, int> itemFlags() override {
         return {{"ruotaInserita", vhdb().getOggettoStato(80101).value_or(0)}};
     }
-    void onItemHook(const std::string& objectId, const std::string& state) override {
-        if (objectId == "080102" && state == "2") {
+    void onState(ObjectId objectId, int state) override {
+        if (objectId == 80102 && state == 2) {
             engine::timers().performWithDelay(200, [] { showStoreLink(); });
-        } else if (objectId == "080101" && state == "1") {
+        } else if (objectId == 80101 && state == 1) {
             puzzle_.inserisciRuota();
             gameUI().closeInventory(500);
         }

@@ -19,10 +19,6 @@ constexpr double kUpperOpenY = 380, kLowerOpenY = 420;
 constexpr engine::Ms kFlapTime = 1500;
 
 class Drawer80500 : public WeatherRoom {
-    void ownConfigure() override {
-        setOggettoStatoCallback = [this](const std::string& id, const std::string& state) { onState(id, state); };
-    }
-
     // The rain and the thunder are the frame's content lines.
     void ownCreate(const engine::SceneEvent&) override {
         auto base = sheetPicture(*this, "OB_08_D5_cassettino_base");
@@ -38,17 +34,15 @@ class Drawer80500 : public WeatherRoom {
         }
     }
 
-    void onState(const std::string& id, const std::string& stateText) {
-        const auto state = toInteger(stateText);
-        if (!state) return;
-        if (id == "080511" && *state == 1) {
+    void onState(ObjectId id, int state) override {
+        if (id == 80511 && state == 1) {
             if (hasGameUI()) gameUI().closeInventory();
-        } else if (id == "080511" && *state == 5) {
+        } else if (id == 80511 && state == 5) {
             if (upper_) engine::tweens().to(upper_, {{"y", kUpperOpenY}}, {.time = kFlapTime});
             if (lower_) engine::tweens().to(lower_, {{"y", kLowerOpenY}}, {.time = kFlapTime});
-        } else if (id == "080512" && *state == 1) {
+        } else if (id == 80512 && state == 1) {
             if (gear_) gear_->alpha = 0;
-        } else if (id == "080513" && *state == -1) {
+        } else if (id == 80513 && state == -1) {
             if (hasGameUI()) gameUI().closeInventory(100);
         }
     }

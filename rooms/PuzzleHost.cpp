@@ -5,12 +5,6 @@
 
 namespace vh {
 
-void PuzzleHost::ownConfigure() {
-    setOggettoStatoCallback = [ref = live_.ref()](const std::string& objectId, const std::string& state) {
-        if (PuzzleHost* self = ref.get()) self->onItemHook(objectId, state);
-    };
-}
-
 MinigameParams PuzzleHost::buildParams() {
     MinigameParams p;
     p.frameId = frameId().value_or(0);

@@ -23,10 +23,10 @@
 // loops of the host and of its module belong to the visit and end with it,
 // and the module itself goes with the host.
 //
-// The item hook: every pair written by a tap rule of the frame reaches
-// onItemHook(objectIdText, stateText) with the texts as the rule wrote them
-// ("070204", "1"). A host acts on its exact pairs only and ignores the rest;
-// on a match it calls the module's insertion entry point.
+// The item hook: every pair written by a tap rule of the frame reaches the
+// room scene's onState(object, state) ("070204=1" as 70204, 1). A host acts
+// on its exact pairs only and ignores the rest; on a match it calls the
+// module's insertion entry point.
 //
 // The solve (one rule for every puzzle): the module's solve() saves the
 // record with isSolved 1 and runs worldEffects() in the same step, so the
@@ -79,8 +79,6 @@ protected:
     virtual void afterInit() {}
     // The exit step's own work, before the module's onLeave.
     virtual void leaving() {}
-    // A pair of a fired rule (see the top of this file).
-    virtual void onItemHook(const std::string& /*objectIdText*/, const std::string& /*stateText*/) {}
     // The solve's database writes, once (see the top of this file).
     virtual void worldEffects(GameStateWriter& /*w*/, nlohmann::json& /*record*/) {}
     // The solve as the player sees it, after the objects were redrawn.
@@ -89,9 +87,8 @@ protected:
     // The params as the host builds them (used by the create step; tests call it).
     MinigameParams buildParams();
 
-    // The room base's steps: a host overrides the virtuals above instead
-    // (a host's own configure or enter step calls these first).
-    void ownConfigure() override;
+    // The room base's create step: a host overrides the virtuals above
+    // instead.
     void ownCreate(const engine::SceneEvent& e) override;
     void onExit(const engine::SceneEvent& e) override;
 

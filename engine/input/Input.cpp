@@ -103,7 +103,7 @@ bool Input::dispatch(TouchPhase phase, double x, double y, int id) {
 
     TouchEvent e;
     e.id = id;
-    e.phase = touchPhaseName(phase);
+    e.phase = phase;
     e.x = x;
     e.y = y;
     e.xStart = it->second.xStart;

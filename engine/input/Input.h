@@ -49,15 +49,12 @@ std::optional<TouchPhase> touchPhaseFromName(std::string_view name);
 
 struct TouchEvent {
     int id = 0;                // the mouse is 0, fingers 1, 2, ...
-    std::string phase;         // "began", "moved", "ended", "cancelled"
+    TouchPhase phase = TouchPhase::Began;
     double x = 0, y = 0;       // design-canvas units
     double xStart = 0, yStart = 0;  // where the touch began
     DisplayObject* target = nullptr;  // the object receiving it (nullptr: global listener)
     Ms time = 0;               // loop clock
-    TouchPhase phaseKind() const { return touchPhaseFromName(phase).value_or(TouchPhase::Cancelled); }
 };
-// e.phase == TouchPhase::Ended reads as well as e.phase == "ended".
-inline bool operator==(const std::string& s, TouchPhase p) { return s == touchPhaseName(p); }
 
 struct KeyEvent {
     // "back" (Escape, Backspace, the Android back key), "menu" (F1, the menu

@@ -32,10 +32,10 @@ std::shared_ptr<Image> makeFace(const ButtonFace& f, const std::optional<double>
     return img;
 }
 
-TouchEvent retargeted(const TouchEvent& e, DisplayObject* target, const char* phase) {
+TouchEvent retargeted(const TouchEvent& e, DisplayObject* target, std::optional<TouchPhase> phase = std::nullopt) {
     TouchEvent c = e;
     c.target = target;
-    if (phase) c.phase = phase;
+    if (phase) c.phase = *phase;
     return c;
 }
 
@@ -95,7 +95,7 @@ void ImageButton::showPressed(bool p) {
 
 bool ImageButton::onTouch(const TouchEvent& e) {
     if (!enabled_) return true;
-    const TouchPhase phase = e.phaseKind();
+    const TouchPhase phase = e.phase;
     if (phase == TouchPhase::Began) {
         tracking_ = true;
         touchId_ = e.id;
@@ -229,12 +229,12 @@ void ScrollView::takeFocus(const TouchEvent& e) {
     DisplayObject* holder = input().focus(e.id);
     if (holder == this) return;
     input().setFocus(this, e.id);
-    if (holder) holder->dispatchTouch(retargeted(e, holder, "cancelled"));
+    if (holder) holder->dispatchTouch(retargeted(e, holder, TouchPhase::Cancelled));
     beginDrag(e);
 }
 
 bool ScrollView::onTouch(const TouchEvent& e) {
-    switch (e.phaseKind()) {
+    switch (e.phase) {
         case TouchPhase::Began:
             input().setFocus(this, e.id);
             beginDrag(e);
@@ -244,7 +244,7 @@ bool ScrollView::onTouch(const TouchEvent& e) {
             return true;
         case TouchPhase::Ended:
         case TouchPhase::Cancelled:
-            if (dragging_ && e.id == dragTouch_) endDrag(e, e.phaseKind() == TouchPhase::Cancelled);
+            if (dragging_ && e.id == dragTouch_) endDrag(e, e.phase == TouchPhase::Cancelled);
             if (input().focus(e.id) == this) input().setFocus(nullptr, e.id);
             return true;
     }

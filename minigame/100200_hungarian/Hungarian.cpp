@@ -213,7 +213,7 @@ void Hungarian::removeListener() {
 }
 
 bool Hungarian::touchArea(int area, const engine::TouchEvent& e) {
-    if (e.phase == "began") {
+    if (e.phase == engine::TouchPhase::Began) {
         began_[e.id] = Began{area, e.x, e.y};
         return true;
     }

@@ -117,7 +117,7 @@ double Telefono::returnTime(std::optional<int> digit) {
 }
 
 bool Telefono::ruotaGhiera(const engine::TouchEvent& e) {
-    if (e.phase == "began") {
+    if (e.phase == engine::TouchPhase::Began) {
         if (turningTouch) return true;
         auto a = calcolaAngolo(kCentreX, kCentreY, e.x, e.y);
         if (!a) return true;   // the exact centre: nothing to turn
@@ -127,7 +127,7 @@ bool Telefono::ruotaGhiera(const engine::TouchEvent& e) {
         return true;
     }
     if (!turningTouch || *turningTouch != e.id) return true;
-    if (e.phase == "moved") {
+    if (e.phase == engine::TouchPhase::Moved) {
         auto a = calcolaAngolo(kCentreX, kCentreY, e.x, e.y);
         if (!a) return true;
         soundHandler(true, 50);

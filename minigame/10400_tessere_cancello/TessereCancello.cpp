@@ -155,7 +155,7 @@ void TessereCancello::dragSound() {
 bool TessereCancello::drag(int index, const engine::TouchEvent& e) {
     if (index < 0 || index >= static_cast<int>(mattonelleArr.size())) return true;
     Tile& t = mattonelleArr[index];
-    if (e.phase == "began") {
+    if (e.phase == engine::TouchPhase::Began) {
         engine::input().setFocus(t.img.get());
         t.focused = true;
         t.lastX = e.x;
@@ -163,7 +163,7 @@ bool TessereCancello::drag(int index, const engine::TouchEvent& e) {
         return true;
     }
     if (!t.focused) return true;
-    if (e.phase == "moved") {
+    if (e.phase == engine::TouchPhase::Moved) {
         dragSound();
         const double dx = e.x - t.lastX, dy = e.y - t.lastY;
         t.lastX = e.x;

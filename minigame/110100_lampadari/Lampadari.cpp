@@ -106,7 +106,7 @@ void Lampadari::letGo(Button b) {
 }
 
 bool Lampadari::setMove(Button b, const engine::TouchEvent& e) {
-    if (e.phase == "began") {
+    if (e.phase == engine::TouchPhase::Began) {
         if (holder(b) && *holder(b) != e.id) return true;   // another finger holds it
         memory(b) = Held;
         holder(b) = e.id;
@@ -115,14 +115,14 @@ bool Lampadari::setMove(Button b, const engine::TouchEvent& e) {
         return true;
     }
     if (!holder(b) || *holder(b) != e.id) return true;   // a touch that did not press it
-    if (e.phase == "moved") {
+    if (e.phase == engine::TouchPhase::Moved) {
         if (!onButton(b, e.x, e.y)) {
             letGo(b);
             engine::input().setFocus(nullptr);
         }
         return true;
     }
-    if (e.phase == "ended" && onButton(b, e.x, e.y)) {
+    if (e.phase == engine::TouchPhase::Ended && onButton(b, e.x, e.y)) {
         pressed(b);
         return true;
     }

@@ -194,7 +194,7 @@ void MinimoQuadrato::removeListener() {
 bool MinimoQuadrato::placer(int square, const engine::TouchEvent& e) {
     auto& img = mattonelle[square - 1];
     if (!img) return true;
-    if (e.phase == "began") {
+    if (e.phase == engine::TouchPhase::Began) {
         if (dragging_) return true;   // one square at a time
         dragging_ = {square, e.id};
         img->toFront();
@@ -203,7 +203,7 @@ bool MinimoQuadrato::placer(int square, const engine::TouchEvent& e) {
         return true;
     }
     if (!dragging_ || dragging_->first != square || dragging_->second != e.id) return true;
-    if (e.phase == "moved") {
+    if (e.phase == engine::TouchPhase::Moved) {
         const double size = kSides[square - 1] * tesseraHalfSize;
         placeAt(square, {e.x - size, e.y - size});
         return true;

@@ -141,7 +141,7 @@ bool Portone::listening(Wheel w) const {
 }
 
 bool Portone::rotate(Wheel w, const engine::TouchEvent& e) {
-    if (e.phase != "began" || turning) return false;
+    if (e.phase != engine::TouchPhase::Began || turning) return false;
     turn(w);
     return false;
 }

@@ -122,7 +122,7 @@ void MattonelleBagno::removeListener() {
 }
 
 bool MattonelleBagno::rotate(int tile, const engine::TouchEvent& e) {
-    if (e.phase != "began" || isSolved == 1) return true;
+    if (e.phase != engine::TouchPhase::Began || isSolved == 1) return true;
     playSound("trg_05_mattonella_muovere", 1);
     actualSolution[tile - 1] = (count(tile) + 1) % 4;
     showCount(tile);

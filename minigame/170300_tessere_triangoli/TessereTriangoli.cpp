@@ -122,7 +122,7 @@ void TessereTriangoli::removeListener() {
 }
 
 bool TessereTriangoli::rotate(int tile, const engine::TouchEvent& e) {
-    if (e.phase != "began" || !listening) return false;
+    if (e.phase != engine::TouchPhase::Began || !listening) return false;
     removeListener();
     turningTile = tile;
     const auto& pic = tessere[tile - 1];

@@ -227,7 +227,7 @@ void Planetario::removeListener() {
 }
 
 bool Planetario::setElementFocus(const std::string& field, const engine::TouchEvent& e) {
-    if (e.phase != "began") return false;
+    if (e.phase != engine::TouchPhase::Began) return false;
     const auto& area = field == "anno" ? anno : field == "mese" ? mese : giorno;
     run.selectedElement = field;
     dragObject->x = area->x;
@@ -238,7 +238,7 @@ bool Planetario::setElementFocus(const std::string& field, const engine::TouchEv
 }
 
 bool Planetario::placer(const engine::TouchEvent& e) {
-    if (e.phase == "moved") {
+    if (e.phase == engine::TouchPhase::Moved) {
         const double hx = dragObject->x;
         if (hx - currentPlacerX > kStepDistance) {
             currentPlacerX = hx;

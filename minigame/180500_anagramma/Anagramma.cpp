@@ -85,7 +85,7 @@ void Anagramma::removeListener() {
 
 bool Anagramma::placer(int letter, const engine::TouchEvent& e) {
     Letter& l = lettere[letter - 1];
-    if (e.phase == "began") {
+    if (e.phase == engine::TouchPhase::Began) {
         if (dragging) return true;
         dragging = letter;
         playSound("trg_fusibile_in", 1);
@@ -97,7 +97,7 @@ bool Anagramma::placer(int letter, const engine::TouchEvent& e) {
     }
     // Only the letter whose touch began on it follows the finger.
     if (dragging != letter) return false;
-    if (e.phase == "moved") {
+    if (e.phase == engine::TouchPhase::Moved) {
         l.picture->x = e.x - 640;
         l.picture->y = e.y - 400;
         return true;

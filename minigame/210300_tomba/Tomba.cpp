@@ -138,7 +138,7 @@ void Tomba::removeListener() {
 }
 
 bool Tomba::dragRotate(const engine::TouchEvent& e) {
-    if (e.phase == "began") {
+    if (e.phase == engine::TouchPhase::Began) {
         if (dragTouch) return true;
         dragTouch = e.id;
         dragged = false;
@@ -148,7 +148,7 @@ bool Tomba::dragRotate(const engine::TouchEvent& e) {
         return false;   // the hotspot below sees the start of a tap too
     }
     if (!dragTouch || *dragTouch != e.id) return false;
-    if (e.phase == "moved") {
+    if (e.phase == engine::TouchPhase::Moved) {
         dragged = true;
         gearSound.resume();
         gearSound.pauseAfter(100);

@@ -95,7 +95,7 @@ void Esagoni::removeListener() {
 }
 
 bool Esagoni::rotate(int n, const engine::TouchEvent& e) {
-    if (e.phase != "began") return true;
+    if (e.phase != engine::TouchPhase::Began) return true;
     removeListener();   // one turn at a time
     playSound("trg_esagoni_rotazione", 0.5);
     auto tile = tiles[n - 1];

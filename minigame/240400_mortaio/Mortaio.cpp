@@ -164,7 +164,7 @@ void Mortaio::inserisciPestello() {
 }
 
 bool Mortaio::startDrag(const engine::TouchEvent& e) {
-    if (e.phase == "began") {
+    if (e.phase == engine::TouchPhase::Began) {
         if (holdTouch || !pestleBodyOfVisit || !pestleBodyOfVisit->valid()) return true;
         auto w = world.lock();
         if (!w) return true;
@@ -174,7 +174,7 @@ bool Mortaio::startDrag(const engine::TouchEvent& e) {
         return true;
     }
     if (!holdTouch || *holdTouch != e.id) return true;
-    if (e.phase == "moved") {
+    if (e.phase == engine::TouchPhase::Moved) {
         if (joint) joint->setTarget(e.x, e.y);
         return true;
     }

@@ -75,7 +75,7 @@ bool Telegrafo::onKey(double x, double y) const {
 }
 
 bool Telegrafo::pressMorse(const engine::TouchEvent& e) {
-    if (e.phase == "began") {
+    if (e.phase == engine::TouchPhase::Began) {
         if (pressTouch) return true;   // a second finger presses nothing
         pressTouch = e.id;
         pressedAt = engine::now();
@@ -86,7 +86,7 @@ bool Telegrafo::pressMorse(const engine::TouchEvent& e) {
         return true;
     }
     if (!pressTouch || *pressTouch != e.id) return true;   // no press noted: nothing
-    if ((e.phase == "moved" && !onKey(e.x, e.y)) || endsTouch(e.phase)) release();
+    if ((e.phase == engine::TouchPhase::Moved && !onKey(e.x, e.y)) || endsTouch(e.phase)) release();
     return true;
 }
 

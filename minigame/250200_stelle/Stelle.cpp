@@ -108,7 +108,7 @@ void Stelle::removeListener() {
 }
 
 bool Stelle::touchListener(int hole, const engine::TouchEvent& e) {
-    if (e.phase != "began") return true;
+    if (e.phase != engine::TouchPhase::Began) return true;
     if (dragTouch) return true;   // one star at a time
     source = hole;
     sourceType = type(hole);
@@ -124,7 +124,7 @@ bool Stelle::touchListener(int hole, const engine::TouchEvent& e) {
 
 bool Stelle::placer(const engine::TouchEvent& e) {
     if (!dragTouch || *dragTouch != e.id) return true;
-    if (e.phase == "moved") {
+    if (e.phase == engine::TouchPhase::Moved) {
         dragged->x = e.x - 640;
         dragged->y = e.y - 400;
         return true;

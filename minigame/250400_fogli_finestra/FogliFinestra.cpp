@@ -170,7 +170,7 @@ void FogliFinestra::removeListener() {
 }
 
 bool FogliFinestra::appendiFoglio(int n, const engine::TouchEvent& e) {
-    if (e.phase != "began") return true;
+    if (e.phase != engine::TouchPhase::Began) return true;
     if (numFogli >= 2) return true;
     playSound("trg_03_foglio", 1);
     miniature[n - 1]->alpha = 0;
@@ -181,7 +181,7 @@ bool FogliFinestra::appendiFoglio(int n, const engine::TouchEvent& e) {
 }
 
 bool FogliFinestra::recuperaFogli(const engine::TouchEvent& e) {
-    if (e.phase != "began") return false;
+    if (e.phase != engine::TouchPhase::Began) return false;
     for (int n = 1; n <= kSheets; ++n) {
         auto& en = actualSolution[n - 1];
         if (!en.is_object() || en.value("esiste", 0) != 1) continue;
@@ -208,15 +208,15 @@ void FogliFinestra::checkFogliInutili() {
     }
 }
 
-void FogliFinestra::gestisciOggetti(const std::string& id, const std::string& state) {
-    static const std::array<const char*, kSheets> bring{"250417", "250419", "250421", "250423"};
+void FogliFinestra::gestisciOggetti(int64_t id, int state) {
+    static constexpr std::array<int64_t, kSheets> bring{250417, 250419, 250421, 250423};
     for (int n = 1; n <= kSheets; ++n)
         if (id == bring[n - 1] && !actualSolution[n - 1].is_object()) {
             miniature[n - 1]->alpha = 1;
             actualSolution[n - 1] = {{"visibile", 1}, {"esiste", 1}};
         }
-    if (id == "250414" && state == "0" && mollettaSx) mollettaSx->alpha = 1;
-    if (id == "250415" && state == "0" && mollettaDx) mollettaDx->alpha = 1;
+    if (id == 250414 && state == 0 && mollettaSx) mollettaSx->alpha = 1;
+    if (id == 250415 && state == 0 && mollettaDx) mollettaDx->alpha = 1;
     checkAllFogli();
     savePosition();
 }

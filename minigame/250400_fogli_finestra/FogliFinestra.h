@@ -29,6 +29,7 @@
 // Names for the driver: "miniatura<N>" the thumbnails, "recuperaFogli" the
 // take-down area, "foglio<N>" the writings.
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -61,7 +62,7 @@ public:
     void addListener() override;
     void removeListener() override;
 
-    void gestisciOggetti(const std::string& id, const std::string& state);
+    void gestisciOggetti(int64_t id, int state);
     void checkAllFogli();
     void verificaIndizi();
     void checkFogliInutili();

@@ -210,7 +210,7 @@ bool Bilancia::cambiaPolvere(const engine::TouchEvent& e) {
     // has been levelled) take the tap as well. A solved scale whose dust is
     // still there listens again on a later visit, so keeping the touch here
     // would leave the weighed dust out of reach.
-    if (polvereInserita != 1 || e.phase != "began") return false;
+    if (polvereInserita != 1 || e.phase != engine::TouchPhase::Began) return false;
     playSound("trg_bilancia_polvere", 0.5);
     int& lvl = *run().polvereLvl;
     lvl = lvl >= 7 ? 1 : lvl + 1;
@@ -220,18 +220,18 @@ bool Bilancia::cambiaPolvere(const engine::TouchEvent& e) {
 }
 
 bool Bilancia::dropArea(const engine::TouchEvent& e) {
-    if (e.phase == "began") {
+    if (e.phase == engine::TouchPhase::Began) {
         playSound("trg_bilancia_peso", 0.5);
         ridaiPesi();
         checkPos();
-    } else if (e.phase == "ended") {
+    } else if (e.phase == engine::TouchPhase::Ended) {
         checkPos();
     }
     return true;
 }
 
 bool Bilancia::dragPeso(int weight, const engine::TouchEvent& e) {
-    if (e.phase != "began" || pesoDragged != 0) return true;
+    if (e.phase != engine::TouchPhase::Began || pesoDragged != 0) return true;
     playSound("sys_nuovo_oggetto", 0.33);
     pesoDragged = kPeso[weight - 1];
     pesoDraggedId = weight;
@@ -253,7 +253,7 @@ bool Bilancia::dragPeso(int weight, const engine::TouchEvent& e) {
 bool Bilancia::dragObj(int weight, const engine::TouchEvent& e) {
     auto& g = draggableGrp[weight - 1];
     if (!g) return false;
-    if (e.phase == "moved") {
+    if (e.phase == engine::TouchPhase::Moved) {
         g->x = e.x;
         g->y = e.y - 75;
         return true;

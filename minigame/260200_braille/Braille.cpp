@@ -248,7 +248,7 @@ void Braille::inserisciLampadina() {
 }
 
 bool Braille::pickObj(bool socket, int index, const engine::TouchEvent& e) {
-    if (e.phase != "began") return false;
+    if (e.phase != engine::TouchPhase::Began) return false;
     pickFrom.reset();
     dropTo.reset();
     Place p{socket, index};
@@ -264,7 +264,7 @@ bool Braille::pickObj(bool socket, int index, const engine::TouchEvent& e) {
 }
 
 bool Braille::dragObj(const engine::TouchEvent& e) {
-    if (e.phase == "moved") {
+    if (e.phase == engine::TouchPhase::Moved) {
         draggableGrp->x = e.x;
         draggableGrp->y = e.y - 90;
         return true;
@@ -284,7 +284,7 @@ bool Braille::dragObj(const engine::TouchEvent& e) {
 }
 
 bool Braille::dropObj(bool socket, int index, const engine::TouchEvent& e) {
-    if (e.phase != "ended") return false;
+    if (e.phase != engine::TouchPhase::Ended) return false;
     dropTo = Place{socket, index};
     checkMove();
     return true;
@@ -311,7 +311,7 @@ void Braille::checkMove() {
 }
 
 bool Braille::animaLeva(const engine::TouchEvent& e) {
-    if (e.phase != "began") return true;
+    if (e.phase != engine::TouchPhase::Began) return true;
     if (levaGiu) levaGiu->alpha = 1;
     if (levaSu) levaSu->alpha = 0;
     playSound("trg_leva_insert", 1);

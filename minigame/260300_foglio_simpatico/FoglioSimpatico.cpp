@@ -97,9 +97,9 @@ void FoglioSimpatico::sheetLaid() {
 
 bool FoglioSimpatico::placer(const engine::TouchEvent& e) {
     if (!foglioGrp) return true;
-    if (e.phase == "began") {
+    if (e.phase == engine::TouchPhase::Began) {
         engine::input().setFocus(foglioGrp.get());
-    } else if (e.phase == "moved") {
+    } else if (e.phase == engine::TouchPhase::Moved) {
         const double y = std::clamp(e.y - 550, -114.0, 262.0);
         const double x = std::clamp(e.x - 840, -350.0, 350.0);
         foglioGrp->x = x;

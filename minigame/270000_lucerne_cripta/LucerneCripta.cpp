@@ -95,7 +95,7 @@ void LucerneCripta::removeListener() {
 }
 
 bool LucerneCripta::rotate(int lamp, const engine::TouchEvent& e) {
-    if (e.phase != "began") return true;
+    if (e.phase != engine::TouchPhase::Began) return true;
     Lamp& l = lucerneGrpArr[lamp - 1];
     playSound("trg_ingranaggio_gira", 0.3);
     removeListener();

@@ -208,11 +208,11 @@ void Carillon::removeListener() {
 
 bool Carillon::placer(const engine::TouchEvent& e) {
     if (isDragging) return false;
-    if (e.phase == "began") {
+    if (e.phase == engine::TouchPhase::Began) {
         engine::tweens().cancel(stripTween_);
         engine::input().setFocus(steccheNoteGrp.get());
         prevTouchX_ = e.x;
-    } else if (e.phase == "moved") {
+    } else if (e.phase == engine::TouchPhase::Moved) {
         double x = steccheNoteGrp->x + (e.x - prevTouchX_);
         prevTouchX_ = e.x;
         if (x < -3140) x = -3110;
@@ -253,7 +253,7 @@ bool Carillon::pickControl(int row, int col, const engine::TouchEvent& e) {
     // Pins move only once the missing one is fitted, not while the drum
     // runs, and not on a solved drum.
     if (canStart > -1 || isSolved == 1 || running) return false;
-    if (e.phase == "began") {
+    if (e.phase == engine::TouchPhase::Began) {
         if (pin(row, col) != 1 || isDragging) return false;   // an empty slot: the strip's
         setPin(row, col, 0);
         isDragging = true;
@@ -267,7 +267,7 @@ bool Carillon::pickControl(int row, int col, const engine::TouchEvent& e) {
         playSound("trg_tassello_legno_presa", 0.5);
         return false;   // the layer brings the carried pin to the front
     }
-    if (e.phase != "ended" || !isDragging) return false;
+    if (e.phase != engine::TouchPhase::Ended || !isDragging) return false;
     levaListenerHandler(true);
     if (pin(row, col) == 1) {
         undo();
@@ -283,7 +283,7 @@ bool Carillon::pickControl(int row, int col, const engine::TouchEvent& e) {
 bool Carillon::moveDraggable(const engine::TouchEvent& e) {
     if (!isDragging) return false;
     if (draggable) {
-        if (e.phase == "began") draggable->toFront();
+        if (e.phase == engine::TouchPhase::Began) draggable->toFront();
         draggable->x = e.x - 640;
         draggable->y = e.y - 400;
     }
@@ -328,7 +328,7 @@ void Carillon::levaListenerHandler(bool add) {
 }
 
 bool Carillon::levaListener(const engine::TouchEvent& e) {
-    if (e.phase == "began") startPlay();
+    if (e.phase == engine::TouchPhase::Began) startPlay();
     return true;
 }
 

@@ -96,7 +96,7 @@ void RigaColonna::removeListener() {
 }
 
 bool RigaColonna::touched(int tile, const engine::TouchEvent& e) {
-    if (e.phase == "began") rotate(rowAndColumn(tile));
+    if (e.phase == engine::TouchPhase::Began) rotate(rowAndColumn(tile));
     return true;
 }
 

@@ -129,14 +129,14 @@ double Tombino::snapTarget(double a) {
 
 bool Tombino::rotate(const engine::TouchEvent& e) {
     if (!ruota_segni) return true;
-    if (e.phase == "began") {
+    if (e.phase == engine::TouchPhase::Began) {
         engine::input().setFocus(ruota_segni.get());
         prevX_ = e.x;
         hasPrevX_ = true;
         direction_ = e.y < 406 ? 1 : -1;
         return true;
     }
-    if (e.phase == "moved") {
+    if (e.phase == engine::TouchPhase::Moved) {
         canaleAudio.resume();
         engine::timers().cancel(moveTimer);
         moveTimer = engine::timers().performWithDelay(100, [this] { canaleAudio.pause(); });

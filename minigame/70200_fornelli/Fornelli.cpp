@@ -111,7 +111,7 @@ void Fornelli::removeListener() {
 }
 
 bool Fornelli::pushBut(int knob, const engine::TouchEvent& e) {
-    if (e.phase != "began") return true;
+    if (e.phase != engine::TouchPhase::Began) return true;
     playSound("trg_fornello_movement", 0.9);
     actualSolution[knob - 1] = value(knob) == 1 ? 2 : 1;
     showKnob(knob);

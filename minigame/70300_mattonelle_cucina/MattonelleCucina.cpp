@@ -95,7 +95,7 @@ void MattonelleCucina::removeListener() {
 }
 
 bool MattonelleCucina::rotate(const engine::TouchEvent& e, int tile) {
-    if (e.phase != "began" || !listening_) return true;
+    if (e.phase != engine::TouchPhase::Began || !listening_) return true;
     playSound("trg_05_mattonella_muovere", 1);
     board_.turn(static_cast<size_t>(tile - 1));
     actualSolution = board_.write();

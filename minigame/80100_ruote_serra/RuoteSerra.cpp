@@ -93,7 +93,7 @@ void RuoteSerra::removeListener() {
 }
 
 bool RuoteSerra::rotate(const engine::TouchEvent& e, int wheel) {
-    if (e.phase != "began" || !listening_) return true;
+    if (e.phase != engine::TouchPhase::Began || !listening_) return true;
     playSound("trg_manopola_gira", 0.7);
     board_.turn(static_cast<size_t>(wheel - 1));
     actualSolution = board_.write();

@@ -60,7 +60,7 @@ void FregiTavolo::drawInit() {
 }
 
 bool FregiTavolo::pushBut(const engine::TouchEvent& e, int frieze) {
-    if (e.phase != "began" || isSolved == 1) return false;
+    if (e.phase != engine::TouchPhase::Began || isSolved == 1) return false;
     playSound("trg_click_legno", 0.6);
     board_.turn(static_cast<size_t>(frieze - 1));
     actualSolution = board_.write();

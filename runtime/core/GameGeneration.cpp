@@ -21,6 +21,11 @@ LentOutlets& lent() {
     return l;
 }
 
+std::function<std::function<void()>()>& frameRedraw() {
+    static std::function<std::function<void()>()> capture;
+    return capture;
+}
+
 std::vector<RunLongBase*>& runLongFields() {
     static std::vector<RunLongBase*> fields;
     return fields;
@@ -37,6 +42,7 @@ void startNewGameGeneration() {
 
 void GameStateWriter::setOggettoStato(const NumId& objectId, const NumId& state) {
     vhdb().setOggettoStato(objectId, state);
+    wroteStates_ = true;
 }
 
 std::optional<int> GameStateWriter::getOggettoStato(const NumId& objectId) { return vhdb().getOggettoStato(objectId); }
@@ -67,12 +73,16 @@ engine::TimerId afterFrame(engine::Ms delayMs, std::function<void(GameStateWrite
     // Not the frame's: the write is meant to land after its exit.
     engine::Lifetime::Detached outlivesTheFrame;
     const uint64_t generation = g_generation;
-    return engine::timers().performWithDelay(delayMs, [generation, write = std::move(write)] {
+    std::function<void()> redraw = frameRedraw() ? frameRedraw()() : nullptr;
+    return engine::timers().performWithDelay(delayMs, [generation, write = std::move(write), redraw = std::move(redraw)] {
         if (generation != g_generation || !hasVhdb()) return;
         GameStateWriter w;
         write(w);
+        if (w.wroteStates_ && redraw) redraw();
     });
 }
+
+void lendFrameRedraw(std::function<std::function<void()>()> capture) { frameRedraw() = std::move(capture); }
 
 void startNewRun() {
     ++g_generation;

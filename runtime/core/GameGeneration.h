@@ -40,10 +40,11 @@ void startNewGameGeneration();
 // to its first value, those kept across games too.
 void startNewRun();
 
-// What deferred work may do: change object states and progress records
-// (written to the database without redrawing any frame), play a sound once
-// and ask the message popup. The sound and the popup belong to the run, not
-// to a frame: no visit's end stops them.
+// What deferred work may do: change object states and progress records,
+// play a sound once and ask the message popup. The sound and the popup
+// belong to the run, not to a frame: no visit's end stops them. When the
+// frame that started the work is the one shown as it runs, the states it
+// wrote are drawn: that frame is redrawn once, after the work.
 class GameStateWriter {
 public:
     void setOggettoStato(const NumId& objectId, const NumId& state);
@@ -56,6 +57,10 @@ public:
     // so they must not reach into the frame that started the work.
     void showPopup(const std::string& text, const std::string& leftLabel, const std::string& rightLabel,
                    std::function<void()> leftAction, std::function<void()> rightAction);
+
+private:
+    friend engine::TimerId afterFrame(engine::Ms, std::function<void(GameStateWriter&)>);
+    bool wroteStates_ = false;
 };
 
 // ---- the HUD's sound and popup, lent to the run -----------------------------------
@@ -80,6 +85,12 @@ void playHudSound(const std::string& name, double volume = 1);
 // game or a reset began meanwhile. Returns the timer (0 when nothing was
 // started). This is the only way work of a frame outlives the frame.
 engine::TimerId afterFrame(engine::Ms delayMs, std::function<void(GameStateWriter&)> write);
+
+// How deferred work redraws the frame that started it. The room scene base
+// lends `capture`: asked when the work starts, it returns what redraws the
+// frame shown now if that frame is still the one shown when called (and
+// does nothing otherwise); nothing when no frame is shown.
+void lendFrameRedraw(std::function<std::function<void()>()> capture);
 
 // ---- run-long fields ------------------------------------------------------------
 

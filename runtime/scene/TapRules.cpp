@@ -144,12 +144,14 @@ void VHScene::applySetStato(std::string_view list) {
         DeferredRedraw redraw;
         for (const auto& piece : split(list, ';')) {
             auto pair = splitPair(piece);
-            if (!pair || !NumId(pair->first) || !NumId(pair->second)) {
+            const NumId object = pair ? NumId(pair->first) : NumId(std::string_view{});
+            const NumId state = pair ? NumId(pair->second) : NumId(std::string_view{});
+            if (!object || !state) {
                 engine::print("VHScene: setStato pair \"" + piece + "\" is not an object id and a state; skipped");
                 continue;
             }
-            db.setOggettoStato(pair->first, pair->second);
-            if (scene && scene->setOggettoStatoCallback) scene->setOggettoStatoCallback(pair->first, pair->second);
+            db.setOggettoStato(object, state);
+            if (scene) scene->onState(*object.value(), static_cast<int>(*state.value()));
         }
     }
     // The states written (the ones of the hooks too) serve the next tap.

@@ -7,6 +7,7 @@
 #include "engine/particles/Particles.h"
 #include "engine/tween/Tween.h"
 #include "runtime/core/Funzioni.h"
+#include "runtime/core/GameGeneration.h"
 #include "runtime/core/SceneChange.h"
 #include "runtime/core/Settings.h"
 #include "runtime/sound/SoundDirector.h"
@@ -109,6 +110,16 @@ nlohmann::json decodeParams(const std::optional<FrameRow>& frame, const std::str
     return j;
 }
 
+// What redraws the frame shown now once deferred work has written its
+// states, if that frame is the one shown then.
+std::function<void()> redrawWhenStillShown() {
+    RoomScene* shown = VHScene::current();
+    if (!shown) return nullptr;
+    return [frame = shown->id] {
+        if (RoomScene* now = VHScene::current(); now && now->id == frame) VHScene::reloadObjects(*now);
+    };
+}
+
 }  // namespace
 
 RoomScene* VHScene::current() {
@@ -121,6 +132,7 @@ RoomScene* VHScene::current() {
 void VHScene::_createScene(RoomScene& scene) {
     // The darkness module serves this frame from now on.
     darkness = &darknessModule();
+    lendFrameRedraw(redrawWhenStillShown);
 
     // Layers, id and the frame label.
     scene.backGroup = layer("backGroup");

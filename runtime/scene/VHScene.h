@@ -31,8 +31,8 @@
 // is a RoomScene without hooks of its own.
 //
 // The hooks a room scene may set on itself are read by the base and never
-// written by it: setOggettoStatoCallback, actionCallback,
-// allowButtonPropagation, customObjOrder, customDarknessLevel.
+// written by it: actionCallback, allowButtonPropagation, customObjOrder,
+// customDarknessLevel; the state hook onState() is a virtual of its own.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -54,6 +54,9 @@
 #include "runtime/scene/Darkness.h"
 
 namespace vh {
+
+// An object of the game database, by its number (the rules' "010411" is 10411).
+using ObjectId = int64_t;
 
 // A hotspot: an invisible, hit-testable rectangle carrying its object's id.
 class Hotspot : public engine::Rect {
@@ -105,12 +108,12 @@ public:
     uint64_t redraws = 0;
 
     // ---- hooks (set by the room scene; read only by the base) ---------------
-    // After each pair of a fired rule's setStato was written, with the
-    // pair's id and state texts exactly as written ("010411", "1"). The
-    // states read from the database are the ones written so far; the
+    // The state hook: after each pair of a fired rule's setStato was
+    // written, with the pair's object and state ("010411=1" is 10411, 1).
+    // The states read from the database are the ones written so far; the
     // frame's sprites and hotspots are rebuilt once, after the last pair
-    // and its hook.
-    std::function<void(const std::string& objectIdText, const std::string& stateText)> setOggettoStatoCallback;
+    // and its hook. States that code writes do not reach it.
+    virtual void onState(ObjectId /*object*/, int /*state*/) {}
     // Every phase of every hotspot touch, after that event's rules ran.
     std::function<void(const engine::TouchEvent& event)> actionCallback;
     // When true, hotspot touches also reach what lies below the hotspots.

@@ -340,7 +340,7 @@ TEST_F(DriverDemo, DragMovesOnceAFrameThenLifts) {
     };
     std::vector<Seen> seen;
     engine::input().addTouchListener([&](const engine::TouchEvent& e) {
-        seen.push_back({e.phase, e.x, e.y});
+        seen.push_back({engine::touchPhaseName(e.phase), e.x, e.y});
         return true;
     });
     // From an empty part of the room, so that only the global listener hears it.

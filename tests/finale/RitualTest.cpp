@@ -88,13 +88,13 @@ TEST_F(Ritual, FinaleRitualHeartLaidAtCreateLiesBelowTheLightsAndLaidLaterAbove)
     enterAtCreate("280000");
     step(100);
     EXPECT_FALSE(heart());
-    room()->setOggettoStatoCallback("280016", "0");
+    room()->onState(280016, 0);
     ASSERT_TRUE(heart());
     EXPECT_GT(indexIn("cuore"), indexIn("luce6"));
     EXPECT_TRUE(playing("trg_cuore_veloce"));
-    room()->setOggettoStatoCallback("280017", "0");
+    room()->onState(280017, 0);
     EXPECT_TRUE(engine::particles().hasEmitter("fumo"));
-    room()->setOggettoStatoCallback("280016", "1");   // ignored
+    room()->onState(280016, 1);   // ignored
     EXPECT_TRUE(heart());
 }
 
@@ -155,8 +155,8 @@ TEST_F(Ritual, FinaleRitualTheSequenceStartsFromTheHookAndHidesTheHud) {
     enterAtCreate("280000");
     step(1000);
     ASSERT_GT(vh::gameUI().group->alpha, 0.9);
-    room()->setOggettoStatoCallback("280012", "4");
-    room()->setOggettoStatoCallback("280012", "4");   // a second call starts nothing
+    room()->onState(280012, 4);
+    room()->onState(280012, 4);   // a second call starts nothing
     step(700);
     EXPECT_LT(vh::gameUI().group->alpha, 0.01);
     EXPECT_EQ(count("cinematica_finale"), 1);
@@ -168,7 +168,7 @@ TEST_F(Ritual, FinaleRitualAStrayTapDuringTheSequenceChangesNothing) {
     start(0, 0, 0, scenetest::objectSql(280001, 0) + scenetest::Rule(280001, 0).area(0, 200, 80, 400).go("110000"));
     enterAtCreate("280000");
     step(1000);
-    room()->setOggettoStatoCallback("280012", "4");
+    room()->onState(280012, 4);
     step(5000);
     ASSERT_TRUE(tapObject(280001));   // the hotspot is there, under the cover
     step(2000);

@@ -102,10 +102,10 @@ TEST_F(HungarianTest, FittingTheBallsShowsThemAndTheRingsTurnOnceBothAreIn) {
 TEST_F(HungarianTest, TheFittingSoundPlaysOnlyForABallFitted) {
     startPuzzles();
     enterFrame(100200);
-    room()->setOggettoStatoCallback("100202", "0");
+    room()->onState(100202, 0);
     step(20);
     EXPECT_FALSE(soundPlaying("trg_pallina_insert"));
-    room()->setOggettoStatoCallback("100202", "-1");
+    room()->onState(100202, -1);
     step(20);
     EXPECT_TRUE(soundPlaying("trg_pallina_insert"));
 }

@@ -132,13 +132,12 @@ TEST_F(Arrival, TheLandingWritesTheTrapdoorsStates) {
 TEST_F(Arrival, TheViewBesideClosesTheBagOnlyAt6) {
     go("20200");
     auto* r = room();
-    ASSERT_TRUE(r->setOggettoStatoCallback);
     vh::gameUI().openInventory(0);
     step(100);
-    r->setOggettoStatoCallback("020202", "5");
+    r->onState(20202, 5);
     step(300);
     EXPECT_FALSE(vh::gameUI().inventory.closed);
-    r->setOggettoStatoCallback("020202", "6");
+    r->onState(20202, 6);
     step(300);
     EXPECT_TRUE(vh::gameUI().inventory.closed);
 }

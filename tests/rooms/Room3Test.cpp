@@ -147,10 +147,9 @@ TEST_F(Meter, LeavingWhileTheLeverIsDownStillStoresItAtRest) {
 TEST_F(Meter, TheTunnelLightUnlocksTheAchievementOnlyAt1) {
     go("30100");
     auto* r = room();
-    ASSERT_TRUE(r->setOggettoStatoCallback);
-    r->setOggettoStatoCallback("020003", "2");
+    r->onState(20003, 2);
     EXPECT_FALSE(vh::gn().earned("contatore"));
-    r->setOggettoStatoCallback("020003", "1");
+    r->onState(20003, 1);
     step(100);
     EXPECT_TRUE(vh::gn().earned("contatore"));
 }

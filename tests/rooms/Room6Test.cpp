@@ -46,7 +46,7 @@ TEST_F(Room6, TheHookSwingsUntilItIsTaken) {
     EXPECT_DOUBLE_EQ(h->rotation, 0);
     step(2000 + 1000);
     EXPECT_LT(h->rotation, 0) << "swinging out after the first 2000 ms";
-    room()->setOggettoStatoCallback("060006", "-1");
+    room()->onState(60006, -1);
     EXPECT_FALSE(hook());
     EXPECT_EQ(engine::tweens().cancelTag("gancio"), 0);
     setState(60006, -1);
@@ -61,7 +61,7 @@ TEST_F(Room6, TheLightPulsesFromTheEnterStepAndASecondHookStacksNothing) {
     auto pulses = imagesSized(room()->layer3, 50, 16);
     ASSERT_EQ(pulses.size(), 1u);
     EXPECT_FALSE(vh::gn().earned("laLuce")) << "entering unlocks nothing";
-    room()->setOggettoStatoCallback("060203", "2");
+    room()->onState(60203, 2);
     EXPECT_EQ(imagesSized(room()->layer3, 50, 16).size(), 1u);
     step(100);
     EXPECT_TRUE(vh::gn().earned("laLuce"));
@@ -72,7 +72,7 @@ TEST_F(Room6, TheLightPulsesFromTheEnterStepAndASecondHookStacksNothing) {
 TEST_F(Room6, TheMeterLeverSettlesEvenWhenThePlayerLeaves) {
     go("60200");
     setState(60202, 4);
-    room()->setOggettoStatoCallback("060202", "4");
+    room()->onState(60202, 4);
     vh::gotoScene("60000");
     step(1500);
     EXPECT_EQ(state(60202), 3);
@@ -82,7 +82,7 @@ TEST_F(Room6, LeavingBeforeTheMeterLeverSettlesStillPlaysItsSoundOnce) {
     go("60200");
     setState(60202, 4);
     effects.clear();
-    room()->setOggettoStatoCallback("060202", "4");
+    room()->onState(60202, 4);
     engine::scenes().gotoScene("60000");
     step(200);
     ASSERT_EQ(sceneName(), "60000");
@@ -205,7 +205,7 @@ TEST_F(Room6, AMoveWithoutABeganAndASecondHookDoNothing) {
     touch("moved", x, y + 80);
     EXPECT_DOUBLE_EQ(l->y, 400);
     engine::input().setFocus(nullptr, 0);
-    room()->setOggettoStatoCallback("060302", "1");
+    room()->onState(60302, 1);
     EXPECT_EQ(imagesSized(room()->layer3, 62, 48).size(), 1u);
 }
 

@@ -48,25 +48,25 @@ TEST_F(Details, TheDrawersHookOpensTheFlapsHidesTheGearAndClosesTheBag) {
     auto d = drawer();
     ASSERT_EQ(d.size(), 4u);
     auto* r = room();
-    r->setOggettoStatoCallback("080511", "5");
+    r->onState(80511, 5);
     step(750);
     EXPECT_NEAR(d[3]->y, 390, 1);
     step(800);
     EXPECT_DOUBLE_EQ(d[3]->y, 380);
     EXPECT_DOUBLE_EQ(d[2]->y, 420);
     EXPECT_DOUBLE_EQ(d[1]->alpha, 1);
-    r->setOggettoStatoCallback("080512", "1");
+    r->onState(80512, 1);
     EXPECT_DOUBLE_EQ(d[1]->alpha, 0);
-    for (const auto& [id, st] : std::vector<std::pair<std::string, std::string>>{{"080511", "1"}, {"080513", "-1"}}) {
+    for (const auto& [id, st] : std::vector<std::pair<vh::ObjectId, int>>{{80511, 1}, {80513, -1}}) {
         vh::gameUI().openInventory(0);
         step(50);
-        r->setOggettoStatoCallback(id, st);
+        r->onState(id, st);
         step(600);
         EXPECT_TRUE(vh::gameUI().inventory.closed) << id;
     }
     vh::gameUI().openInventory(0);
     step(50);
-    r->setOggettoStatoCallback("080513", "1");
+    r->onState(80513, 1);
     step(600);
     EXPECT_FALSE(vh::gameUI().inventory.closed);
 }
@@ -75,13 +75,13 @@ TEST_F(Details, TheGreenhouseDoorStrikes200msAfterItsRule) {
     go("70100");
     auto& t = vh::tuono();
     const auto pending = t.timerLampo;
-    room()->setOggettoStatoCallback("070001", "1");
+    room()->onState(70001, 1);
     step(150, 10);
     EXPECT_EQ(t.timerLampo, pending);
     step(100, 10);
     EXPECT_NE(t.timerLampo, pending) << "the strike came and the schedule restarted from it";
     // Asked for and left at once: the strike never reaches the next frame.
-    room()->setOggettoStatoCallback("070001", "1");
+    room()->onState(70001, 1);
     vh::gotoScene("70000", "crossFade", 0);
     for (int i = 0; i < 100 && sceneName() != "70000"; ++i) step(10, 10);
     ASSERT_EQ(sceneName(), "70000");
@@ -94,12 +94,12 @@ TEST_F(Details, TheGreenhouseDoorStrikes200msAfterItsRule) {
 
 TEST_F(Details, TheGramophoneStartsOnceWithItsAchievement) {
     go("100300");
-    room()->setOggettoStatoCallback("100306", "1");
+    room()->onState(100306, 1);
     step(300);
     EXPECT_TRUE(vh::gn().earned("grammofono"));
     EXPECT_TRUE(vh::sr().grammofonoOn);
     const auto near = vh::sr().grammCloseCHAN;
-    room()->setOggettoStatoCallback("100306", "1");
+    room()->onState(100306, 1);
     EXPECT_EQ(vh::sr().grammCloseCHAN, near) << "the music does not restart";
     go("100000");
     EXPECT_TRUE(vh::sr().grammofonoOn) << "it outlives the frame";

@@ -319,7 +319,7 @@ protected:
         display_ = std::make_unique<engine::Display>(o);
         under_ = engine::Rect::create(640, 400, 1280, 800);
         under_->addTouchListener([this](const engine::TouchEvent& e) {
-            underTouches_.push_back(e.phase);
+            underTouches_.push_back(engine::touchPhaseName(e.phase));
             return true;
         });
         display_->stage().insert(under_);

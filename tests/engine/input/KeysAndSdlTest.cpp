@@ -107,7 +107,7 @@ TEST(SdlTouches, MouseBecomesTouchZeroInDesignUnits) {
     w.display->setWindowSize(1280, 720);
     std::vector<std::string> log;
     w.in->addTouchListener([&](const engine::TouchEvent& e) {
-        log.push_back(e.phase + " " + std::to_string(e.id) + " " + std::to_string(int(e.x)) + "," +
+        log.push_back(std::string(engine::touchPhaseName(e.phase)) + " " + std::to_string(e.id) + " " + std::to_string(int(e.x)) + "," +
                       std::to_string(int(e.y)));
         return true;
     });
@@ -141,7 +141,7 @@ TEST(SdlTouches, FingersGetSmallIdsAndFocusLossCancelsThem) {
     w.in->setMultitouch(true);
     std::vector<std::string> log;
     w.in->addTouchListener([&](const engine::TouchEvent& e) {
-        log.push_back(e.phase + " " + std::to_string(e.id) + " " + std::to_string(int(e.x)) + "," +
+        log.push_back(std::string(engine::touchPhaseName(e.phase)) + " " + std::to_string(e.id) + " " + std::to_string(int(e.x)) + "," +
                       std::to_string(int(e.y)));
         return true;
     });

@@ -48,7 +48,7 @@ struct Scene {
         listen(bottom, bottomConsumes, bottomHook);
         listen(top, topConsumes, topHook);
         in->addTouchListener([this](const TouchEvent& e) {
-            log.push_back("global:" + e.phase);
+            log.push_back(std::string("global:") + engine::touchPhaseName(e.phase));
             return false;
         });
     }
@@ -59,7 +59,7 @@ struct Scene {
         engine::DisplayObject* raw = o.get();
         o->addTouchListener([this, raw, &consumes, &hook](const TouchEvent& e) {
             EXPECT_EQ(e.target, raw);
-            log.push_back(raw->name + ":" + e.phase);
+            log.push_back(raw->name + ":" + engine::touchPhaseName(e.phase));
             if (hook) hook(e);
             return consumes;
         });
@@ -145,7 +145,7 @@ std::vector<Case> cases() {
         {"FocusFollowsTheFingerAnywhere",
          [](Scene& s) {
              s.topHook = [&s](const TouchEvent& e) {
-                 if (e.phase == "began") s.in->setFocus(s.top.get());
+                 if (e.phase == engine::TouchPhase::Began) s.in->setFocus(s.top.get());
              };
          },
          {{"began", C}, {"moved", A}, {"moved", D}, {"ended", D}},
@@ -153,7 +153,7 @@ std::vector<Case> cases() {
         {"FocusEndsWithItsTouch",
          [](Scene& s) {
              s.topHook = [&s](const TouchEvent& e) {
-                 if (e.phase == "began") s.in->setFocus(s.top.get());
+                 if (e.phase == engine::TouchPhase::Began) s.in->setFocus(s.top.get());
              };
          },
          {{"began", C}, {"ended", C}, {"began", A}},
@@ -161,8 +161,8 @@ std::vector<Case> cases() {
         {"FocusHandedToAnotherObject",
          [](Scene& s) {
              s.topHook = [&s](const TouchEvent& e) {
-                 if (e.phase == "began") s.in->setFocus(s.top.get());
-                 if (e.phase == "moved") s.in->setFocus(s.bottom.get());
+                 if (e.phase == engine::TouchPhase::Began) s.in->setFocus(s.top.get());
+                 if (e.phase == engine::TouchPhase::Moved) s.in->setFocus(s.bottom.get());
              };
          },
          {{"began", C}, {"moved", C}, {"moved", C}, {"ended", D}},
@@ -170,8 +170,8 @@ std::vector<Case> cases() {
         {"FocusReleased",
          [](Scene& s) {
              s.topHook = [&s](const TouchEvent& e) {
-                 if (e.phase == "began") s.in->setFocus(s.top.get());
-                 if (e.phase == "moved") s.in->setFocus(nullptr);
+                 if (e.phase == engine::TouchPhase::Began) s.in->setFocus(s.top.get());
+                 if (e.phase == engine::TouchPhase::Moved) s.in->setFocus(nullptr);
              };
          },
          {{"began", C}, {"moved", A}, {"moved", A}},
@@ -179,8 +179,8 @@ std::vector<Case> cases() {
         {"FocusedObjectThatIsRemovedLosesTheFocus",
          [](Scene& s) {
              s.topHook = [&s](const TouchEvent& e) {
-                 if (e.phase == "began") s.in->setFocus(s.top.get());
-                 if (e.phase == "moved") s.top->removeSelf();
+                 if (e.phase == engine::TouchPhase::Began) s.in->setFocus(s.top.get());
+                 if (e.phase == engine::TouchPhase::Moved) s.top->removeSelf();
              };
          },
          {{"began", C}, {"moved", A}, {"moved", A}},
@@ -213,7 +213,7 @@ std::vector<Case> cases() {
          [](Scene& s) {
              s.topConsumes = false;
              s.bottomHook = [&s](const TouchEvent& e) {
-                 if (e.phase != "began") return;
+                 if (e.phase != engine::TouchPhase::Began) return;
                  auto r = Rect::create(250, 200, 50, 50);
                  r->name = "new";
                  s.listenAlways(r, true);
@@ -241,7 +241,7 @@ std::vector<Case> cases() {
          [](Scene& s) {
              s.in->setMultitouch(true);
              s.topHook = [&s](const TouchEvent& e) {
-                 if (e.phase == "began") s.in->setFocus(s.top.get());
+                 if (e.phase == engine::TouchPhase::Began) s.in->setFocus(s.top.get());
              };
          },
          {{"began", C, 1}, {"began", A, 2}, {"moved", A, 1}, {"moved", A, 2}},
@@ -250,7 +250,7 @@ std::vector<Case> cases() {
         {"PieceMovedAwayInItsOwnEndedStillLetsTheEndedReachBelow",
          [](Scene& s) {
              s.topHook = [&s](const TouchEvent& e) {
-                 if (e.phase == "ended") s.top->x = -1000;   // parked off the canvas
+                 if (e.phase == engine::TouchPhase::Ended) s.top->x = -1000;   // parked off the canvas
              };
              s.topConsumes = false;
          },
@@ -284,7 +284,7 @@ std::vector<Case> cases() {
              s.layer->name = "layer";
              s.listenAlways(s.layer, true);
              s.topHook = [&s](const TouchEvent& e) {
-                 if (e.phase == "began") s.in->setFocus(s.layer.get());
+                 if (e.phase == engine::TouchPhase::Began) s.in->setFocus(s.layer.get());
              };
          },
          {{"began", C}, {"moved", D}, {"ended", D}},
@@ -351,8 +351,7 @@ TEST(TouchEvents, CarryStartPointTimeAndConsumption) {
     EXPECT_EQ(s.in->focus(0), nullptr);
     EXPECT_EQ(s.in->activeTouches(), 0);
     ASSERT_EQ(seen.size(), 3u);
-    EXPECT_EQ(seen[2].phase, "ended");
-    EXPECT_EQ(seen[2].phaseKind(), engine::TouchPhase::Ended);
+    EXPECT_EQ(seen[2].phase, engine::TouchPhase::Ended);
     EXPECT_DOUBLE_EQ(seen[2].xStart, 350);
     EXPECT_DOUBLE_EQ(seen[2].yStart, 210);
     EXPECT_DOUBLE_EQ(seen[2].x, 720);

@@ -41,7 +41,7 @@ protected:
         // Something under everything, to see which touches get through.
         under_ = engine::Rect::create(640, 400, 1280, 800);
         under_->addTouchListener([this](const TouchEvent& e) {
-            under_touches.push_back(e.phase);
+            under_touches.push_back(engine::touchPhaseName(e.phase));
             return true;
         });
         stage().insert(under_);
@@ -64,7 +64,7 @@ protected:
         o.overFace = ButtonFace::sheetFrame(sheet_, 2);
         o.onPress = [this](ImageButton& b, const TouchEvent&) { log.push_back(b.id() + " press"); };
         o.onRelease = [this](ImageButton& b, const TouchEvent&) { log.push_back(b.id() + " release"); };
-        o.onEvent = [this](ImageButton& b, const TouchEvent& e) { log.push_back(b.id() + " " + e.phase); };
+        o.onEvent = [this](ImageButton& b, const TouchEvent& e) { log.push_back(b.id() + " " + engine::touchPhaseName(e.phase)); };
         auto b = ImageButton::create(o);
         b->x = x;
         b->y = y;

@@ -20,7 +20,7 @@ protected:
         under->alpha = 0;
         under->isHitTestable = true;
         under->addTouchListener([this](const engine::TouchEvent& e) {
-            phases.push_back(e.phase);
+            phases.push_back(engine::touchPhaseName(e.phase));
             return true;
         });
         engine::scenes().currentScene()->view->insert(under);

@@ -137,6 +137,40 @@ TEST_F(RoomKitTest, AStateWriteMarkedToOutliveTheFrameLandsExactlyOnce) {
     EXPECT_EQ(vh::vhdb().getOggettoStato(kWritten), 1);
 }
 
+// A late write of two states, one of them taking the frame's sprite away.
+struct DeferringSpriteFrame : RoomScene {
+    void onEnter(const engine::SceneEvent&) override {
+        vh::afterFrame(1000, [](vh::GameStateWriter& w) {
+            w.setOggettoStato(10401, -1);
+            w.setOggettoStato(kWritten, 1);
+        });
+    }
+};
+
+// Landing while its frame is still shown, the write is drawn by one redraw;
+// landing in another frame, it redraws nothing there.
+class LateWriteTest : public RoomKitTest {
+protected:
+    void lateWrite(bool stay) {
+        vh::registerRoom(10400, [] { return std::make_unique<DeferringSpriteFrame>(); });
+        startGame({Frame(10400), Frame(10500)}, kitRows());
+        enterFrame(10400);
+        ASSERT_EQ(room()->spritesNamed("OB_A").size(), 1u);
+        if (!stay) enterFrame(10500);
+        RoomScene* shown = room();
+        const uint64_t redraws = shown->redraws;
+        step(1500);
+        ASSERT_EQ(room(), shown);
+        EXPECT_EQ(vh::vhdb().getOggettoStato(10401), -1);
+        EXPECT_EQ(vh::vhdb().getOggettoStato(kWritten), 1);
+        EXPECT_EQ(shown->redraws - redraws, stay ? 1u : 0u);
+        if (stay) EXPECT_TRUE(shown->spritesNamed("OB_A").empty());
+    }
+};
+
+TEST_F(LateWriteTest, ItsFrameStillShownIsRedrawnOnce) { lateWrite(true); }
+TEST_F(LateWriteTest, AnotherFrameShownIsNotRedrawn) { lateWrite(false); }
+
 TEST_F(RoomKitTest, AResetAfterLeavingDropsTheOldGamesPendingWrite) {
     vh::registerRoom(10400, [] { return std::make_unique<DeferringFrame>(); });
     startGame({Frame(10400), Frame(10500)}, kitRows());

@@ -175,18 +175,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, EasyTexts,
 // ---- state writes and the state hook ------------------------------------------------------
 
 struct HookCall {
-    std::string id, state;
+    vh::ObjectId id;
+    int state;
     bool spriteGone, hotspotGone;
     std::optional<int> stored;
 };
 
 struct HookRoom : RoomScene {
     std::shared_ptr<std::vector<HookCall>> calls = std::make_shared<std::vector<HookCall>>();
-    HookRoom() {
-        setOggettoStatoCallback = [this](const std::string& id, const std::string& st) {
-            calls->push_back({id, st, spritesNamed("OB_B").empty(), hotspotOf(10412) == nullptr,
-                              vh::vhdb().getOggettoStato(id)});
-        };
+    void onState(vh::ObjectId id, int st) override {
+        calls->push_back({id, st, spritesNamed("OB_B").empty(), hotspotOf(10412) == nullptr,
+                          vh::vhdb().getOggettoStato(id)});
     }
 };
 
@@ -201,11 +200,11 @@ TEST_F(TapTest, TwoPairsCallTheStateHookTwiceAfterEachWriteAndTheFrameIsRebuiltA
     ASSERT_TRUE(room()->hotspotOf(10412));
     ASSERT_TRUE(tapObject(10411));
     ASSERT_EQ(calls->size(), 2u);
-    EXPECT_EQ((*calls)[0].id, "010412");
-    EXPECT_EQ((*calls)[0].state, "-1");
+    EXPECT_EQ((*calls)[0].id, 10412);
+    EXPECT_EQ((*calls)[0].state, -1);
     EXPECT_EQ((*calls)[0].stored, -1);
-    EXPECT_EQ((*calls)[1].id, "020003");
-    EXPECT_EQ((*calls)[1].state, "1");
+    EXPECT_EQ((*calls)[1].id, 20003);
+    EXPECT_EQ((*calls)[1].state, 1);
     EXPECT_EQ((*calls)[1].stored, 1);
     // The frame is rebuilt once, after the last pair and its hook: then the
     // object set to -1 has lost its sprite and hotspot.
@@ -240,7 +239,7 @@ TEST_F(TapTest, ARuleOfAHundredPairsIsOneTransactionAndOneRebuild) {
     EXPECT_EQ(room()->redraws - redraws, 1u);
     ASSERT_EQ(calls->size(), 100u);
     for (int i = 1; i <= 99; ++i) {
-        EXPECT_EQ((*calls)[i - 1].id, "0" + std::to_string(30000 + i));
+        EXPECT_EQ((*calls)[i - 1].id, 30000 + i);
         EXPECT_EQ((*calls)[i - 1].stored, 1);
         EXPECT_EQ(state(30000 + i), 1);
     }
@@ -253,12 +252,10 @@ TEST_F(TapTest, ARuleOfAHundredPairsIsOneTransactionAndOneRebuild) {
 // The frame's hook writes too (another object's state and the frame's
 // record): its writes belong to the rule that called it.
 struct WritingHookRoom : RoomScene {
-    WritingHookRoom() {
-        setOggettoStatoCallback = [](const std::string& id, const std::string&) {
-            if (id != "010412") return;
-            VHScene::setOggettoStato(10413, 1);
-            vh::vhdb().setFrameParams(10400, {{"seen", 1}});
-        };
+    void onState(vh::ObjectId id, int) override {
+        if (id != 10412) return;
+        VHScene::setOggettoStato(10413, 1);
+        vh::vhdb().setFrameParams(10400, {{"seen", 1}});
     }
 };
 
@@ -391,7 +388,7 @@ struct ActionRoom : RoomScene {
     explicit ActionRoom(std::shared_ptr<std::vector<Touch>> t) : touches(std::move(t)) {
         actionCallback = [this](const engine::TouchEvent& e) {
             auto* h = dynamic_cast<vh::Hotspot*>(e.target);
-            touches->push_back({e.phase, h ? h->id : -1, h ? !h->inStage() : false, vh::vhdb().getOggettoStato(10411)});
+            touches->push_back({engine::touchPhaseName(e.phase), h ? h->id : -1, h ? !h->inStage() : false, vh::vhdb().getOggettoStato(10411)});
         };
     }
 };
@@ -437,7 +434,7 @@ struct BelowRoom : RoomScene {
         piece->name = "piece";
         auto h = hits;
         piece->addTouchListener([h](const engine::TouchEvent& ev) {
-            if (ev.phase == "began") ++*h;
+            if (ev.phase == engine::TouchPhase::Began) ++*h;
             return true;
         });
         layer0->insert(piece);
@@ -510,11 +507,7 @@ TEST_F(TapTest, AnItemCodeThatIsNotANumberTakesTheItemOut) {
 // hook still finds in the bag the item the same rule takes out.
 struct BagWatchRoom : RoomScene {
     std::shared_ptr<std::vector<bool>> keyHeld = std::make_shared<std::vector<bool>>();
-    BagWatchRoom() {
-        setOggettoStatoCallback = [this](const std::string&, const std::string&) {
-            keyHeld->push_back(vh::gameUI().getItemForKey("fx_key").has_value());
-        };
-    }
+    void onState(vh::ObjectId, int) override { keyHeld->push_back(vh::gameUI().getItemForKey("fx_key").has_value()); }
 };
 
 TEST_F(TapTest, TheStateHookRunsBeforeTheRuleTakesTheItemOut) {
