@@ -30,11 +30,8 @@ inline void direction(double degrees, double& dx, double& dy) {
     dy = -std::cos(r);
 }
 
-struct TypeRec {
-    std::string name;
-    ParticleType def;
-    Tie owner;
-};
+
+struct TypeRec;
 
 struct Attachment {
     TypeRec* type = nullptr;
@@ -80,45 +77,106 @@ struct Particle {
     double r = 255, g = 255, b = 255;
 };
 
-// Pictures by resource name, loaded on the display that draws them.
+// Pictures by resource name, loaded on the display that draws them. A
+// picture is held from the moment a type names it until the last type that
+// names it goes: a frame change whose next frame defines its rain again
+// finds the picture still in the display's cache and decodes nothing.
 struct PictureTable {
-    std::vector<std::string> names;
+    struct Entry {
+        std::string name;
+        std::shared_ptr<Texture> texture;
+        uint32_t users = 0;  // the types that name it
+        bool tried = false;  // loaded (or failed to) on the owner display
+    };
+    std::vector<Entry> entries;
     std::unordered_map<std::string, uint32_t> ids;
-    std::vector<std::shared_ptr<Texture>> textures;
-    std::vector<char> tried;
     const Display* owner = nullptr;
 
     uint32_t intern(const std::string& name) {
         auto it = ids.find(name);
         if (it != ids.end()) return it->second;
-        const auto id = static_cast<uint32_t>(names.size());
-        names.push_back(name);
-        textures.emplace_back();
-        tried.push_back(0);
+        const auto id = static_cast<uint32_t>(entries.size());
+        entries.push_back(Entry{name, nullptr, 0, false});
         ids.emplace(name, id);
         return id;
     }
 
     void releaseTextures() {
-        for (auto& t : textures) t.reset();
-        std::fill(tried.begin(), tried.end(), 0);
+        for (auto& e : entries) {
+            e.texture.reset();
+            e.tried = false;
+        }
         owner = nullptr;
     }
 
-    Texture* texture(uint32_t id) {
-        if (id >= names.size() || !Display::exists()) return nullptr;
+    // Follows the display that draws; false when there is none.
+    bool sync() {
+        if (!Display::exists()) return false;
         const Display* d = &Display::current();
         if (d != owner) {
             releaseTextures();
             owner = d;
         }
-        if (!tried[id]) {
-            tried[id] = 1;
-            if (Loop::exists()) {
-                if (auto path = files().path(Folder::Resource, names[id])) textures[id] = Texture::load(*path);
-            }
+        return true;
+    }
+
+    void load(Entry& e) {
+        e.tried = true;
+        if (Loop::exists()) {
+            if (auto path = files().path(Folder::Resource, e.name)) e.texture = Texture::load(*path);
         }
-        return textures[id].get();
+    }
+
+    // A type names the picture: it is loaded now when a display is there.
+    void acquire(uint32_t id) {
+        Entry& e = entries[id];
+        if (e.users++ == 0 && sync() && !e.tried) load(e);
+    }
+    // A type no longer names it: the last one lets the texture go.
+    void release(uint32_t id) {
+        Entry& e = entries[id];
+        if (e.users > 0 && --e.users == 0) {
+            e.texture.reset();
+            e.tried = false;
+        }
+    }
+
+    // The texture of a picture on the display synced last (see sync()).
+    Texture* texture(uint32_t id) {
+        if (id >= entries.size()) return nullptr;
+        Entry& e = entries[id];
+        if (!e.tried) load(e);
+        return e.texture.get();
+    }
+};
+
+struct TypeRec {
+    std::string name;
+    ParticleType def;
+    Tie owner;
+    // The pictures the type holds in the table: def.pictures as it was
+    // last seen, and their ids.
+    std::shared_ptr<PictureTable> table;
+    std::vector<std::string> held;
+    std::vector<uint32_t> pictureIds;
+
+    // Holds what def.pictures names now (the record is live: a frame may
+    // change its pictures after defining it).
+    void holdPictures() {
+        if (held == def.pictures) return;
+        std::vector<uint32_t> ids;
+        ids.reserve(def.pictures.size());
+        for (const auto& n : def.pictures) {
+            ids.push_back(table->intern(n));
+            table->acquire(ids.back());
+        }
+        for (uint32_t id : pictureIds) table->release(id);
+        held = def.pictures;
+        pictureIds = std::move(ids);
+    }
+    ~TypeRec() {
+        if (table)
+            for (uint32_t id : pictureIds) table->release(id);
     }
 };
 
@@ -156,33 +214,74 @@ struct Batch {
     const Group* groupRaw = nullptr;
 };
 
-void drawBatch(RenderContext& rc, const Transform& t, double parentAlpha, const BatchData& data,
-               PictureTable& pictures) {
-    for (const Particle& p : data) {
-        const ParticleType& def = p.type->def;
-        const double a = parentAlpha * clamp01(p.emAlpha) * clamp01(p.alpha);
-        if (a <= 0) continue;
-        Texture* tex = pictures.texture(p.picture);
-        if (!tex || !tex->sdl()) continue;
-        const double s = p.emScale * p.scale;
-        const double w = def.width * s, h = def.height * s;
-        const double px = def.pivotX * s, py = def.pivotY * s;
-        const double lx[4] = {-w / 2 - px, w / 2 - px, w / 2 - px, -w / 2 - px};
-        const double ly[4] = {-h / 2 - py, -h / 2 - py, h / 2 - py, h / 2 - py};
-        const double c = std::cos(rad(p.rotation)), sn = std::sin(rad(p.rotation));
-        double xs[4], ys[4];
-        for (int k = 0; k < 4; ++k) {
-            const double x = p.x + lx[k] * c - ly[k] * sn;
-            const double y = p.y + lx[k] * sn + ly[k] * c;
-            t.apply(x, y, xs[k], ys[k]);
-        }
-        const double tw = tex->width() * tex->pixelScale(), th = tex->height() * tex->pixelScale();
-        const double u[4] = {0, tw, tw, 0};
-        const double v[4] = {0, 0, th, th};
-        const Color col{static_cast<float>(clamp01(p.r)), static_cast<float>(clamp01(p.g)),
-                        static_cast<float>(clamp01(p.b)), static_cast<float>(a)};
-        rc.quad(tex->sdlFor(def.blendMode), static_cast<int>(tw), static_cast<int>(th), u, v, xs, ys, col, def.blendMode);
+// Quads drawn in "add" (and "screen", drawn as "add") sum into what lies
+// below whatever their order, so within a run of them the quads of one
+// picture go together and reach the renderer as one batch; every other
+// blend mode keeps the birth order.
+bool commutes(BlendMode m) { return m == BlendMode::Add || m == BlendMode::Screen; }
+
+void drawParticle(RenderContext& rc, const Transform& t, double parentAlpha, const Particle& p, Texture& tex) {
+    const ParticleType& def = p.type->def;
+    const double a = parentAlpha * clamp01(p.emAlpha) * clamp01(p.alpha);
+    const double s = p.emScale * p.scale;
+    const double w = def.width * s, h = def.height * s;
+    const double px = def.pivotX * s, py = def.pivotY * s;
+    const double lx[4] = {-w / 2 - px, w / 2 - px, w / 2 - px, -w / 2 - px};
+    const double ly[4] = {-h / 2 - py, -h / 2 - py, h / 2 - py, h / 2 - py};
+    const double c = std::cos(rad(p.rotation)), sn = std::sin(rad(p.rotation));
+    double xs[4], ys[4];
+    for (int k = 0; k < 4; ++k) {
+        const double x = p.x + lx[k] * c - ly[k] * sn;
+        const double y = p.y + lx[k] * sn + ly[k] * c;
+        t.apply(x, y, xs[k], ys[k]);
     }
+    const double tw = tex.width() * tex.pixelScale(), th = tex.height() * tex.pixelScale();
+    const double u[4] = {0, tw, tw, 0};
+    const double v[4] = {0, 0, th, th};
+    const Color col{static_cast<float>(clamp01(p.r)), static_cast<float>(clamp01(p.g)),
+                    static_cast<float>(clamp01(p.b)), static_cast<float>(a)};
+    rc.quad(tex.sdlFor(def.blendMode), static_cast<int>(tw), static_cast<int>(th), u, v, xs, ys, col,
+            def.blendMode);
+}
+
+// The particles of a batch, in birth order except that a run of additive
+// quads is drawn picture by picture. `run` is scratch room kept between
+// frames.
+void drawBatch(RenderContext& rc, const Transform& t, double parentAlpha, const BatchData& data,
+               PictureTable& pictures, std::vector<std::pair<uint32_t, uint32_t>>& run) {
+    if (!pictures.sync()) return;
+    const Particle* first = data.begin();
+    auto visible = [&](const Particle& p) -> Texture* {
+        if (parentAlpha * clamp01(p.emAlpha) * clamp01(p.alpha) <= 0) return nullptr;
+        Texture* tex = pictures.texture(p.picture);
+        return tex && tex->sdl() ? tex : nullptr;
+    };
+    auto drawRun = [&] {
+        if (run.empty()) return;
+        // (picture, index) pairs: sorted, each picture's quads keep their order.
+        bool one = true;
+        for (const auto& r : run) one = one && r.first == run.front().first;
+        if (!one) std::sort(run.begin(), run.end());
+        for (const auto& r : run) {
+            const Particle& p = first[r.second];
+            drawParticle(rc, t, parentAlpha, p, *pictures.texture(p.picture));
+        }
+        run.clear();
+    };
+    run.clear();
+    const uint32_t n = static_cast<uint32_t>(data.size());
+    for (uint32_t i = 0; i < n; ++i) {
+        const Particle& p = first[i];
+        Texture* tex = visible(p);
+        if (!tex) continue;
+        if (commutes(p.type->def.blendMode)) {
+            run.emplace_back(p.picture, i);
+            continue;
+        }
+        drawRun();
+        drawParticle(rc, t, parentAlpha, p, *tex);
+    }
+    drawRun();
 }
 
 // Active emission time of an attachment between t0 and t1 of its elapsed
@@ -282,9 +381,11 @@ struct Particles::Impl {
             nb->group = std::static_pointer_cast<Group>(g->shared_from_this());
             auto data = nb->data;
             auto pics = pictures;
-            nb->object = CustomDraw::create([data, pics](RenderContext& rc, const Transform& t, double alpha) {
-                drawBatch(rc, t, alpha, *data, *pics);
-            });
+            nb->object = CustomDraw::create(
+                [data, pics, run = std::vector<std::pair<uint32_t, uint32_t>>()](
+                    RenderContext& rc, const Transform& t, double alpha) mutable {
+                    drawBatch(rc, t, alpha, *data, *pics, run);
+                });
             nb->object->name = "particles";
             g->insert(nb->object);
         }
@@ -294,7 +395,7 @@ struct Particles::Impl {
         return raw;
     }
 
-    void birth(EmitterRec& e, const TypeRec& tr) {
+    void birth(EmitterRec& e, TypeRec& tr) {
         const ParticleType& t = tr.def;
         Random& rng = loop.random();
         Group* holder = e.group->parent();
@@ -360,9 +461,10 @@ struct Particles::Impl {
         p.rotation = t.rotation + (rv >= 1 ? rng.range(1, rv) : 0);
         if (t.towardEmitter) p.rotation += heading;
         else if (t.followEmitterRotation) p.rotation += rot;
-        if (!t.pictures.empty()) {
-            const int n = static_cast<int>(t.pictures.size());
-            p.picture = pictures->intern(t.pictures[n > 1 ? rng.range(0, n - 1) : 0]);
+        tr.holdPictures();
+        if (!tr.pictureIds.empty()) {
+            const int n = static_cast<int>(tr.pictureIds.size());
+            p.picture = tr.pictureIds[n > 1 ? rng.range(0, n - 1) : 0];
         } else {
             p.picture = UINT32_MAX;
         }
@@ -579,7 +681,7 @@ struct Particles::Impl {
         i.rotation = p.rotation;
         i.emitterScale = p.emScale;
         i.color = {p.r, p.g, p.b};
-        if (p.picture < pictures->names.size()) i.picture = pictures->names[p.picture];
+        if (p.picture < pictures->entries.size()) i.picture = pictures->entries[p.picture].name;
         i.drawGroup = b.groupRaw;
         return i;
     }
@@ -607,6 +709,8 @@ bool Particles::defineType(const std::string& name, const ParticleType& def) {
     auto rec = std::make_unique<TypeRec>();
     rec->name = name;
     rec->def = def;
+    rec->table = impl_->pictures;
+    rec->holdPictures();
     const TypeRec* key = rec.get();
     // A type defined in a scene's lifetime goes at its end.
     Tie owner = Tie::toCurrent("particle type", [ref = live_.ref(), name, key] {

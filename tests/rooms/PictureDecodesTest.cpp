@@ -1,5 +1,5 @@
 // The picture cache on the shipped game: over a round trip of two frames
-// that share their sky, clouds, rain and HUD, every picture is decoded at
+// that share their sky, clouds, rain (the particles' pictures) and HUD, every picture is decoded at
 // most once per stretch of frames that keep showing it, and the two cloud
 // pictures of a storm view are one texture; over rounds of frames, the
 // textures held on arriving at a frame are the same every time.
@@ -27,17 +27,21 @@ protected:
 };
 
 TEST_F(PictureDecodes, ARoundTripOfTwoFramesDecodesEachPictureOncePerStretch) {
+    // Each frame is looked at on arriving, so its particles draw too.
     go("10000");
+    display->render();
     ASSERT_EQ(vh::cielo().nubi.size(), 2u);
     EXPECT_EQ(vh::cielo().nubi[0]->texture(), vh::cielo().nubi[1]->texture());
     std::vector<std::set<std::string>> visits{shown()};
     std::vector<std::map<std::string, uint64_t>> counts{decodes()};
     for (const char* frame : {"10300", "10000", "10300"}) {
         go(frame);
+        display->render();
         visits.push_back(shown());
         counts.push_back(decodes());
     }
-    for (const char* shared : {"Grafica/NC_00_nubi.png", "Grafica/NC_00_cielo.png"}) {
+    // The rain streaks of both frames' particles are one picture too.
+    for (const char* shared : {"Grafica/NC_00_nubi.png", "Grafica/NC_00_cielo.png", "Grafica/pioggia_01.png"}) {
         const std::string path = *engine::files().path(engine::Folder::Resource, shared);
         for (const auto& v : visits) {
             std::string all;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -153,4 +154,77 @@ TEST_F(ParticlesDraw, SizeAndPivotFollowScaleAndRotation) {
     expectColor(at(s, 690, 400), {0, 0, 0, 255}, 2, "after the picture");
     expectColor(at(s, 660, 410), {0, 0, 0, 255}, 2, "beside the picture");
     SDL_FreeSurface(s);
+}
+
+// Additive particles of two pictures, born in turn: the quads of each
+// picture reach the renderer together (one batch each, not one per quad),
+// and what shows is the sum of all of them, as in birth order.
+TEST_F(ParticlesDraw, AdditiveQuadsOfOnePictureGoTogether) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 255, 255, 255));
+    IMG_SavePNG(s, (dir + "/Grafica/white2.png").c_str());
+    SDL_FreeSurface(s);
+    rect(0, 0, 1280, 800, {0, 0, 0, 1});
+    engine::ParticleType t;
+    t.pictures = {"Grafica/white.png"};
+    t.width = t.height = 40;
+    t.killOutside = false;
+    t.lifeTime = 10000;
+    t.blendMode = engine::BlendMode::Add;
+    t.color = {0.25, 0, 0};
+    engine::ParticleType u = t;
+    u.pictures = {"Grafica/white2.png"};
+    u.color = {0, 0.25, 0};
+    ASSERT_TRUE(ps.defineType("A", t));
+    ASSERT_TRUE(ps.defineType("B", u));
+    ASSERT_TRUE(ps.createEmitter("E", 640, 400, 0, false));
+    ASSERT_TRUE(ps.attach("E", "A", 60, 1000));
+    ASSERT_TRUE(ps.attach("E", "B", 60, 1000));
+    layer->insert(ps.emitterGroup("E"));
+    ps.start("E");
+    for (int i = 0; i < 6; ++i) ps.advance(kFrame);
+    ASSERT_EQ(ps.count(), 12u);
+    ASSERT_EQ(ps.batchCount(layer.get()), 1u);
+
+    display->render();
+    EXPECT_EQ(display->lastDrawCalls(), 3u);  // the ground, then one batch per picture
+    SDL_Surface* out = display->capture();
+    ASSERT_NE(out, nullptr);
+    // Six times a quarter of red and of green, each capped at full.
+    expectColor(at(out, 640, 400), {255, 255, 0, 255}, 3, "the sum of every quad");
+    SDL_FreeSurface(out);
+}
+
+// A particle picture is held from the type that names it until the last
+// type that names it goes: a frame change that defines the same rain again
+// decodes nothing, and a picture no type names is let go.
+TEST_F(ParticlesDraw, APictureIsHeldWhileATypeNamesIt) {
+    const std::string path = *engine::files().path(engine::Folder::Resource, "Grafica/white.png");
+    auto cached = [this, &path] {
+        auto v = display->cachedPictures();
+        return std::count(v.begin(), v.end(), path) == 1;
+    };
+    engine::ParticleType t;
+    t.pictures = {"Grafica/white.png"};
+    ASSERT_TRUE(ps.defineType("Rain", t));
+    EXPECT_TRUE(cached());  // held before anything is drawn
+    ASSERT_TRUE(ps.defineType("RainDistance", t));
+    EXPECT_EQ(display->pictureDecodes().at(path), 1u);
+    ps.removeType("Rain");
+    loop.step(kFrame);
+    EXPECT_TRUE(cached());  // the other type still names it
+
+    // The frame's exit clears everything and the next frame defines its
+    // rain again within the same loop frame.
+    loop.post([&] {
+        ps.clear();
+        ps.defineType("Rain", t);
+    });
+    loop.step(kFrame);
+    EXPECT_TRUE(cached());
+    EXPECT_EQ(display->pictureDecodes().at(path), 1u);
+
+    ps.clear();
+    loop.step(kFrame);
+    EXPECT_FALSE(cached());
 }
