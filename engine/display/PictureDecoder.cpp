@@ -105,7 +105,7 @@ bool decodeInto(DecodeJob& job, const std::string& path) {
     return true;
 }
 
-std::atomic<uint64_t> gDecodedOnThreads{0};
+std::atomic<uint64_t> gDecodedAhead{0};
 
 }  // namespace
 
@@ -200,9 +200,28 @@ bool PictureDecoder::withdraw(const Job& job) {
 
 void PictureDecoder::wait(const Job& job) {
     std::unique_lock lock(m_);
-    finished_.wait(lock, [&] {
-        return job->stage == DecodeJob::Stage::Done || job->stage == DecodeJob::Stage::Withdrawn;
-    });
+    auto over = [&] { return job->stage == DecodeJob::Stage::Done || job->stage == DecodeJob::Stage::Withdrawn; };
+    while (!over()) {
+        if (queue_.empty()) {
+            finished_.wait(lock, [&] { return over() || !queue_.empty(); });
+            continue;
+        }
+        runFront(lock);
+    }
+}
+
+void PictureDecoder::runFront(std::unique_lock<std::mutex>& lock) {
+    Job job = std::move(queue_.front());
+    queue_.pop_front();
+    job->stage = DecodeJob::Stage::Running;
+    ++running_;
+    lock.unlock();
+    run(*job);
+    if (job->ok) ++gDecodedAhead;
+    lock.lock();
+    job->stage = DecodeJob::Stage::Done;
+    --running_;
+    finished_.notify_all();
 }
 
 bool PictureDecoder::done(const Job& job) const {
@@ -224,7 +243,7 @@ void PictureDecoder::clear() {
     finished_.notify_all();
 }
 
-uint64_t PictureDecoder::decodedOnThreads() { return gDecodedOnThreads.load(); }
+uint64_t PictureDecoder::decodedAhead() { return gDecodedAhead.load(); }
 
 size_t PictureDecoder::threadCount() const {
     std::lock_guard lock(m_);
@@ -236,17 +255,7 @@ void PictureDecoder::work() {
     for (;;) {
         work_.wait(lock, [&] { return stop_ || !queue_.empty(); });
         if (queue_.empty()) return;   // stopping, and nothing left
-        Job job = std::move(queue_.front());
-        queue_.pop_front();
-        job->stage = DecodeJob::Stage::Running;
-        ++running_;
-        lock.unlock();
-        run(*job);
-        if (job->ok) ++gDecodedOnThreads;
-        lock.lock();
-        job->stage = DecodeJob::Stage::Done;
-        --running_;
-        finished_.notify_all();
+        runFront(lock);
     }
 }
 

@@ -71,7 +71,9 @@ public:
     // (the caller then decodes the picture itself), false when it is under
     // way or done (wait for it).
     bool withdraw(const Job& job);
-    // Waits until a submitted job, not withdrawn, is done.
+    // Waits until a submitted job, not withdrawn, is done; meanwhile the
+    // calling thread decodes jobs still queued itself, so that it does not
+    // sit idle while the threads are busy (or not given the processor).
     void wait(const Job& job);
     bool done(const Job& job) const;
     // Waits until nothing is queued and nothing is being decoded.
@@ -82,12 +84,16 @@ public:
 
     // What a worker does with a job (see DecodeJob).
     static void run(DecodeJob& job);
-    // Pictures decoded on the threads of every decoder so far (of this
-    // process), counted before their jobs are done.
-    static uint64_t decodedOnThreads();
+    // Pictures decoded by every decoder so far (of this process), on its
+    // threads or by a thread waiting for one, counted before their jobs are
+    // done.
+    static uint64_t decodedAhead();
 
 private:
     void work();
+    // Decodes the first queued job on the calling thread (the lock held on
+    // entry and on return, let go meanwhile).
+    void runFront(std::unique_lock<std::mutex>& lock);
     const size_t wanted_;
     mutable std::mutex m_;
     std::condition_variable work_, finished_;

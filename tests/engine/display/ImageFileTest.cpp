@@ -436,14 +436,14 @@ TEST_F(ImageFiles, APictureDecodedAheadIsThePixelsOfOneDecodedInPlace) {
         SCOPED_TRACE(static_cast<int>(how));
         TempDir dir;
         const auto pics = aheadPictures(dir, 6);
-        const uint64_t onThreads = engine::PictureDecoder::decodedOnThreads();
+        const uint64_t onThreads = engine::PictureDecoder::decodedAhead();
         display->prefetchPictures(aheadNames(pics), 1000);
         EXPECT_EQ(display->prefetchPending(), pics.size());
         if (how == Reached::WaitedForTheThreads) {
-            // Each waited for until a decoder thread has done it.
+            // Each waited for until the decoder has done it.
             while (display->prefetchNext()) {
             }
-            EXPECT_EQ(engine::PictureDecoder::decodedOnThreads() - onThreads, pics.size());
+            EXPECT_EQ(engine::PictureDecoder::decodedAhead() - onThreads, pics.size());
         }
         if (how == Reached::LoadedAfterAFrame) loop.step(16);
         for (const auto& p : pics) {
@@ -481,6 +481,7 @@ TEST(ImageFilesDecoder, GoingWithDecodesQueuedFinishesTheOneUnderWayAndDropsTheR
     TempDir tmp;
     const auto pics = aheadPictures(tmp, 12);
     std::vector<engine::PictureDecoder::Job> jobs;
+    bool withdrawn = false;
     {
         engine::PictureDecoder decoder(1);
         for (const auto& p : pics) {
@@ -491,18 +492,17 @@ TEST(ImageFilesDecoder, GoingWithDecodesQueuedFinishesTheOneUnderWayAndDropsTheR
             decoder.submit(job);
         }
         EXPECT_EQ(decoder.threadCount(), 1u);
-        // Taken back before the thread began it, a job is left alone for
-        // good; else it is finished.
-        if (decoder.withdraw(jobs.back())) {
-            EXPECT_FALSE(decoder.withdraw(jobs.back()));
-            EXPECT_FALSE(decoder.done(jobs.back()));
-        } else {
-            decoder.wait(jobs.back());
-            EXPECT_TRUE(jobs.back()->ok);
-        }
         decoder.wait(jobs.front());
         EXPECT_TRUE(decoder.done(jobs.front()));
+        // Taken back before the thread began it, a job is left alone for
+        // good; else the decoder finishes it before it goes.
+        withdrawn = decoder.withdraw(jobs.back());
+        if (withdrawn) {
+            EXPECT_FALSE(decoder.withdraw(jobs.back()));
+            EXPECT_FALSE(decoder.done(jobs.back()));
+        }
     }
+    if (withdrawn) EXPECT_FALSE(jobs.back()->ok);
     // Every job is either done, with its pixels, or was never begun.
     ASSERT_TRUE(jobs.front()->ok);
     for (size_t i = 0; i < jobs.size(); ++i) {
