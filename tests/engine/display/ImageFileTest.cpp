@@ -502,7 +502,9 @@ TEST(ImageFilesDecoder, GoingWithDecodesQueuedFinishesTheOneUnderWayAndDropsTheR
             EXPECT_FALSE(decoder.done(jobs.back()));
         }
     }
-    if (withdrawn) EXPECT_FALSE(jobs.back()->ok);
+    if (withdrawn) {
+        EXPECT_FALSE(jobs.back()->ok);
+    }
     // Every job is either done, with its pixels, or was never begun.
     ASSERT_TRUE(jobs.front()->ok);
     for (size_t i = 0; i < jobs.size(); ++i) {
