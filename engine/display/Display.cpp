@@ -136,7 +136,7 @@ Display::Display(const DisplayOptions& o) : impl_(std::make_unique<Impl>(this)) 
             [this](Ms now) {
                 updateSprites(now);
                 if (renderEveryFrame_) render();
-                prefetchNext();
+                impl_->collectDecoded(now);
                 releaseUnusedTextures();
             },
             Loop::Phase::Render);
@@ -158,39 +158,95 @@ uint64_t Display::textureBytes() const {
     return bytes;
 }
 
+namespace {
+// Decoder threads: two, so that a frame's largest atlases decode side by side.
+constexpr int kDecoderThreads = 2;
+// Pixels made into textures from finished decodes in one loop frame, at
+// most (past the first picture): the upload of a 2048 x 2048 atlas, so that
+// a frame of the curtain closing is not held up for long.
+constexpr uint64_t kUploadPixelsPerFrame = 2048ull * 2048ull;
+
+double loopNow() { return Loop::exists() ? Loop::current().now() : 0.0; }
+}  // namespace
+
 void Display::prefetchPictures(const std::vector<std::string>& names, double keepMs) {
+    const double now = loopNow();
     for (const std::string& n : names) {
         if (n.empty()) continue;
+        const auto resolved = Texture::resolve(n);
+        if (!resolved) continue;
+        const std::string path = std::filesystem::path(*resolved).lexically_normal().string();
+        if (auto it = impl_->pictures.find(path); it != impl_->pictures.end() && it->second) {
+            // Already decoded: kept as long as asked, nothing more.
+            impl_->prefetched.push_back({it->second, now + keepMs});
+            continue;
+        }
         const bool asked = std::any_of(impl_->prefetchQueue.begin(), impl_->prefetchQueue.end(),
-                                       [&](const auto& q) { return q.first == n; });
-        if (!asked) impl_->prefetchQueue.emplace_back(n, keepMs);
+                                       [&](const Impl::Ahead& a) { return a.path == path; });
+        if (asked) continue;
+        auto job = std::make_shared<DecodeJob>();
+        job->path = path;
+        if (contentScale_ >= 2) job->hdPath = hdVariant(path);
+        job->limit = pictureSideLimit();
+        if (!impl_->decoder) impl_->decoder = std::make_unique<PictureDecoder>(kDecoderThreads);
+        impl_->decoder->submit(job);
+        impl_->prefetchQueue.push_back({path, std::move(job), keepMs});
     }
 }
 
 size_t Display::prefetchPending() const { return impl_->prefetchQueue.size(); }
 
 bool Display::prefetchNext() {
-    while (!impl_->prefetchQueue.empty()) {
-        auto [name, keepMs] = impl_->prefetchQueue.front();
-        impl_->prefetchQueue.pop_front();
-        const auto path = Texture::resolve(name);
-        if (!path) continue;
-        const std::string key = std::filesystem::path(*path).lexically_normal().string();
-        const double now = Loop::exists() ? Loop::current().now() : 0.0;
-        auto it = impl_->pictures.find(key);
-        if (it != impl_->pictures.end() && it->second) {
-            // Already decoded: kept as long as asked, nothing more.
-            impl_->prefetched.push_back({it->second, now + keepMs});
+    if (impl_->prefetchQueue.empty()) return false;
+    Impl::Ahead a = std::move(impl_->prefetchQueue.front());
+    impl_->prefetchQueue.pop_front();
+    impl_->takeAhead(a, loopNow(), true);
+    return true;
+}
+
+std::shared_ptr<Texture> Display::Impl::takeAhead(const Ahead& a, double now, bool waitForThreads) {
+    std::shared_ptr<Texture> t;
+    // A queued decode is left to the threads when asked (and there are
+    // threads to do it), else taken back.
+    const bool leave = waitForThreads && decoder && decoder->threadCount() > 0;
+    if (decoder && a.job && (leave || !decoder->withdraw(a.job))) {
+        decoder->wait(a.job);
+        if (a.job->ok) t = textureOfDecode(*a.job);
+        a.job->pixels.reset();
+    }
+    if (t) {
+        ++decodes[a.path];
+        pictures[a.path] = t;
+    } else {
+        // Not begun, or not decoded there: the load decodes it here (it is
+        // out of the queue) and says why when it cannot.
+        t = Texture::load(a.path);
+    }
+    if (t) prefetched.push_back({t, now + a.keepMs});
+    return t;
+}
+
+void Display::Impl::collectDecoded(double now) {
+    if (!decoder) return;
+    uint64_t uploaded = 0;
+    for (size_t i = 0; i < prefetchQueue.size() && uploaded < kUploadPixelsPerFrame;) {
+        if (!decoder->done(prefetchQueue[i].job)) {
+            ++i;
             continue;
         }
-        if (auto t = Texture::load(name)) impl_->prefetched.push_back({std::move(t), now + keepMs});
-        return true;
+        Ahead a = std::move(prefetchQueue[i]);
+        prefetchQueue.erase(prefetchQueue.begin() + static_cast<std::ptrdiff_t>(i));
+        uploaded += static_cast<uint64_t>(a.job->pixelWidth) * static_cast<uint64_t>(a.job->pixelHeight);
+        takeAhead(a, now, false);
     }
-    return false;
 }
 
 void Display::dropPrefetched() {
     impl_->prefetched.clear();
+    // Decodes not begun are taken back; one under way ends with no one
+    // waiting for it.
+    if (impl_->decoder)
+        for (const Impl::Ahead& a : impl_->prefetchQueue) impl_->decoder->withdraw(a.job);
     impl_->prefetchQueue.clear();
 }
 
@@ -231,11 +287,14 @@ Display::~Display() {
         if (impl_->frameListener) impl_->loop->removeFrameListener(impl_->frameListener);
         if (impl_->sdlListener) impl_->loop->removeSdlListener(impl_->sdlListener);
     }
+    // The decoder threads drop what is queued, finish what is under way and
+    // are joined before anything else goes.
+    impl_->decoder.reset();
+    impl_->prefetchQueue.clear();
     sprites_.clear();
     stage_.reset();
     impl_->white.reset();
     impl_->prefetched.clear();
-    impl_->prefetchQueue.clear();
     impl_->pictures.clear();
     // Textures still held elsewhere lose their pixels with the renderer.
     for (Texture* t : impl_->textures) {

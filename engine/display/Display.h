@@ -609,21 +609,21 @@ public:
     // The pictures decoded from files so far, with how many times each was
     // (a path decoded again after it was released counts again).
     const std::map<std::string, uint64_t>& pictureDecodes() const;
-    // Decodes pictures into the cache ahead of their first use, one a loop
-    // frame (in the display's frame listener, after drawing), each kept for
-    // keepMs of the loop clock from its decoding even while no one shows it:
+    // Decodes pictures ahead of their first use on two decoder threads (the
+    // frame listener makes textures of what they finished), each kept for
+    // keepMs of the loop clock from its texture even while no one shows it:
     // a scene change asks for the next frame's pictures while its curtain
     // closes, so that the frame's build finds them decoded. Names as for
     // Texture::load; ones already cached or asked for are skipped.
     void prefetchPictures(const std::vector<std::string>& names, double keepMs);
-    // Pictures asked for by prefetchPictures and not decoded yet.
+    // Pictures asked for by prefetchPictures and not made textures yet.
     size_t prefetchPending() const;
     // Lets go of every picture decoded ahead and forgets the ones not
     // decoded yet: the frame they were asked for is built and holds what it
     // shows (the scene manager calls it after a new scene's create step).
     void dropPrefetched();
-    // Decodes the next picture asked for by prefetchPictures (the frame
-    // listener's step); false when none waits.
+    // Makes the texture of the next picture asked for, waiting for the
+    // decoder threads to decode it; false when none waits.
     bool prefetchNext();
     // Files whose textures the cache holds now (absolute paths), and how many.
     std::vector<std::string> cachedPictures() const;

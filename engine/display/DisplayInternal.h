@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "engine/display/Display.h"
+#include "engine/display/PictureDecoder.h"
 #include "engine/loop/Lifetime.h"
 #include "engine/loop/Loop.h"
 
@@ -27,13 +28,29 @@ struct Display::Impl {
     // while anyone holds it; see Texture::load.
     std::unordered_map<std::string, std::shared_ptr<Texture>> pictures;
     std::map<std::string, uint64_t> decodes;
-    // Pictures to decode ahead (prefetchPictures) with their keeping time,
-    // and the ones decoded so, held until the loop clock passes `until`.
-    std::deque<std::pair<std::string, double>> prefetchQueue;
+    // Pictures asked for ahead (prefetchPictures) in the order asked, each
+    // with its decode on the decoder threads and its keeping time; and the
+    // ones in the cache so, held until the loop clock passes `until`.
+    struct Ahead {
+        std::string path;          // absolute, normalised: the cache's key
+        PictureDecoder::Job job;
+        double keepMs = 0;
+    };
+    std::deque<Ahead> prefetchQueue;
+    std::unique_ptr<PictureDecoder> decoder;   // made with the first picture asked for
     struct Held {
         std::shared_ptr<Texture> tex;
         double until = 0;
     };
+    // Puts a picture asked for ahead, already out of the queue, into the
+    // cache and holds it: the texture of the decoder thread's pixels, the
+    // decode waited for when under way (and when not begun yet, with
+    // waitForThreads); else decoded in place, as when the thread could not
+    // decode it (the load then says why).
+    std::shared_ptr<Texture> takeAhead(const Ahead& a, double now, bool waitForThreads);
+    // Makes textures of the decodes the threads have finished, a bounded
+    // amount (the frame listener's step).
+    void collectDecoded(double now);
     std::vector<Held> prefetched;
     // Open fonts by (file, synthetic bold, pixel size).
     std::map<std::tuple<std::string, bool, int>, TTF_Font*> fonts;
@@ -85,6 +102,15 @@ inline Transform localTransformOf(double x, double y, double rotation, double xS
     t.ty = y - (t.b * ax + t.d * ay);
     return t;
 }
+
+// The largest side of a picture the display decodes, in pixels (the
+// smaller of 8192 and the current renderer's texture limit).
+uint32_t pictureSideLimit();
+// "dir/name.png" -> "dir/name@HD.png" (the high-resolution variant).
+std::string hdVariant(const std::string& path);
+// A texture of the current display holding what a decoder thread decoded;
+// nullptr when the job has no pixels or no texture can be made.
+std::shared_ptr<Texture> textureOfDecode(const DecodeJob& job);
 
 // Registered font files by name ("" is the system font).
 std::map<std::string, std::string>& fontRegistry();

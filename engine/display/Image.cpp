@@ -16,20 +16,20 @@
 #include <string_view>
 
 #include "engine/display/DisplayInternal.h"
+#include "engine/display/PictureDecoder.h"
 #include "engine/display/PngDecode.h"
 #include "engine/files/Files.h"
 
 namespace engine {
 
-namespace {
-
-// "dir/name.png" -> "dir/name@HD.png" (the high-resolution variant).
 std::string hdVariant(const std::string& path) {
     size_t slash = path.find_last_of('/');
     size_t dot = path.find_last_of('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + "@HD";
     return path.substr(0, dot) + "@HD" + path.substr(dot);
 }
+
+namespace {
 
 double loopNow() { return Loop::exists() ? Loop::current().now() : 0.0; }
 
@@ -58,68 +58,6 @@ namespace {
 // from its header, before a byte of it is decoded.
 constexpr uint32_t kMaxPictureSide = 8192;
 
-enum class PictureKind { Png, Jpeg, Unknown };
-
-PictureKind kindOfName(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return PictureKind::Unknown;
-    std::string ext = path.substr(dot + 1);
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == "png") return PictureKind::Png;
-    if (ext == "jpg" || ext == "jpeg") return PictureKind::Jpeg;
-    return PictureKind::Unknown;
-}
-
-uint32_t bigEndian(const unsigned char* p, int n) {
-    uint32_t v = 0;
-    for (int i = 0; i < n; ++i) v = (v << 8) | p[i];
-    return v;
-}
-
-// The size a PNG's header gives (the signature, then the IHDR chunk).
-bool pngSize(const std::string& bytes, uint32_t& w, uint32_t& h) {
-    static const unsigned char kSig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    if (bytes.size() < 24 || !std::equal(kSig, kSig + 8, p) || std::string_view(bytes.data() + 12, 4) != "IHDR")
-        return false;
-    w = bigEndian(p + 16, 4);
-    h = bigEndian(p + 20, 4);
-    return true;
-}
-
-// The size a JPEG's first frame header (SOFn) gives, walking the markers.
-bool jpegSize(const std::string& bytes, uint32_t& w, uint32_t& h) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const size_t n = bytes.size();
-    if (n < 4 || p[0] != 0xFF || p[1] != 0xD8) return false;
-    size_t i = 2;
-    while (i + 4 <= n) {
-        if (p[i] != 0xFF) return false;
-        const unsigned char m = p[i + 1];
-        if (m == 0xFF) {  // fill byte
-            ++i;
-            continue;
-        }
-        if (m == 0xD8 || m == 0x01 || (m >= 0xD0 && m <= 0xD7)) {  // markers without a length
-            i += 2;
-            continue;
-        }
-        const size_t len = bigEndian(p + i + 2, 2);
-        if (len < 2) return false;
-        const bool frame = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
-        if (frame) {
-            if (i + 9 > n) return false;
-            h = bigEndian(p + i + 5, 2);
-            w = bigEndian(p + i + 7, 2);
-            return true;
-        }
-        if (m == 0xD9 || m == 0xDA) return false;  // the image data before any frame header
-        i += 2 + len;
-    }
-    return false;
-}
-
 // The largest side the renderer takes (0 when it names none).
 uint32_t rendererLimit() {
     SDL_RendererInfo info;
@@ -131,16 +69,15 @@ uint32_t rendererLimit() {
     return m == INT32_MAX ? 0 : static_cast<uint32_t>(m);
 }
 
-// The whole file at an absolute path; nothing when it cannot be read.
-std::optional<std::string> readWhole(const std::string& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
+}  // namespace
+
+uint32_t pictureSideLimit() {
+    uint32_t limit = kMaxPictureSide;
+    if (uint32_t r = rendererLimit(); r > 0) limit = std::min(limit, r);
+    return limit;
 }
+
+namespace {
 
 // A picture decoded: by the game's own PNG decoder straight into a texture
 // of the current display, or by SDL_image into a surface.
@@ -191,50 +128,22 @@ SDL_Texture* decodeOwnPng(const std::string& bytes) {
     return tex;
 }
 
-// Decodes a PNG or a JPEG picture, the kind its name says (a name of
-// neither kind: whichever of the two its bytes are, and no other). The
-// header is read first: another kind of content, or a size past the
-// texture limit, is refused with `why` said and nothing decoded.
+// Decodes a PNG or a JPEG picture (see readPicture): a picture of another
+// kind, or a size past the texture limit, is refused with `why` said and
+// nothing decoded.
 Decoded decodePicture(const std::string& path, std::string& why) {
-    auto bytes = readWhole(path);
-    if (!bytes) {
-        why = "no such file or it cannot be read";
-        return {};
+    auto file = readPicture(path, pictureSideLimit(), why);
+    if (!file) return {};
+    const int w = static_cast<int>(file->width), h = static_cast<int>(file->height);
+    if (file->kind == PictureKind::Png) {
+        if (SDL_Texture* t = decodeOwnPng(file->bytes)) return Decoded{t, nullptr, w, h};
     }
-    uint32_t w = 0, h = 0;
-    PictureKind kind = kindOfName(path);
-    bool sized = false;
-    if (kind == PictureKind::Png || kind == PictureKind::Unknown) {
-        sized = pngSize(*bytes, w, h);
-        if (sized) kind = PictureKind::Png;
-    }
-    if (!sized && (kind == PictureKind::Jpeg || kind == PictureKind::Unknown)) {
-        sized = jpegSize(*bytes, w, h);
-        if (sized) kind = PictureKind::Jpeg;
-    }
-    if (!sized) {
-        const PictureKind named = kindOfName(path);
-        why = named == PictureKind::Png    ? "not a PNG picture"
-              : named == PictureKind::Jpeg ? "not a JPEG picture"
-                                           : "neither a PNG nor a JPEG picture";
-        return {};
-    }
-    uint32_t limit = kMaxPictureSide;
-    if (uint32_t r = rendererLimit(); r > 0) limit = std::min(limit, r);
-    if (w == 0 || h == 0 || w > limit || h > limit) {
-        why = "its size " + std::to_string(w) + " x " + std::to_string(h) + " is past the limit of " +
-              std::to_string(limit) + " pixels a side";
-        return {};
-    }
-    if (kind == PictureKind::Png) {
-        if (SDL_Texture* t = decodeOwnPng(*bytes)) return Decoded{t, nullptr, static_cast<int>(w), static_cast<int>(h)};
-    }
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+    SDL_RWops* rw = SDL_RWFromConstMem(file->bytes.data(), static_cast<int>(file->bytes.size()));
     if (!rw) {
         why = SDL_GetError();
         return {};
     }
-    SDL_Surface* s = kind == PictureKind::Png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);
+    SDL_Surface* s = file->kind == PictureKind::Png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);
     SDL_RWclose(rw);
     if (!s) {
         why = IMG_GetError();
@@ -266,6 +175,16 @@ std::shared_ptr<Texture> Texture::load(const std::string& name) {
     auto& cache = d.impl_->pictures;
     if (auto it = cache.find(path); it != cache.end() && it->second && it->second->tex_) return it->second;
 
+    // Asked for ahead: a decode under way is waited for, one not begun is
+    // done here.
+    auto& ahead = d.impl_->prefetchQueue;
+    auto asked = std::find_if(ahead.begin(), ahead.end(), [&](const auto& a) { return a.path == path; });
+    if (asked != ahead.end()) {
+        Display::Impl::Ahead a = std::move(*asked);
+        ahead.erase(asked);
+        return d.impl_->takeAhead(a, loopNow(), false);
+    }
+
     Decoded pic;
     double scale = 1;
     std::string why;
@@ -296,6 +215,18 @@ std::shared_ptr<Texture> Texture::load(const std::string& name) {
         return nullptr;
     }
     cache[path] = t;
+    return t;
+}
+
+std::shared_ptr<Texture> textureOfDecode(const DecodeJob& job) {
+    if (!job.ok || !job.pixels || job.pixelWidth <= 0 || job.pixelHeight <= 0) return nullptr;
+    // The rows as they lie, B, G, R, A bytes: the texture takes them in the
+    // same order as a picture decoded in place.
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(job.pixels.get(), job.pixelWidth, job.pixelHeight, 32,
+                                                        job.pixelWidth * 4, SDL_PIXELFORMAT_BGRA32);
+    if (!s) return nullptr;
+    auto t = Texture::fromSurface(s, job.pixelScale);
+    SDL_FreeSurface(s);
     return t;
 }
 

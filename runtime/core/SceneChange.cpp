@@ -1,11 +1,15 @@
 #include "runtime/core/SceneChange.h"
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 
+#include "engine/display/Display.h"
+#include "engine/files/Files.h"
 #include "engine/loop/Lifetime.h"
 #include "engine/scene/Scene.h"
 #include "runtime/core/GameGeneration.h"
+#include "runtime/core/Sheets.h"
 #include "runtime/core/VHDB.h"
 
 namespace vh {
@@ -69,6 +73,19 @@ void runWaiting() {
 
 const char* const kOwedKey = "owedChange";
 
+// A frame's own atlas, the largest of its pictures, asked to be decoded
+// ahead even on the frame's first visit (kept as long as the scene
+// manager keeps the pictures it asks for).
+void prefetchFrameAtlas(const std::string& frame) {
+    engine::Files* files = engine::Loop::exists() ? engine::loop().findService<engine::Files>() : nullptr;
+    if (!engine::Display::exists() || !files) return;
+    const auto paths = sheetPaths("TP." + frame);
+    const auto file = paths ? files->path(engine::Folder::Resource, paths->atlasFile) : std::nullopt;
+    std::error_code ec;
+    if (!file || !std::filesystem::is_regular_file(*file, ec)) return;
+    engine::Display::current().prefetchPictures({*file}, 2000);
+}
+
 }  // namespace
 
 bool sceneExists(const SceneName& name) { return sceneExists(name.str()); }
@@ -97,8 +114,10 @@ void gotoScene(const SceneName& name, std::string effect, engine::Ms time, nlohm
         return;
     }
     s.busy = true;
-    // The frame's pictures decode while the curtain closes.
+    // The frame's pictures decode while the curtain closes: the ones it
+    // showed when last seen, and its atlas.
     engine::scenes().prefetch(name.str());
+    prefetchFrameAtlas(name.str());
     SceneCurtain* curtain = s.curtain;
     curtain->setBackButtonEnabled(false);
     curtain->close([curtain, n = name.str(), effect = std::move(effect), time, params = std::move(params)]() mutable {

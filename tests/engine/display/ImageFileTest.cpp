@@ -1,11 +1,13 @@
 // Images from files: natural and given sizes, "@HD" variants, failures and
-// textures that outlive their display.
+// textures that outlive their display, pictures decoded ahead on the
+// decoder threads.
 #include <libdeflate.h>
 
 #include <cstring>
 #include <vector>
 
 #include "engine/display/DisplayFixture.h"
+#include "engine/display/PictureDecoder.h"
 #include "engine/files/Files.h"
 
 using namespace displaytest;
@@ -384,4 +386,170 @@ TEST_F(ImageFiles, ADamagedPngGivesNoPicture) {
         ASSERT_GT(loop.consoleLines().size(), before);
         EXPECT_NE(loop.consoleLines().back().find(c.name), std::string::npos) << loop.consoleLines().back();
     }
+}
+
+// ---------------------------------------------------------------------------
+// Pictures decoded ahead on the decoder threads: the same pixels as a decode
+// in place, however the load finds the decode (finished, under way or not
+// begun); a damaged picture asked for ahead fails as a load does; a decoder
+// or a display that goes with decodes queued joins its threads.
+
+namespace {
+
+struct AheadPicture {
+    std::string ahead, inPlace;   // two files of the same bytes
+    std::vector<uint8_t> rgba;
+};
+
+std::vector<AheadPicture> aheadPictures(const TempDir& tmp, int count) {
+    std::vector<AheadPicture> out;
+    uint32_t seed = 11;
+    for (int i = 0; i < count; ++i) {
+        const int w = 33 + 29 * i, h = 17 + 5 * i;
+        AheadPicture p;
+        p.rgba.resize(size_t(w) * size_t(h) * 4);
+        for (size_t k = 0; k < p.rgba.size(); ++k) {
+            seed = seed * 1664525u + 1013904223u;
+            p.rgba[k] = static_cast<uint8_t>(k % 4 == 3 ? seed >> 24 : (k / 4 % 9) * 25 + (seed >> 29));
+        }
+        const std::string bytes = handPng(w, h, p.rgba, {0, 1, 2, 3, 4}, 1 + i % 3);
+        p.ahead = tmp.file("ahead_" + std::to_string(i) + ".png");
+        p.inPlace = tmp.file("in_place_" + std::to_string(i) + ".png");
+        EXPECT_TRUE(engine::Files::writePath(p.ahead, bytes));
+        EXPECT_TRUE(engine::Files::writePath(p.inPlace, bytes));
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+std::vector<std::string> aheadNames(const std::vector<AheadPicture>& pics) {
+    std::vector<std::string> names;
+    for (const auto& p : pics) names.push_back(p.ahead);
+    return names;
+}
+
+}  // namespace
+
+TEST_F(ImageFiles, APictureDecodedAheadIsThePixelsOfOneDecodedInPlace) {
+    enum class Reached { WaitedForTheThreads, LoadedAtOnce, LoadedAfterAFrame };
+    for (Reached how : {Reached::WaitedForTheThreads, Reached::LoadedAtOnce, Reached::LoadedAfterAFrame}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        TempDir dir;
+        const auto pics = aheadPictures(dir, 6);
+        const uint64_t onThreads = engine::PictureDecoder::decodedAhead();
+        display->prefetchPictures(aheadNames(pics), 1000);
+        EXPECT_EQ(display->prefetchPending(), pics.size());
+        if (how == Reached::WaitedForTheThreads) {
+            // Each waited for until the decoder has done it.
+            while (display->prefetchNext()) {
+            }
+            EXPECT_EQ(engine::PictureDecoder::decodedAhead() - onThreads, pics.size());
+        }
+        if (how == Reached::LoadedAfterAFrame) loop.step(16);
+        for (const auto& p : pics) {
+            auto ahead = engine::Texture::load(p.ahead);
+            auto inPlace = engine::Texture::load(p.inPlace);
+            ASSERT_TRUE(ahead && inPlace);
+            EXPECT_EQ(display->pictureDecodes().at(p.ahead), 1u);
+            EXPECT_EQ(ahead->pixelWidth(), inPlace->pixelWidth());
+            EXPECT_EQ(ahead->pixelHeight(), inPlace->pixelHeight());
+            EXPECT_EQ(texturePixels(*ahead), p.rgba);
+            EXPECT_EQ(texturePixels(*inPlace), p.rgba);
+        }
+        EXPECT_EQ(display->prefetchPending(), 0u);
+    }
+}
+
+TEST_F(ImageFiles, ADamagedPictureAskedForAheadFailsAsALoadDoes) {
+    std::vector<uint8_t> rgba(size_t(40) * 30 * 4, 200);
+    ASSERT_TRUE(engine::Files::writePath(tmp.file("bad_filter.png"), handPng(40, 30, rgba, {9}, 1)));
+    ASSERT_TRUE(engine::Files::writePath(tmp.file("not_a_png.png"), std::string("GIF89a, not a PNG")));
+    for (const char* name : {"bad_filter.png", "not_a_png.png"}) {
+        SCOPED_TRACE(name);
+        display->prefetchPictures({tmp.file(name)}, 1000);
+        const size_t before = loop.consoleLines().size();
+        while (display->prefetchNext()) {
+        }
+        EXPECT_EQ(display->cachedPictureCount(), 0u);
+        ASSERT_GT(loop.consoleLines().size(), before);
+        EXPECT_NE(loop.consoleLines().back().find(name), std::string::npos) << loop.consoleLines().back();
+        EXPECT_EQ(engine::Texture::load(tmp.file(name)), nullptr);
+    }
+}
+
+TEST(ImageFilesDecoder, GoingWithDecodesQueuedFinishesTheOneUnderWayAndDropsTheRest) {
+    TempDir tmp;
+    const auto pics = aheadPictures(tmp, 12);
+    std::vector<engine::PictureDecoder::Job> jobs;
+    bool withdrawn = false;
+    {
+        engine::PictureDecoder decoder(1);
+        for (const auto& p : pics) {
+            auto job = std::make_shared<engine::DecodeJob>();
+            job->path = p.ahead;
+            job->limit = 8192;
+            jobs.push_back(job);
+            decoder.submit(job);
+        }
+        EXPECT_EQ(decoder.threadCount(), 1u);
+        decoder.wait(jobs.front());
+        EXPECT_TRUE(decoder.done(jobs.front()));
+        // Taken back before the thread began it, a job is left alone for
+        // good; else the decoder finishes it before it goes.
+        withdrawn = decoder.withdraw(jobs.back());
+        if (withdrawn) {
+            EXPECT_FALSE(decoder.withdraw(jobs.back()));
+            EXPECT_FALSE(decoder.done(jobs.back()));
+        }
+    }
+    if (withdrawn) {
+        EXPECT_FALSE(jobs.back()->ok);
+    }
+    // Every job is either done, with its pixels, or was never begun.
+    ASSERT_TRUE(jobs.front()->ok);
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        SCOPED_TRACE(i);
+        if (!jobs[i]->ok) {
+            EXPECT_FALSE(jobs[i]->pixels);
+            continue;
+        }
+        const auto& rgba = pics[i].rgba;
+        ASSERT_EQ(size_t(jobs[i]->pixelWidth) * size_t(jobs[i]->pixelHeight) * 4, rgba.size());
+        for (size_t k = 0; k < rgba.size(); k += 4) {
+            // B, G, R, A rows.
+            const uint8_t* px = jobs[i]->pixels.get() + k;
+            ASSERT_TRUE(px[0] == rgba[k + 2] && px[1] == rgba[k + 1] && px[2] == rgba[k] && px[3] == rgba[k + 3])
+                << "pixel " << k / 4;
+        }
+    }
+}
+
+TEST(ImageFilesDecoder, ADisplayGoingWithPicturesAskedForAheadJoinsItsThreads) {
+    engine::Loop loop;
+    loop.setConsoleEcho(false);
+    TempDir tmp;
+    const auto pics = aheadPictures(tmp, 16);
+    engine::DisplayOptions o;
+    o.headless = true;
+    for (bool dropFirst : {false, true}) {
+        SCOPED_TRACE(dropFirst ? "dropped first" : "gone at once");
+        auto display = std::make_unique<engine::Display>(o);
+        display->prefetchPictures(aheadNames(pics), 1000);
+        EXPECT_EQ(display->prefetchPending(), pics.size());
+        if (dropFirst) {
+            display->dropPrefetched();
+            EXPECT_EQ(display->prefetchPending(), 0u);
+            // What was dropped loads in place.
+            auto t = engine::Texture::load(pics.front().ahead);
+            ASSERT_TRUE(t);
+            EXPECT_EQ(texturePixels(*t), pics.front().rgba);
+        }
+        display.reset();
+    }
+    // A new display after them decodes ahead again.
+    engine::Display display(o);
+    display.prefetchPictures({pics.back().ahead}, 1000);
+    while (display.prefetchNext()) {
+    }
+    EXPECT_EQ(display.cachedPictureCount(), 1u);
 }
