@@ -106,6 +106,10 @@ protected:
         std::string kept = before ? before : "";
         setenv("SDL_VIDEODRIVER", "x11", 1);
         setenv("DISPLAY", x.c_str(), 1);
+        // Mesa's software GL draws on the calling thread: its worker threads
+        // end while the process ends, where the leak checker's pass can find
+        // one half gone and abort a run whose case passed.
+        setenv("LP_NUM_THREADS", "0", 0);
         engine::DisplayOptions o;
         o.renderer = renderer;
         o.renderEveryFrame = false;
