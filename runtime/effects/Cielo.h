@@ -4,7 +4,8 @@
 // layer (backGroup) so that it shows where the frame picture is clear.
 //
 // One module per loop, serving one frame at a time: init() in the frame's
-// create step, clear() in its exit step. Positions are relative to the sky
+// create step (a `sky` line of the frame); the visit's end clears it, so no
+// frame calls clear() at its exit. Positions are relative to the sky
 // group at (640, 400): (0, 0) is the canvas centre.
 #include "runtime/effects/CleanOnExit.h"
 #include <memory>

@@ -1,7 +1,5 @@
 #include "monkey/Monkey.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <functional>
 #include <sstream>
@@ -20,23 +18,11 @@
 #include "runtime/core/SceneChange.h"
 #include "runtime/core/VHDB.h"
 #include "runtime/hud/GameUI.h"
+#include "support/ShippedFrames.h"
 
 namespace vhtest {
 
 namespace {
-
-std::vector<int64_t> frameIds(const std::string& dbPath) {
-    std::vector<int64_t> out;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT id_frame FROM tab_frame ORDER BY id_frame", -1, &s, nullptr) == SQLITE_OK)
-            while (sqlite3_step(s) == SQLITE_ROW) out.push_back(sqlite3_column_int64(s, 0));
-        sqlite3_finalize(s);
-    }
-    sqlite3_close(db);
-    return out;
-}
 
 // A tap at the centre of a display object, as a finger gives it.
 void tapOn(engine::DisplayObject& o, const std::function<void(double)>& step) {

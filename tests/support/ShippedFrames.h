@@ -2,6 +2,7 @@
 // The frames of the shipped game as the game itself lists them, so that a
 // new frame or a new puzzle is covered by the suites that run over them
 // without a change to any test:
+//   frameIds(path)       every frame with a row in a game database file;
 //   shippedFrames()      every frame with a row in the shipped database;
 //   puzzleFrames()       the puzzle frames: one module folder
 //                        minigame/<frame id>_<name> each;
@@ -21,9 +22,10 @@
 
 namespace vhtest {
 
-inline std::vector<int64_t> shippedFrames() {
+// The frame ids of a game database file, in order (none when it cannot be
+// read).
+inline std::vector<int64_t> frameIds(const std::string& path) {
     std::vector<int64_t> out;
-    const std::string path = std::string(VH_BUILD_DIR) + "/resources/Corvellan.sqlite";
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* s = nullptr;
@@ -33,6 +35,10 @@ inline std::vector<int64_t> shippedFrames() {
     }
     sqlite3_close(db);
     return out;
+}
+
+inline std::vector<int64_t> shippedFrames() {
+    return frameIds(std::string(VH_BUILD_DIR) + "/resources/Corvellan.sqlite");
 }
 
 inline std::vector<int64_t> puzzleFrames() {
