@@ -1,10 +1,7 @@
-// Room 20's main view: drops and rain behind the frame picture, in a group
-// 450 px left of their emitters' places (their types are the frame's content
-// lines, as is the thunder once object 200011 is 1); the store link on the
-// first visit.
+// Room 20's main view: its weather is the frame's content lines; its own is
+// the store link on the first visit.
 #include <memory>
 
-#include "engine/particles/Particles.h"
 #include "engine/timer/Timer.h"
 #include "rooms/PlainRoom.h"
 #include "rooms/RoomParts.h"
@@ -16,12 +13,6 @@ constexpr engine::Ms kPopupDelay = 200;
 
 class Room20000 : public WeatherRoom {
     void ownCreate(const engine::SceneEvent&) override {
-        auto weather = engine::Group::create();
-        weather->x = -450;
-        addEmitter("E2", 700, 200, 182, {{"ScreenDrops", 45}}, weather);
-        addEmitter("E3", 650, 20, 175, {{"Rain", 25}}, weather);
-        backgroundGroup->insert(0, weather);
-        engine::particles().startUpdates();
         firstVisit_ = frame && frame->last_visit == 0;
     }
 

@@ -67,6 +67,15 @@ std::shared_ptr<engine::Group> WeatherRoom::layerOf(weather::Layer layer) {
     return nullptr;
 }
 
+std::shared_ptr<engine::Group> WeatherRoom::placeOf(const Line& emitter) {
+    if (emitter.inGroup.empty()) return layerOf(emitter.layer);
+    auto it = groups_.find(emitter.inGroup);
+    if (it != groups_.end()) return it->second;
+    engine::print("weather " + std::to_string(emitter.frame) + ": emitter " + emitter.name + " names no group " +
+                  emitter.inGroup + " before it");
+    return nullptr;
+}
+
 void WeatherRoom::configure() {
     if (auto frameId = toInteger(name))
         for (const auto& l : weatherTable().linesOf(*frameId))
@@ -138,6 +147,27 @@ void WeatherRoom::run(const Line& l) {
             break;
         case Kind::Gramophone: sr().checkGrammVolume(); break;
         case Kind::Particle: defineParticle(l); break;
+        case Kind::Group: {
+            auto group = engine::Group::create();
+            group->name = l.name;
+            group->x = l.x;
+            group->y = l.y;
+            if (l.picture) {
+                if (auto picture = sheetPicture(*this, *l.picture)) {
+                    picture->x = picture->y = 0;
+                    group->insert(picture);
+                } else {
+                    engine::print("weather " + std::to_string(l.frame) + ": group " + l.name + " has no picture " +
+                                  *l.picture + " in the frame's sheet");
+                }
+            }
+            if (auto layer = layerOf(l.layer)) {
+                if (l.atBottom) layer->insert(0, group);
+                else layer->insert(group);
+            }
+            groups_[l.name] = group;
+            break;
+        }
         case Kind::Emitter: {
             p.createEmitter(l.name, l.x, l.y, l.direction, true);
             for (const auto& a : l.types) p.attach(l.name, a.type, a.rate, l.run.value_or(weather::defaultRun(a.type)));
@@ -145,7 +175,7 @@ void WeatherRoom::run(const Line& l) {
             p.start(l.name);
             if (l.scale) p.setEmitterScale(l.name, *l.scale);
             if (!stacked_.count(l.name))
-                if (auto layer = layerOf(l.layer); layer && p.emitterGroup(l.name)) layer->insert(p.emitterGroup(l.name));
+                if (auto place = placeOf(l); place && p.emitterGroup(l.name)) place->insert(p.emitterGroup(l.name));
             p.startUpdates();
             break;
         }
@@ -153,7 +183,7 @@ void WeatherRoom::run(const Line& l) {
             for (const auto& name : l.order)
                 for (const auto& e : weatherLines())
                     if (e.kind == Kind::Emitter && e.name == name)
-                        if (auto layer = layerOf(e.layer); layer && p.emitterGroup(name)) layer->insert(p.emitterGroup(name));
+                        if (auto place = placeOf(e); place && p.emitterGroup(name)) place->insert(p.emitterGroup(name));
             break;
         case Kind::Dust: {
             DustSpec dust;

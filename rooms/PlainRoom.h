@@ -11,6 +11,7 @@
 // line of the frame says where its create step runs among them; without
 // one it runs after them). Nothing here needs an exit step: what the lines
 // start belongs to the visit.
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -48,6 +49,9 @@ private:
 
     std::vector<weather::Line> lines_;   // the frame's lines that hold for this visit
     std::set<std::string> stacked_;   // emitters a stack line puts into their layers
+    std::map<std::string, std::shared_ptr<engine::Group>> groups_;   // the frame's group lines, by name
+    // Where an emitter line's particles go: its group, else its layer.
+    std::shared_ptr<engine::Group> placeOf(const weather::Line& emitter);
     std::shared_ptr<thunder::Instance> animals_;
 };
 

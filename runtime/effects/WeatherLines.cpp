@@ -18,7 +18,7 @@ struct KindName {
 };
 constexpr KindName kKinds[] = {
     {"darkness", Kind::Darkness}, {"sky", Kind::Sky},         {"thunder", Kind::Thunder}, {"rain", Kind::Rain},
-    {"gramophone", Kind::Gramophone}, {"particle", Kind::Particle}, {"emitter", Kind::Emitter},
+    {"gramophone", Kind::Gramophone}, {"particle", Kind::Particle}, {"group", Kind::Group}, {"emitter", Kind::Emitter},
     {"stack", Kind::Stack},       {"dust", Kind::Dust},       {"animals", Kind::Animals}, {"fireplace", Kind::Fireplace}, {"ghost", Kind::Ghost},
     {"script", Kind::Script},
 };
@@ -118,6 +118,13 @@ std::optional<nlohmann::json> fieldValue(engine::ParticleFieldKind kind, const s
     return std::nullopt;
 }
 
+bool validName(const std::string& s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
+    return true;
+}
+
 using Setter = std::function<bool(Line&, const std::string&)>;
 
 // The keys each kind of line takes, and how each reads its value.
@@ -207,11 +214,22 @@ const std::map<std::string, Setter>& keysOf(Kind kind) {
         {Kind::Particle,
          {{"preset", Setter([](Line& l, const std::string& v) { return !v.empty() && (l.preset = v, true); })},
           {"record", Setter([](Line& l, const std::string& v) { return !v.empty() && (l.record = v, true); })}}},
+        {Kind::Group,
+         {{"x", num(&Line::x)},
+          {"y", num(&Line::y)},
+          {"layer", layer(&Line::layer)},
+          {"picture", Setter([](Line& l, const std::string& v) { return !v.empty() && (l.picture = v, true); })},
+          {"at", Setter([](Line& l, const std::string& v) {
+               if (v != "top" && v != "bottom") return false;
+               l.atBottom = v == "bottom";
+               return true;
+           })}}},
         {Kind::Emitter,
          {{"x", num(&Line::x)},
           {"y", num(&Line::y)},
           {"direction", num(&Line::direction)},
           {"layer", layer(&Line::layer)},
+          {"group", Setter([](Line& l, const std::string& v) { return validName(v) && (l.inGroup = v, true); })},
           {"types", Setter([](Line& l, const std::string& v) {
                l.types.clear();
                for (const auto& t : split(v, ',')) {
@@ -276,14 +294,7 @@ const std::map<std::string, Setter>& keysOf(Kind kind) {
     return t.at(kind);
 }
 
-bool named(Kind k) { return k == Kind::Particle || k == Kind::Emitter; }
-
-bool validName(const std::string& s) {
-    if (s.empty()) return false;
-    for (char c : s)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
-    return true;
-}
+bool named(Kind k) { return k == Kind::Particle || k == Kind::Group || k == Kind::Emitter; }
 
 }  // namespace
 
@@ -389,7 +400,9 @@ std::optional<Line> parseLine(std::string_view text, std::vector<std::string>& p
         case Kind::Emitter:
             need(seen.count("x") && seen.count("y") && seen.count("direction"), "x=, y= and direction=");
             need(!l.types.empty(), "types=TYPE:RATE,...");
+            need(l.inGroup.empty() || l.layer == Layer::None, "either layer= or group=");
             break;
+        case Kind::Group: need(l.layer != Layer::None, "layer="); break;
         case Kind::Thunder:
         case Kind::Ghost: need(l.layer != Layer::None, "layer="); break;
         case Kind::Stack: need(!l.order.empty(), "order="); break;

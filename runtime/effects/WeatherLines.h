@@ -12,6 +12,9 @@
 //   particle 210100 Fountain record=weather/Fountain
 //   emitter  210000 E1 x=540 y=-200 direction=170 types=Rain:40,RainDistance:80 layer=layer3
 //   stack    210000 order=splats,splats2,E2,E3,E1
+//   group    160000 balcony layer=back x=640 y=400 picture=balcone   (a depth of its own;
+//                                        at=bottom puts it under what its layer holds)
+//   emitter  160000 E3 x=800 y=600 direction=90 types=nebbiaPrato:4 group=fog
 //   dust     30000 close=640,400 far=620,300 closeRate=5 farRate=10
 //   animals  40000 delay=4
 //   fireplace 180000                     (the fire of the view, its records fireplace/<view>/)
@@ -46,7 +49,7 @@
 namespace vh::weather {
 
 enum class Kind {
-    Darkness, Sky, Thunder, Rain, Gramophone, Particle, Emitter, Stack, Dust, Animals, Fireplace, Ghost, Script
+    Darkness, Sky, Thunder, Rain, Gramophone, Particle, Group, Emitter, Stack, Dust, Animals, Fireplace, Ghost, Script
 };
 
 // The room scene's layers a line can put something into.
@@ -62,7 +65,7 @@ struct Line {
     Kind kind = Kind::Script;
     int64_t frame = 0;
     int lineNo = 0;          // in the text it was read from
-    std::string name;        // particle, emitter: its name
+    std::string name;        // particle, group, emitter: its name
     // when=OBJECT=STATE: the object and the state the visit must begin with
     std::optional<std::pair<int64_t, int64_t>> when;
 
@@ -73,11 +76,11 @@ struct Line {
     // sky: the moon's place from the canvas centre
     std::optional<double> moonX, moonY;
     // thunder
-    Layer layer = Layer::None;   // also the layer of an emitter
+    Layer layer = Layer::None;   // also the layer of an emitter and of a group
     std::vector<std::string> sounds;   // empty: the default pair
     int minAudio = 50, maxAudio = 100;
     std::optional<int> maxDelay;
-    std::optional<std::string> picture;
+    std::optional<std::string> picture;   // also a group's picture of the frame's sheet
     std::optional<engine::BlendMode> blend;
     bool atEnter = false;
     // rain: the view's level, a level, or a level by the front door
@@ -86,8 +89,11 @@ struct Line {
     // particle: its base (a preset's name, or a record's name) and the fields that differ
     std::string preset, record;
     nlohmann::json overrides = nlohmann::json::object();
-    // emitter
+    // group: its place in its layer (x, y above) and whether it goes under what is there
+    bool atBottom = false;
+    // emitter (x, y: also a group's place)
     double x = 0, y = 0, direction = 0;
+    std::string inGroup;   // a group line of the frame in place of a layer
     std::vector<Attach> types;
     std::optional<engine::Ms> run;   // every attachment's run; else the preset's
     std::optional<double> scale;

@@ -14,7 +14,7 @@ std::vector<Problem> checkWeather(const Content& c) {
     std::set<std::string> records;
     for (const auto& s : readParticleSources(c.root)) records.insert(s.name);
     struct FrameState {
-        std::set<std::string> types, emitters;
+        std::set<std::string> types, emitters, groups;
         bool script = false;
         bool darknessGroup = false;
     };
@@ -33,7 +33,21 @@ std::vector<Problem> checkWeather(const Content& c) {
                 if (!l.record.empty() && !records.count(l.record)) add("unknown particle record '" + l.record + "'");
                 if (!f.types.insert(l.name).second) add("particle type " + l.name + " defined twice in this frame");
                 break;
+            case Kind::Group: {
+                if (!f.groups.insert(l.name).second) add("group " + l.name + " made twice in this frame");
+                if (!l.picture) break;
+                const auto* sheet = c.sheet(std::to_string(l.frame));
+                bool found = false;
+                if (sheet)
+                    for (const auto& fr : sheet->frames) found = found || fr.name == *l.picture;
+                if (!found) add("group " + l.name + ": picture " + *l.picture + " is not in frame " +
+                                std::to_string(l.frame) + "'s sheet");
+                break;
+            }
             case Kind::Emitter:
+                if (!l.inGroup.empty() && !f.groups.count(l.inGroup))
+                    add("emitter " + l.name + ": group " + l.inGroup + " is made by no group line of frame " +
+                        std::to_string(l.frame) + " before it");
                 for (const auto& a : l.types)
                     if (!f.types.count(a.type))
                         add("emitter " + l.name + ": type " + a.type + " is defined by no particle line of frame " +

@@ -58,6 +58,11 @@ TEST(WeatherLines, RefusesABadLineWholeAndSaysWhy) {
         {"sky -10000", "sky needs a frame id"},
         {"sky 10000 moon", "expected key=value, found 'moon'"},
         {"ghost 10000 after=500", "ghost needs layer="},
+        {"group 10000 fog", "group needs layer="},
+        {"group 10000 layer=back", "group needs a name"},
+        {"group 10000 fog layer=back at=under", "bad value for 'at'"},
+        {"emitter 10000 E1 x=1 y=2 direction=0 types=Rain:1 group=fog layer=back", "either layer= or group="},
+        {"emitter 10000 E1 x=1 y=2 direction=0 types=Rain:1 group=fog-1", "bad value for 'group'"},
         {"thunder 10000 layer=layer3 when=10411", "bad value for 'when': '10411', expected OBJECT=STATE"},
         {"thunder 10000 layer=layer3 when=open=1", "bad value for 'when'"},
         {"thunder 10000 layer=layer3 when=0=1", "bad value for 'when'"},
@@ -105,6 +110,19 @@ TEST(WeatherLines, NamedFieldsDecodeWhateverTheirOrder) {
     EXPECT_TRUE(t->atEnter);
     EXPECT_FALSE(t->when);
     EXPECT_TRUE(problems.empty());
+
+    auto g = vh::weather::parseLine("group 160000 balcony at=bottom picture=balcone y=400 x=640 layer=back", problems);
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->kind, Kind::Group);
+    EXPECT_EQ(g->name, "balcony");
+    EXPECT_EQ(g->layer, Layer::Back);
+    EXPECT_EQ(g->picture, "balcone");
+    EXPECT_DOUBLE_EQ(g->x, 640);
+    EXPECT_TRUE(g->atBottom);
+    auto inGroup = vh::weather::parseLine("emitter 160000 E3 x=800 y=600 direction=90 types=Fog:4 group=fog", problems);
+    ASSERT_TRUE(inGroup);
+    EXPECT_EQ(inGroup->inGroup, "fog");
+    EXPECT_EQ(inGroup->layer, Layer::None);
 
     auto r = vh::weather::parseLine("rain 120000 when=120013=-1 level=0.15", problems);
     ASSERT_TRUE(r);
