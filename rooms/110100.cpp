@@ -1,6 +1,7 @@
 // Frame 110100: the chandeliers of the hall, among 39 candle flames, with the
-// storm seen through the front door once it is open, a one-time ghost and a
-// slower darkness pulse, all of them the frame's content lines. Both
+// view through the front door and the storm seen through it once it is open,
+// a one-time ghost and a slower darkness pulse, all of them the frame's
+// content lines. Both
 // buttons may be held at once, so the frame switches multitouch on for its
 // visit.
 #include "engine/input/Input.h"
@@ -24,10 +25,7 @@ protected:
         return {{"pallaInserita", vhdb().getOggettoStato(110106).value_or(0)}};
     }
 
-    void atmosphere() override {
-        engine::input().setMultitouch(true);
-        if (auto door = sheetPicture(*this, "OB_11_D1_fuori_porta")) backGroup->insert(door);
-    }
+    void atmosphere() override { engine::input().setMultitouch(true); }
 
     void leaving() override {
         engine::input().setMultitouch(false);

@@ -67,12 +67,12 @@ std::shared_ptr<engine::Group> WeatherRoom::layerOf(weather::Layer layer) {
     return nullptr;
 }
 
-std::shared_ptr<engine::Group> WeatherRoom::placeOf(const Line& emitter) {
-    if (emitter.inGroup.empty()) return layerOf(emitter.layer);
-    auto it = groups_.find(emitter.inGroup);
+std::shared_ptr<engine::Group> WeatherRoom::placeOf(const Line& line) {
+    if (line.inGroup.empty()) return layerOf(line.layer);
+    auto it = groups_.find(line.inGroup);
     if (it != groups_.end()) return it->second;
-    engine::print("weather " + std::to_string(emitter.frame) + ": emitter " + emitter.name + " names no group " +
-                  emitter.inGroup + " before it");
+    engine::print("weather " + std::to_string(line.frame) + ": no group " + line.inGroup + " before line " +
+                  std::to_string(line.lineNo));
     return nullptr;
 }
 
@@ -205,7 +205,7 @@ void WeatherRoom::run(const Line& l) {
             fire.start();
             break;
         }
-        case Kind::Ghost: paura().init(layerOf(l.layer), darknessFlash()); break;
+        case Kind::Ghost: paura().init(placeOf(l), darknessFlash()); break;
         case Kind::Script: break;
     }
 }

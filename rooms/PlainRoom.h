@@ -50,8 +50,8 @@ private:
     std::vector<weather::Line> lines_;   // the frame's lines that hold for this visit
     std::set<std::string> stacked_;   // emitters a stack line puts into their layers
     std::map<std::string, std::shared_ptr<engine::Group>> groups_;   // the frame's group lines, by name
-    // Where an emitter line's particles go: its group, else its layer.
-    std::shared_ptr<engine::Group> placeOf(const weather::Line& emitter);
+    // Where an emitter's particles or the ghost go: the line's group, else its layer.
+    std::shared_ptr<engine::Group> placeOf(const weather::Line& line);
     std::shared_ptr<thunder::Instance> animals_;
 };
 

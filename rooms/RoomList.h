@@ -50,7 +50,7 @@
 // Rooms 21 to 27: their exploration frames.
 #define VH_ROOMS_21_TO_27(X)                                                                                         \
     /* room 21 */ X(210100)                                                                                          \
-    /* room 22 */ X(220000) X(220100) X(220300)                                                                      \
+    /* room 22 */ X(220100) X(220300)                                                                                 \
     /* room 23 */ X(230100)                                                                                          \
     /* room 24 */ X(240100)                                                                                          \
     /* room 25 */ X(250000)                                                                                          \

@@ -285,7 +285,9 @@ const std::map<std::string, Setter>& keysOf(Kind kind) {
                               return number(v, d) && d > 0 && (l.delay = d, true);
                           })}}},
         {Kind::Fireplace, {}},
-        {Kind::Ghost, {{"layer", layer(&Line::layer)}, {"after", Setter([](Line& l, const std::string& v) {
+        {Kind::Ghost, {{"layer", layer(&Line::layer)},
+                       {"group", Setter([](Line& l, const std::string& v) { return validName(v) && (l.inGroup = v, true); })},
+                       {"after", Setter([](Line& l, const std::string& v) {
                                                               double d = 0;
                                                               return number(v, d) && d >= 0 && (l.after = d, true);
                                                           })}}},
@@ -403,8 +405,8 @@ std::optional<Line> parseLine(std::string_view text, std::vector<std::string>& p
             need(l.inGroup.empty() || l.layer == Layer::None, "either layer= or group=");
             break;
         case Kind::Group: need(l.layer != Layer::None, "layer="); break;
-        case Kind::Thunder:
-        case Kind::Ghost: need(l.layer != Layer::None, "layer="); break;
+        case Kind::Thunder: need(l.layer != Layer::None, "layer="); break;
+        case Kind::Ghost: need((l.layer != Layer::None) != !l.inGroup.empty(), "one of layer= or group="); break;
         case Kind::Stack: need(!l.order.empty(), "order="); break;
         case Kind::Rain:
             need(l.viewLevel || l.level || l.doorOpen, "level= or doorOpen=");

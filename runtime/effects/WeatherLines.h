@@ -18,7 +18,7 @@
 //   dust     30000 close=640,400 far=620,300 closeRate=5 farRate=10
 //   animals  40000 delay=4
 //   fireplace 180000                     (the fire of the view, its records fireplace/<view>/)
-//   ghost    190000 layer=layer3 after=500
+//   ghost    190000 layer=layer3 after=500   (or group=NAME: a group line's group)
 //   script   220300                      (the frame's own create step runs here)
 //
 // Any line but a script line may end in when=OBJECT=STATE: it runs only in a
@@ -93,7 +93,7 @@ struct Line {
     bool atBottom = false;
     // emitter (x, y: also a group's place)
     double x = 0, y = 0, direction = 0;
-    std::string inGroup;   // a group line of the frame in place of a layer
+    std::string inGroup;   // a group line of the frame in place of a layer (also a ghost's)
     std::vector<Attach> types;
     std::optional<engine::Ms> run;   // every attachment's run; else the preset's
     std::optional<double> scale;

@@ -44,6 +44,11 @@ std::vector<Problem> checkWeather(const Content& c) {
                                 std::to_string(l.frame) + "'s sheet");
                 break;
             }
+            case Kind::Ghost:
+                if (!l.inGroup.empty() && !f.groups.count(l.inGroup))
+                    add("ghost: group " + l.inGroup + " is made by no group line of frame " + std::to_string(l.frame) +
+                        " before it");
+                break;
             case Kind::Emitter:
                 if (!l.inGroup.empty() && !f.groups.count(l.inGroup))
                     add("emitter " + l.name + ": group " + l.inGroup + " is made by no group line of frame " +
