@@ -44,11 +44,7 @@ engine::ParticleType preset(std::string_view name) {
     return p ? *p : engine::ParticleType{};
 }
 
-engine::Ms presetDuration(std::string_view name) {
-    for (const char* longRun : {presets::kClouds, presets::kScreenDrops, presets::kFlame, presets::kSmoke})
-        if (name == longRun) return presets::kLongRun;
-    return presets::kShortRun;
-}
+engine::Ms presetDuration(std::string_view name) { return weather::defaultRun(name); }
 
 bool definePreset(std::string_view name) {
     const engine::ParticleType* p = requirePreset(name);

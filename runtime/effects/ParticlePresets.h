@@ -22,6 +22,7 @@
 
 #include "engine/loop/Loop.h"
 #include "engine/particles/Particles.h"
+#include "runtime/effects/WeatherLines.h"
 
 namespace vh {
 
@@ -38,9 +39,10 @@ inline constexpr const char* kFlame = "Flame";
 inline constexpr const char* kSmoke = "Smoke";
 
 // How long an attachment lasts before its looping emitter starts it over:
-// rain, splashes and dust 99999 ms; clouds, drops and flames 999999 ms.
-inline constexpr engine::Ms kShortRun = 99999;
-inline constexpr engine::Ms kLongRun = 999999;
+// rain, splashes and dust 99999 ms; clouds, drops and flames 999999 ms (the
+// runs a weather line names).
+inline constexpr engine::Ms kShortRun = weather::kShortRun;
+inline constexpr engine::Ms kLongRun = weather::kLongRun;
 }  // namespace presets
 
 // The names of the presets, in the order above.
@@ -54,7 +56,8 @@ const engine::ParticleType* findPreset(std::string_view name);
 // preset is a programming error (engine::Error); a preset without a record
 // gives the facility's default record, with a console line.
 engine::ParticleType preset(std::string_view name);
-// The attachment duration the frames give a preset (kShortRun or kLongRun).
+// The attachment duration the frames give a preset (kShortRun or kLongRun),
+// the one a weather line gives when it names none.
 engine::Ms presetDuration(std::string_view name);
 
 // Defines a type under the preset's name with the preset's values, or with
