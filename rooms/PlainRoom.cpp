@@ -147,6 +147,16 @@ void WeatherRoom::run(const Line& l) {
             break;
         case Kind::Gramophone: sr().checkGrammVolume(); break;
         case Kind::Particle: defineParticle(l); break;
+        case Kind::Picture:
+            if (auto picture = sheetPicture(*this, l.name)) {
+                picture->name = l.name;
+                picture->x = l.x;
+                picture->y = l.y;
+                if (auto layer = layerOf(l.layer)) layer->insert(picture);
+            } else {
+                engine::print("weather " + std::to_string(l.frame) + ": no picture " + l.name + " in the frame's sheet");
+            }
+            break;
         case Kind::Group: {
             auto group = engine::Group::create();
             group->name = l.name;

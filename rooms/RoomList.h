@@ -32,8 +32,6 @@
 
 // Rooms 11 to 20: their exploration frames.
 #define VH_ROOMS_11_TO_20(X)                                                                                         \
-    /* room 11 */ X(110000)                                                                                          \
-    /* room 12 */ X(120000)                                                                                          \
     /* room 13 */ X(130000) X(130100)                                                                                \
     /* room 14 */ X(140000) X(140200) X(140300)                                                                      \
     /* room 15 */ X(150000) X(150100)                                                                                \
@@ -50,10 +48,9 @@
 // Rooms 21 to 27: their exploration frames.
 #define VH_ROOMS_21_TO_27(X)                                                                                         \
     /* room 21 */ X(210100)                                                                                          \
-    /* room 22 */ X(220100) X(220300)                                                                                 \
+    /* room 22 */ X(220100) X(220300)                                                                                \
     /* room 23 */ X(230100)                                                                                          \
     /* room 24 */ X(240100)                                                                                          \
-    /* room 25 */ X(250000)                                                                                          \
     /* room 26 */ X(260000)                                                                                          \
     /* room 27 */ X(270200)
 

@@ -18,7 +18,7 @@ struct KindName {
 };
 constexpr KindName kKinds[] = {
     {"darkness", Kind::Darkness}, {"sky", Kind::Sky},         {"thunder", Kind::Thunder}, {"rain", Kind::Rain},
-    {"gramophone", Kind::Gramophone}, {"particle", Kind::Particle}, {"group", Kind::Group}, {"emitter", Kind::Emitter},
+    {"gramophone", Kind::Gramophone}, {"particle", Kind::Particle}, {"picture", Kind::Picture}, {"group", Kind::Group}, {"emitter", Kind::Emitter},
     {"stack", Kind::Stack},       {"dust", Kind::Dust},       {"animals", Kind::Animals}, {"fireplace", Kind::Fireplace}, {"ghost", Kind::Ghost},
     {"script", Kind::Script},
 };
@@ -214,6 +214,7 @@ const std::map<std::string, Setter>& keysOf(Kind kind) {
         {Kind::Particle,
          {{"preset", Setter([](Line& l, const std::string& v) { return !v.empty() && (l.preset = v, true); })},
           {"record", Setter([](Line& l, const std::string& v) { return !v.empty() && (l.record = v, true); })}}},
+        {Kind::Picture, {{"x", num(&Line::x)}, {"y", num(&Line::y)}, {"layer", layer(&Line::layer)}}},
         {Kind::Group,
          {{"x", num(&Line::x)},
           {"y", num(&Line::y)},
@@ -296,7 +297,7 @@ const std::map<std::string, Setter>& keysOf(Kind kind) {
     return t.at(kind);
 }
 
-bool named(Kind k) { return k == Kind::Particle || k == Kind::Group || k == Kind::Emitter; }
+bool named(Kind k) { return k == Kind::Particle || k == Kind::Picture || k == Kind::Group || k == Kind::Emitter; }
 
 }  // namespace
 
@@ -405,6 +406,11 @@ std::optional<Line> parseLine(std::string_view text, std::vector<std::string>& p
             need(l.inGroup.empty() || l.layer == Layer::None, "either layer= or group=");
             break;
         case Kind::Group: need(l.layer != Layer::None, "layer="); break;
+        case Kind::Picture:
+            need(l.layer != Layer::None, "layer=");
+            if (!seen.count("x")) l.x = 640;
+            if (!seen.count("y")) l.y = 400;
+            break;
         case Kind::Thunder: need(l.layer != Layer::None, "layer="); break;
         case Kind::Ghost: need((l.layer != Layer::None) != !l.inGroup.empty(), "one of layer= or group="); break;
         case Kind::Stack: need(!l.order.empty(), "order="); break;

@@ -12,6 +12,8 @@
 //   particle 210100 Fountain record=weather/Fountain
 //   emitter  210000 E1 x=540 y=-200 direction=170 types=Rain:40,RainDistance:80 layer=layer3
 //   stack    210000 order=splats,splats2,E2,E3,E1
+//   picture  110000 serra layer=back    (a picture of the frame's sheet, named as it;
+//                                        at the canvas centre unless x=, y= say)
 //   group    160000 balcony layer=back x=640 y=400 picture=balcone   (a depth of its own;
 //                                        at=bottom puts it under what its layer holds)
 //   emitter  160000 E3 x=800 y=600 direction=90 types=nebbiaPrato:4 group=fog
@@ -49,7 +51,7 @@
 namespace vh::weather {
 
 enum class Kind {
-    Darkness, Sky, Thunder, Rain, Gramophone, Particle, Group, Emitter, Stack, Dust, Animals, Fireplace, Ghost, Script
+    Darkness, Sky, Thunder, Rain, Gramophone, Particle, Picture, Group, Emitter, Stack, Dust, Animals, Fireplace, Ghost, Script
 };
 
 // The room scene's layers a line can put something into.
@@ -65,7 +67,7 @@ struct Line {
     Kind kind = Kind::Script;
     int64_t frame = 0;
     int lineNo = 0;          // in the text it was read from
-    std::string name;        // particle, group, emitter: its name
+    std::string name;        // particle, picture, group, emitter: its name
     // when=OBJECT=STATE: the object and the state the visit must begin with
     std::optional<std::pair<int64_t, int64_t>> when;
 
@@ -91,7 +93,7 @@ struct Line {
     nlohmann::json overrides = nlohmann::json::object();
     // group: its place in its layer (x, y above) and whether it goes under what is there
     bool atBottom = false;
-    // emitter (x, y: also a group's place)
+    // emitter (x, y: also a group's place, and a picture's: its default the canvas centre)
     double x = 0, y = 0, direction = 0;
     std::string inGroup;   // a group line of the frame in place of a layer (also a ghost's)
     std::vector<Attach> types;

@@ -23,6 +23,12 @@ std::vector<Problem> checkWeather(const Content& c) {
         const auto& l = w.line;
         auto add = [&](const std::string& m) { out.push_back({w.pos, m}); };
         auto& f = frames[l.frame];
+        auto inSheet = [&](const std::string& picture) {
+            if (const auto* sheet = c.sheet(std::to_string(l.frame)))
+                for (const auto& fr : sheet->frames)
+                    if (fr.name == picture) return true;
+            return false;
+        };
         if (!c.frame(static_cast<int>(l.frame))) add("frame " + std::to_string(l.frame) + " has no frame row");
         if (l.when && !c.object(static_cast<int>(l.when->first)))
             add("when= names object " + std::to_string(l.when->first) + ", which no frame has");
@@ -33,17 +39,15 @@ std::vector<Problem> checkWeather(const Content& c) {
                 if (!l.record.empty() && !records.count(l.record)) add("unknown particle record '" + l.record + "'");
                 if (!f.types.insert(l.name).second) add("particle type " + l.name + " defined twice in this frame");
                 break;
-            case Kind::Group: {
-                if (!f.groups.insert(l.name).second) add("group " + l.name + " made twice in this frame");
-                if (!l.picture) break;
-                const auto* sheet = c.sheet(std::to_string(l.frame));
-                bool found = false;
-                if (sheet)
-                    for (const auto& fr : sheet->frames) found = found || fr.name == *l.picture;
-                if (!found) add("group " + l.name + ": picture " + *l.picture + " is not in frame " +
-                                std::to_string(l.frame) + "'s sheet");
+            case Kind::Picture:
+                if (!inSheet(l.name)) add("picture " + l.name + " is not in frame " + std::to_string(l.frame) + "'s sheet");
                 break;
-            }
+            case Kind::Group:
+                if (!f.groups.insert(l.name).second) add("group " + l.name + " made twice in this frame");
+                if (l.picture && !inSheet(*l.picture))
+                    add("group " + l.name + ": picture " + *l.picture + " is not in frame " + std::to_string(l.frame) +
+                        "'s sheet");
+                break;
             case Kind::Ghost:
                 if (!l.inGroup.empty() && !f.groups.count(l.inGroup))
                     add("ghost: group " + l.inGroup + " is made by no group line of frame " + std::to_string(l.frame) +

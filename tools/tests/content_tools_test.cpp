@@ -570,7 +570,8 @@ TEST_F(TempTree, CheckPointsAtEachBadWeatherLineWithFileAndLine) {
           "thunder 10000 layer=layer0 sounds=rnd_nowhere volume=80,30\n"
           "sky 10000 # the night sky\n"
           "emitter 10000 E4 x=1 y=2 direction=3 types=Rain:5 group=fog\n"
-          "group 10000 door layer=back picture=nowhere\n");
+          "group 10000 door layer=back picture=nowhere\n"
+          "picture 10000 nothing layer=back\n");
     Content c = packed();
     auto ps = messages(check(c, ""));
     auto has = [&](const std::string& w) {
@@ -586,9 +587,10 @@ TEST_F(TempTree, CheckPointsAtEachBadWeatherLineWithFileAndLine) {
     EXPECT_TRUE(has("content/rooms/w.txt:10: bad value for 'volume': '80,30'"));
     EXPECT_TRUE(has("content/rooms/w.txt:12: emitter E4: group fog is made by no group line"));
     EXPECT_TRUE(has("content/rooms/w.txt:13: group door: picture nowhere is not in frame 10000's sheet"));
+    EXPECT_TRUE(has("content/rooms/w.txt:14: picture nothing is not in frame 10000's sheet"));
     for (const char* fine : {"w.txt:1:", "w.txt:2:", "w.txt:11:"}) EXPECT_FALSE(has(fine)) << fine;
     // The lines the check takes are the game's file, in the order read.
-    ASSERT_EQ(c.weather.size(), 9u);
+    ASSERT_EQ(c.weather.size(), 10u);
     const std::string file = weatherFile(c);
     EXPECT_NE(file.find("particle 10000 Rain preset=Rain speed=10\nemitter 10000 E1"), std::string::npos);
     EXPECT_NE(file.find("sky 10000\n"), std::string::npos);

@@ -60,6 +60,9 @@ TEST(WeatherLines, RefusesABadLineWholeAndSaysWhy) {
         {"ghost 10000 after=500", "ghost needs one of layer= or group="},
         {"ghost 10000 layer=layer3 group=ghost", "ghost needs one of layer= or group="},
         {"group 10000 fog", "group needs layer="},
+        {"picture 10000 serra", "picture needs layer="},
+        {"picture 10000 layer=back", "picture needs a name"},
+        {"picture 10000 serra layer=back scale=2", "unknown key 'scale' for picture"},
         {"group 10000 layer=back", "group needs a name"},
         {"group 10000 fog layer=back at=under", "bad value for 'at'"},
         {"emitter 10000 E1 x=1 y=2 direction=0 types=Rain:1 group=fog layer=back", "either layer= or group="},
@@ -120,6 +123,15 @@ TEST(WeatherLines, NamedFieldsDecodeWhateverTheirOrder) {
     EXPECT_EQ(g->picture, "balcone");
     EXPECT_DOUBLE_EQ(g->x, 640);
     EXPECT_TRUE(g->atBottom);
+    auto picture = vh::weather::parseLine("picture 110000 serra layer=back", problems);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->name, "serra");
+    EXPECT_DOUBLE_EQ(picture->x, 640) << "a sheet picture sits at the canvas centre unless the line says";
+    EXPECT_DOUBLE_EQ(picture->y, 400);
+    auto placed = vh::weather::parseLine("picture 110000 serra layer=layer0 y=0", problems);
+    ASSERT_TRUE(placed);
+    EXPECT_DOUBLE_EQ(placed->x, 640);
+    EXPECT_DOUBLE_EQ(placed->y, 0);
     auto inGroup = vh::weather::parseLine("emitter 160000 E3 x=800 y=600 direction=90 types=Fog:4 group=fog", problems);
     ASSERT_TRUE(inGroup);
     EXPECT_EQ(inGroup->inGroup, "fog");
