@@ -271,7 +271,6 @@ void IntroScene::buildTrees() {
 }
 
 void IntroScene::loadSounds() {
-    if (!hasGameUI()) return;
     auto& m = introModule();
     for (const char* name : kSoundNames) {
         auto it = m.sounds.find(name);
@@ -309,10 +308,8 @@ void IntroScene::onEnter(const engine::SceneEvent&) {
             if (online && engine::files().exists(engine::Folder::Documents, kCrashLog)) uploadCrashLog();
         })));
     }
-    if (hasGameUI()) {
-        gameUI().soundtrackTable = {"stk_intro"};
-        gameUI().playSoundtrack();
-    }
+    gameUI().soundtrackTable = {"stk_intro"};
+    gameUI().playSoundtrack();
     // The timeline's own owner, ended by the end step, and with the visit.
     timeline = engine::Lifetime::make("intro timeline");
     if (lifetime) lifetime->adopt("timeline", [t = timeline] { t->end(); });
@@ -610,7 +607,7 @@ void IntroScene::onExit(const engine::SceneEvent&) {
     // the particle system's update is the run's, started by the rain.
     engine::particles().stopUpdates();
     recordViewGlobals();
-    if (hasGameUI()) gameUI().draw();
+    gameUI().draw();
 }
 
 // ---- the title card -------------------------------------------------------------------------

@@ -165,7 +165,7 @@ void LibroScene::onCreate(const engine::SceneEvent&) {
     back = screen::backButton("bookBack", [w] {
         auto* s = w.get();
         if (!s || s->leaving_) return;
-        if (hasGameUI()) gameUI().show();
+        gameUI().show();
         gotoScene(s->returnTo);
         s->leaving_ = screen::changingScene();
     });
@@ -173,7 +173,7 @@ void LibroScene::onCreate(const engine::SceneEvent&) {
 }
 
 std::shared_ptr<engine::ImageButton> LibroScene::arrow(const std::string& id, double left, bool mirrored) {
-    const double s = hasGameUI() ? gameUI().scale : GameUI::computeScale();
+    const double s = gameUI().scale;
     const double size = 133 * s;
     engine::ImageButtonOptions o;
     o.id = id;
@@ -193,7 +193,7 @@ std::shared_ptr<engine::ImageButton> LibroScene::arrow(const std::string& id, do
 }
 
 void LibroScene::buildArrows() {
-    const double s = hasGameUI() ? gameUI().scale : GameUI::computeScale();
+    const double s = gameUI().scale;
     auto w = live_.ref();
     prevButton = arrow("bookPrev", _viewOriginX + 25, false);
     if (prevButton)
@@ -296,14 +296,14 @@ void LibroScene::openHelpLink() {
 
 void LibroScene::next() {
     if (current >= static_cast<int>(spreads.size())) return;
-    if (hasGameUI()) gameUI().playAudio("trg_03_fogli", 0.8);
+    gameUI().playAudio("trg_03_fogli", 0.8);
     ++current;
     drawSpread();
 }
 
 void LibroScene::previous() {
     if (current <= 1) return;
-    if (hasGameUI()) gameUI().playAudio("trg_03_fogli", 0.8);
+    gameUI().playAudio("trg_03_fogli", 0.8);
     --current;
     drawSpread();
 }

@@ -114,12 +114,10 @@ void MenuScene::onCreate(const engine::SceneEvent&) {
     buildArt();
     buildButtons();
     // The menu's own rain, at half the effects volume.
-    if (hasGameUI()) {
-        if (auto played = gameUI().loopAudio("amb_01_pioggia", 0.5)) {
-            rainChannel = played->channel;
-            rainSound = played->sound;
-            audio.resume(played->channel);
-        }
+    if (auto played = gameUI().loopAudio("amb_01_pioggia", 0.5)) {
+        rainChannel = played->channel;
+        rainSound = played->sound;
+        audio.resume(played->channel);
     }
     // The hazard light and the weather.
     startBlink();
@@ -267,7 +265,7 @@ void MenuScene::startBlink() {
             if (!l) return;
             const bool dark = l->alpha == 0;
             l->alpha = dark ? 1 : 0;
-            if (hasGameUI()) gameUI().playAudio(dark ? "trg_00_frecce_on" : "trg_00_frecce_off", 1);
+            gameUI().playAudio(dark ? "trg_00_frecce_on" : "trg_00_frecce_off", 1);
         },
         0);
 }
@@ -309,7 +307,6 @@ void MenuScene::onEnter(const engine::SceneEvent&) {
     // The screen-view hit, the HUD out of sight and the menu's music; the
     // base opens the curtain after this step.
     Ganalytics().trackEvent("menu");
-    if (!hasGameUI()) return;
     GameUI& ui = gameUI();
     ui.hide();
     ui.soundtrackTable = {"stk_menu"};
@@ -322,7 +319,7 @@ void MenuScene::onEnter(const engine::SceneEvent&) {
 void MenuScene::play() {
     // Once a start has been asked for, and while a change of scene runs,
     // play does nothing (a second start would add the help page twice).
-    if (starting || !hasGameUI() || isChangingScene()) return;
+    if (starting || isChangingScene()) return;
     GameUI& ui = gameUI();
     ui.playAudio("sys_menu_legno_click", 1);
     if (beginGlow) beginGlow->alpha = 1;
@@ -342,7 +339,7 @@ void MenuScene::play() {
 }
 
 void MenuScene::newGame(bool easy) {
-    if (starting || !hasGameUI() || isChangingScene()) return;
+    if (starting || isChangingScene()) return;
     settings.easy = easy;
     saveSettings();
     if (!startGame(kFirstFrame)) return;
@@ -354,7 +351,7 @@ void MenuScene::newGame(bool easy) {
 }
 
 bool MenuScene::startGame(int64_t frame) {
-    if (starting || !hasGameUI()) return false;
+    if (starting) return false;
     GameUI& ui = gameUI();
     if (isChangingScene()) return false;
     ui.playAudio("trg_01_erba_passi", 1);
@@ -373,7 +370,7 @@ void MenuScene::toScreen(const std::string& name, const std::shared_ptr<engine::
         return;
     }
     if (glow) glow->alpha = 1;
-    if (hasGameUI()) gameUI().playAudio("sys_menu_legno_click", 1);
+    gameUI().playAudio("sys_menu_legno_click", 1);
     gotoScene(name);
 }
 

@@ -50,7 +50,7 @@ void OptionsScene::place(const std::shared_ptr<engine::DisplayObject>& obj) {
 void OptionsScene::onCreate(const engine::SceneEvent&) {
     opzioni_ = screen::loadSheet("TP.opzioni");
     glows_ = screen::loadSheet("TP.menu_glow");
-    if (hasGameUI()) testSound_ = gameUI().preloadAudio("Audio", kTestSound);
+    testSound_ = gameUI().preloadAudio("Audio", kTestSound);
     auto w = live_.ref();
 
     background = engine::Image::create(screen::resourcePath("Grafica/MF_00_menu_opzioni.png"), 1280, 800);
@@ -288,7 +288,7 @@ void OptionsScene::applyVolume(Slider which, double x, bool save) {
     if (!save) return;
     saveSettings();
     // Released: the effects slider lets the new loudness be heard.
-    if (which == Slider::Effects && hasGameUI() && gameUI().playAudio(kTestSound, 1)) ++testSoundsPlayed;
+    if (which == Slider::Effects && gameUI().playAudio(kTestSound, 1)) ++testSoundsPlayed;
 }
 
 // The three pictures that change while the screen is shown each live in a
@@ -348,7 +348,7 @@ void OptionsScene::pulseBrain(bool down) {
 // ---- the popups --------------------------------------------------------------------------
 
 void OptionsScene::askDifficulty() {
-    if (!hasGameUI() || leaving_) return;
+    if (leaving_) return;
     GameUI& ui = gameUI();
     ui.playAudio("trg_ampolle_vetro_tap", 0.4);
     auto w = live_.ref();
@@ -364,7 +364,7 @@ void OptionsScene::askDifficulty() {
 }
 
 void OptionsScene::askReset() {
-    if (!hasGameUI() || leaving_) return;
+    if (leaving_) return;
     auto w = live_.ref();
     gameUI().showPopup(
         screen::textOrEnglish(kResetText), screen::textOrEnglish(kYesText), screen::textOrEnglish(kNoText),
@@ -384,22 +384,20 @@ void OptionsScene::resetGame() {
     } else {
         engine::print("options: the game could not be reset; the saved game stays");
     }
-    if (hasGameUI()) {
-        GameUI& ui = gameUI();
-        ui.reloadInventario();
-        if (ui.bookGlow) {
-            engine::tweens().cancelTarget(ui.bookGlow);
-            ui.bookGlow->alpha = 0;
-        }
-        ui.hidePopup();
+    GameUI& ui = gameUI();
+    ui.reloadInventario();
+    if (ui.bookGlow) {
+        engine::tweens().cancelTarget(ui.bookGlow);
+        ui.bookGlow->alpha = 0;
     }
+    ui.hidePopup();
     // On the way out already: that change leads to the menu.
     if (leaving_ || screen::changingScene()) {
         leaving_ = true;
         return;
     }
     gotoScene("menu");
-    leaving_ = screen::changingScene() || !hasGameUI();
+    leaving_ = screen::changingScene();
 }
 
 // ---- the language list ------------------------------------------------------------------

@@ -38,7 +38,7 @@ std::shared_ptr<engine::ImageButton> invisibleButton(const std::string& id, doub
 bool changingScene() { return isChangingScene(); }
 
 std::shared_ptr<engine::ImageButton> backButton(const std::string& id, std::function<void()> leave) {
-    const double s = hasGameUI() ? gameUI().scale : GameUI::computeScale();
+    const double s = gameUI().scale;
     engine::ImageButtonOptions o;
     o.id = id;
     o.defaultFace = engine::ButtonFace::file(resourcePath("Grafica/button_back.png"));

@@ -42,7 +42,6 @@ bool Cinematic::init(std::shared_ptr<engine::Group> group) {
 }
 
 void Cinematic::loadTrack() {
-    if (!hasGameUI()) return;
     auto played = setup_.loopTrack ? gameUI().loopAudio(setup_.track, 1) : gameUI().playAudio(setup_.track, 1);
     if (!played) return;
     audioChan = played->channel;
@@ -193,10 +192,8 @@ bool Cinematic::trackOnChannel() const { return SoundDirector::carries(audioChan
 void Cinematic::play() {
     if (!mainGrp || played_) return;
     played_ = true;
-    if (hasGameUI()) {
-        gameUI().closeInventory(500);
-        gameUI().hide();
-    }
+    gameUI().closeInventory(500);
+    gameUI().hide();
     auto& director = sr();
     director.musicPause();
     director.stopSuoniRandom();
@@ -260,7 +257,7 @@ void Cinematic::clear() {
     flash.reset();
     if (setup_.ownGroupFade) {
         tween(mainGrp, {{"alpha", 0}}, kClearFade, 0, {}, true, [this] {
-            if (hasGameUI()) gameUI().show();
+            gameUI().show();
             if (endRect) endRect->removeSelf();
             endRect.reset();
             engine::tweens().cancelTag(setup_.tag);
@@ -277,7 +274,7 @@ void Cinematic::clear() {
     auto& p = engine::particles();
     p.stopUpdates();
     p.clear();
-    if (hasGameUI()) gameUI().show();
+    gameUI().show();
     giveSoundBack();
     goNext();
 }

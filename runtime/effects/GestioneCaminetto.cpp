@@ -137,11 +137,9 @@ void GestioneCaminetto::init(CaminettoOptions opts) {
     // The fire loop, paused.
     audioChan.reset();
     audioHand.reset();
-    if (hasGameUI()) {
-        if (auto played = gameUI().loopAudio("amb_fire", options.volumeFuoco)) {
-            audioChan = played->channel;
-            audioHand = played->sound;
-        }
+    if (auto played = gameUI().loopAudio("amb_fire", options.volumeFuoco)) {
+        audioChan = played->channel;
+        audioHand = played->sound;
     }
 }
 

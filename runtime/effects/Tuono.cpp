@@ -90,7 +90,7 @@ void Tuono::accendiLampo() {
     if (!audioArr.empty()) {
         const std::string& name = audioArr[static_cast<size_t>(rnd.range(1, static_cast<int>(audioArr.size())) - 1)];
         const double volume = rnd.range(minAudio, maxAudio) * 0.01;
-        if (hasGameUI()) gameUI().playAudio(name, volume);
+        gameUI().playAudio(name, volume);
     }
     // The flash time.
     const int d = rnd.range(lampoSpeedMin, lampoSpeedMax);
