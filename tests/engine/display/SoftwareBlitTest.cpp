@@ -128,9 +128,8 @@ const Case kCases[] = {
     {"added", false, BlendMode::Add, {1, 1, 1, 0.7f}, 40, 4, 64, 20, 0, 0, kTexW, kTexH, {}, true},
     {"added at full strength", false, BlendMode::Add, {1, 1, 1, 1}, 60, 30, 84, 46, 0, 0, kTexW, kTexH, {}, true},
     {"screen is added", false, BlendMode::Screen, {0.9f, 0.9f, 1, 0.4f}, 12, 30, 36, 46, 0, 0, kTexW, kTexH, {}, true},
-    {"sub-pixel place", false, BlendMode::Normal, {1, 1, 1, 0.6f}, 10.6, 5.3, 34.6, 21.3, 0, 0, kTexW, kTexH, {}, true},
-    {"over the top left edge", false, BlendMode::Normal, {1, 1, 1, 0.8f}, -8.25, -5.5, 15.75, 10.5, 0, 0, kTexW, kTexH,
-     {}, true},
+    {"sub-pixel place", false, BlendMode::Normal, {1, 1, 1, 0.6f}, 10.5, 5.25, 34.5, 21.25, 0, 0, kTexW, kTexH, {}, true},
+    {"over the top left edge", false, BlendMode::Normal, {1, 1, 1, 0.8f}, -8, -5, 16, 11, 0, 0, kTexW, kTexH, {}, true},
     {"over the bottom right edge", false, BlendMode::Add, {1, 1, 1, 0.9f}, 80, 55, 104, 71, 0, 0, kTexW, kTexH, {}, true},
     {"clipped", false, BlendMode::Normal, {1, 1, 1, 0.75f}, 20, 10, 44, 26, 0, 0, kTexW, kTexH,
      engine::Bounds{25.4, 12.6, 39.5, 22.2}, true},
@@ -142,6 +141,11 @@ const Case kCases[] = {
      engine::Bounds{10.5, 20.5, 50.2, 40.7}, true},
     // What SDL keeps drawing itself.
     {"opaque picture", false, BlendMode::Normal, {1, 1, 1, 1}, 10, 8, 34, 24, 0, 0, kTexW, kTexH, {}, false},
+    // A width or a cut that is not whole pixels: SDL stretches the
+    // texels it truncated onto the pixels it truncated.
+    {"sub-pixel width", false, BlendMode::Normal, {1, 1, 1, 0.6f}, 10.6, 5.3, 34.6, 21.3, 0, 0, kTexW, kTexH, {}, false},
+    {"cut by the edge inside a texel", false, BlendMode::Normal, {1, 1, 1, 0.8f}, -8.25, -5.5, 15.75, 10.5, 0, 0, kTexW,
+     kTexH, {}, false},
     {"flipped", false, BlendMode::Normal, {1, 1, 1, 0.5f}, 34, 8, 10, 24, 0, 0, kTexW, kTexH, {}, false},
     {"scaled", false, BlendMode::Normal, {1, 1, 1, 0.5f}, 10, 8, 58, 40, 0, 0, kTexW, kTexH, {}, false},
     {"multiplied", true, BlendMode::Multiply, {0.5f, 0.5f, 0.5f, 0.5f}, 10, 8, 58, 40, 0, 0, 1, 1, {}, false},
