@@ -412,17 +412,19 @@ void RenderContext::popClip() {
 namespace {
 
 // One pixel of SDL's generic blitter (ARGB8888 to ARGB8888): the source
-// modulated by the colour and alpha, premultiplied by its alpha, then
-// blended ("blend") or added ("add") onto the destination.
-inline Uint32 blendOne(Uint32 s, Uint32 d, const SDL_Color& c, bool add) {
-    Uint32 sa = ((s >> 24) * c.a) / 255;
-    if (sa == 0) return d;
-    Uint32 sr = (((s >> 16) & 0xFF) * c.r) / 255, sg = (((s >> 8) & 0xFF) * c.g) / 255, sb = ((s & 0xFF) * c.b) / 255;
+// modulated by the colour (mr, mg, mb) and alpha (ma), premultiplied by its
+// alpha, then blended ("blend") or added ("add") onto the destination. No
+// branch: a clear source pixel leaves the destination as it is by the same
+// arithmetic, and the rows below vectorise.
+template <bool Add>
+inline Uint32 blendOne(Uint32 s, Uint32 d, Uint32 mr, Uint32 mg, Uint32 mb, Uint32 ma) {
+    const Uint32 sa = ((s >> 24) * ma) / 255;
+    Uint32 sr = (((s >> 16) & 0xFF) * mr) / 255, sg = (((s >> 8) & 0xFF) * mg) / 255, sb = ((s & 0xFF) * mb) / 255;
     sr = (sr * sa) / 255;
     sg = (sg * sa) / 255;
     sb = (sb * sa) / 255;
     Uint32 dr = (d >> 16) & 0xFF, dg = (d >> 8) & 0xFF, db = d & 0xFF, da = d >> 24;
-    if (add) {
+    if (Add) {
         dr = std::min<Uint32>(dr + sr, 255);
         dg = std::min<Uint32>(dg + sg, 255);
         db = std::min<Uint32>(db + sb, 255);
@@ -435,6 +437,58 @@ inline Uint32 blendOne(Uint32 s, Uint32 d, const SDL_Color& c, bool add) {
     }
     return (da << 24) | (dr << 16) | (dg << 8) | db;
 }
+
+// A rectangle of pixels: w x h from src (stride 0: one pixel for all, a
+// solid colour) onto dst.
+struct BlitRows {
+    Uint8* dst;
+    int dstPitch;
+    const Uint8* src;
+    int srcPitch;
+    bool solid;
+    int w, h;
+    Uint32 mr, mg, mb, ma;
+};
+
+template <bool Add>
+inline void blendRow(Uint32* __restrict d, const Uint32* __restrict s, int n, Uint32 mr, Uint32 mg, Uint32 mb,
+                     Uint32 ma) {
+    for (int x = 0; x < n; ++x) d[x] = blendOne<Add>(s[x], d[x], mr, mg, mb, ma);
+}
+
+template <bool Add>
+inline void blendRowSolid(Uint32* __restrict d, Uint32 s, int n, Uint32 mr, Uint32 mg, Uint32 mb, Uint32 ma) {
+    for (int x = 0; x < n; ++x) d[x] = blendOne<Add>(s, d[x], mr, mg, mb, ma);
+}
+
+template <bool Add>
+inline void blendRows(const BlitRows& b) {
+    const Uint32 mr = b.mr, mg = b.mg, mb = b.mb, ma = b.ma;
+    const int n = b.w;
+    for (int y = 0; y < b.h; ++y) {
+        Uint32* d = reinterpret_cast<Uint32*>(b.dst + size_t(y) * size_t(b.dstPitch));
+        if (b.solid)
+            blendRowSolid<Add>(d, *reinterpret_cast<const Uint32*>(b.src), n, mr, mg, mb, ma);
+        else
+            blendRow<Add>(d, reinterpret_cast<const Uint32*>(b.src + size_t(y) * size_t(b.srcPitch)), n, mr, mg, mb,
+                          ma);
+    }
+}
+
+void blendRowsPlain(const BlitRows& b, bool add) { add ? blendRows<true>(b) : blendRows<false>(b); }
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The same rows where the processor has AVX2: eight pixels a step.
+__attribute__((target("avx2"))) void blendRowsAvx2(const BlitRows& b, bool add) {
+    add ? blendRows<true>(b) : blendRows<false>(b);
+}
+void blendRowsBest(const BlitRows& b, bool add) {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    avx2 ? blendRowsAvx2(b, add) : blendRowsPlain(b, add);
+}
+#else
+void blendRowsBest(const BlitRows& b, bool add) { blendRowsPlain(b, add); }
+#endif
 
 }  // namespace
 
@@ -514,26 +568,21 @@ bool RenderContext::Impl::blitDirectly(SDL_Renderer* r) {
     const bool add = mode == SDL_BLENDMODE_ADD;
     auto* dstBase = static_cast<Uint8*>(target->pixels);
     const int dpitch = target->pitch;
+    auto rows = [&](const Blit& b, const Uint8* src, int spitch) {
+        BlitRows r{dstBase + size_t(b.dst.y) * size_t(dpitch) + size_t(b.dst.x) * 4, dpitch, src, spitch, solid,
+                   b.dst.w, b.dst.h, b.c.r, b.c.g, b.c.b, b.c.a};
+        blendRowsBest(r, add);
+    };
     if (solid) {
-        for (const Blit& b : blits) {
-            for (int y = 0; y < b.dst.h; ++y) {
-                auto* d = reinterpret_cast<Uint32*>(dstBase + size_t(b.dst.y + y) * dpitch) + b.dst.x;
-                for (int x = 0; x < b.dst.w; ++x) d[x] = blendOne(0xFFFFFFFFu, d[x], b.c, add);
-            }
-        }
+        static const Uint32 kWhite = 0xFFFFFFFFu;
+        for (const Blit& b : blits) rows(b, reinterpret_cast<const Uint8*>(&kWhite), 0);
         return true;
     }
     void* pixels = nullptr;
     int spitch = 0;
     if (SDL_LockTexture(tex, nullptr, &pixels, &spitch) != 0) return false;
     const auto* srcBase = static_cast<const Uint8*>(pixels);
-    for (const Blit& b : blits) {
-        for (int y = 0; y < b.dst.h; ++y) {
-            auto* d = reinterpret_cast<Uint32*>(dstBase + size_t(b.dst.y + y) * dpitch) + b.dst.x;
-            const auto* sp = reinterpret_cast<const Uint32*>(srcBase + size_t(b.src.y + y) * spitch) + b.src.x;
-            for (int x = 0; x < b.dst.w; ++x) d[x] = blendOne(sp[x], d[x], b.c, add);
-        }
-    }
+    for (const Blit& b : blits) rows(b, srcBase + size_t(b.src.y) * size_t(spitch) + size_t(b.src.x) * 4, spitch);
     SDL_UnlockTexture(tex);
     return true;
 }
