@@ -537,10 +537,8 @@ bool RenderContext::Impl::blitDirectly(SDL_Renderer* r) {
         SDL_Rect dr{static_cast<int>(v[0].position.x), static_cast<int>(v[0].position.y), static_cast<int>(fw),
                     static_cast<int>(fh)};
         if (!solid) {
-            // Only a blit of one texel a pixel; SDL keeps its own fast path
-            // for a picture neither faded nor tinted in "blend".
+            // Only a blit of one texel a pixel (SDL stretches the others).
             if (s2.w != dr.w || s2.h != dr.h) return false;
-            if (mode == SDL_BLENDMODE_BLEND && c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255) return false;
             // The part inside the clip, the source cut alike.
             int dx = clip.x - dr.x;
             if (dx > 0) dr.x += dx, dr.w -= dx, s2.x += dx, s2.w -= dx;
