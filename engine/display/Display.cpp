@@ -405,6 +405,7 @@ void Display::drawFrame() {
     RenderContext rc(renderer_);
     rc.setViewTransform(s, ox, oy);
     if (impl_->white) rc.setSolidTexture(impl_->white->sdl());
+    if (headless_ && surface_) rc.setSoftwareTarget(surface_);
     stage_->draw(rc, Transform{}, 1.0);
     rc.flush();
     lastDrawCalls_ = rc.drawCalls();

@@ -51,6 +51,8 @@ struct Transform {
     Transform inverse() const;
 };
 
+struct DecodeJob;
+
 // A GPU (or software renderer) texture. Created on the current Display.
 class Texture {
 public:
@@ -69,6 +71,17 @@ public:
     // on first use. Every drawer of pictures (images, texts, particles)
     // draws with this one.
     SDL_Texture* sdlFor(BlendMode mode) const;
+    // The smallest rectangle of the texture's own pixels that holds every
+    // pixel not wholly transparent: known for the small pictures the game
+    // decodes itself (particles, sprites: up to 512 x 512 pixels), whose
+    // drawers may then fill only that part; else the whole texture. Empty
+    // (w or h 0) for a picture with nothing visible.
+    struct PixelRect {
+        int x = 0, y = 0, w = 0, h = 0;
+    };
+    const PixelRect& visibleRect() const { return visible_; }
+    // Finds the rectangle in rows of B, G, R, A bytes.
+    static PixelRect visiblePart(const uint8_t* pixels, int w, int h, int pitch);
 
     // The picture of a file: an absolute path, or a name in the resource
     // folder (every relative picture name is one, whatever the working
@@ -100,6 +113,7 @@ public:
 
 private:
     friend class Display;
+    friend std::shared_ptr<Texture> textureOfDecode(const DecodeJob& job);
     // Takes an SDL texture made on the current display's renderer.
     static std::shared_ptr<Texture> adopt(SDL_Texture* tex, int pixelW, int pixelH, double pixelScale);
     SDL_Texture* tex_ = nullptr;
@@ -107,6 +121,7 @@ private:
     int w_ = 0, h_ = 0;
     int pw_ = 0, ph_ = 0;
     double pixelScale_ = 1.0;
+    PixelRect visible_;
     mutable std::shared_ptr<Texture> premultiplied_;
     mutable bool premultipliedTried_ = false;
 };
@@ -515,6 +530,12 @@ public:
     // the vertex colour), so blend modes act alike on shapes and pictures.
     // Without one, solid geometry goes untextured.
     void setSolidTexture(SDL_Texture* white);
+    // The surface a software renderer draws into. Given, the upright quads
+    // that SDL would blit one pixel at a time through its generic path (a
+    // picture faded or tinted, "add", a solid colour) are drawn straight
+    // into it by the same arithmetic, in draw order; the rest still goes
+    // to SDL. Only for a surface and textures of SDL_PIXELFORMAT_ARGB8888.
+    void setSoftwareTarget(SDL_Surface* target);
     // For measuring the tree's own cost: every batch goes to `sink` instead
     // of SDL_RenderGeometry (the renderer draws nothing; the batch still
     // counts as a draw call). An empty sink draws again.

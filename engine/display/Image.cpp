@@ -7,6 +7,7 @@
 #include <cctype>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -85,6 +86,7 @@ struct Decoded {
     SDL_Texture* texture = nullptr;
     SDL_Surface* surface = nullptr;
     int w = 0, h = 0;
+    std::optional<Texture::PixelRect> visible;
     explicit operator bool() const { return texture || surface; }
 };
 
@@ -97,7 +99,10 @@ bool softwareRenderer(SDL_Renderer* r) {
 // is of another kind of PNG, or when it is damaged (SDL_image then has its
 // say). On the software renderer the rows are decoded into the texture's
 // own pixels; a GPU renderer gets them uploaded from a buffer.
-SDL_Texture* decodeOwnPng(const std::string& bytes) {
+// The pictures small enough to have their visible part found at decode.
+constexpr long kVisibleScanLimit = 512L * 512L;
+
+SDL_Texture* decodeOwnPng(const std::string& bytes, std::optional<Texture::PixelRect>& visible) {
     png::Header header;
     std::string why;
     if (png::parse(bytes, header, why) != png::Parse::Fast || !Display::exists()) return nullptr;
@@ -113,12 +118,15 @@ SDL_Texture* decodeOwnPng(const std::string& bytes) {
         int pitch = 0;
         if (SDL_LockTexture(tex, nullptr, &pixels, &pitch) == 0) {
             ok = png::decode(header, static_cast<uint8_t*>(pixels), pitch, why);
+            if (ok && long(w) * h <= kVisibleScanLimit)
+                visible = Texture::visiblePart(static_cast<const uint8_t*>(pixels), w, h, pitch);
             SDL_UnlockTexture(tex);
         }
     } else {
         std::unique_ptr<uint8_t[]> pixels(new (std::nothrow) uint8_t[size_t(w) * size_t(h) * 4]);
         ok = pixels && png::decode(header, pixels.get(), w * 4, why) &&
              SDL_UpdateTexture(tex, nullptr, pixels.get(), w * 4) == 0;
+        if (ok && long(w) * h <= kVisibleScanLimit) visible = Texture::visiblePart(pixels.get(), w, h, w * 4);
     }
     if (!ok) {
         SDL_DestroyTexture(tex);
@@ -136,7 +144,8 @@ Decoded decodePicture(const std::string& path, std::string& why) {
     if (!file) return {};
     const int w = static_cast<int>(file->width), h = static_cast<int>(file->height);
     if (file->kind == PictureKind::Png) {
-        if (SDL_Texture* t = decodeOwnPng(file->bytes)) return Decoded{t, nullptr, w, h};
+        std::optional<Texture::PixelRect> visible;
+        if (SDL_Texture* t = decodeOwnPng(file->bytes, visible)) return Decoded{t, nullptr, w, h, visible};
     }
     SDL_RWops* rw = SDL_RWFromConstMem(file->bytes.data(), static_cast<int>(file->bytes.size()));
     if (!rw) {
@@ -206,6 +215,7 @@ std::shared_ptr<Texture> Texture::load(const std::string& name) {
     std::shared_ptr<Texture> t;
     if (pic.texture) {
         t = adopt(pic.texture, pic.w, pic.h, scale);
+        if (t && pic.visible) t->visible_ = *pic.visible;
     } else {
         t = fromSurface(pic.surface, scale);
         SDL_FreeSurface(pic.surface);
@@ -220,6 +230,29 @@ std::shared_ptr<Texture> Texture::load(const std::string& name) {
 
 std::shared_ptr<Texture> textureOfDecode(const DecodeJob& job) {
     if (!job.ok || !job.pixels || job.pixelWidth <= 0 || job.pixelHeight <= 0) return nullptr;
+    if (!Display::exists()) return nullptr;
+    SDL_Renderer* r = Display::current().renderer();
+    if (softwareRenderer(r)) {
+        // A streaming texture, as a picture decoded in place has: the rows
+        // copied straight into its pixels (the drawing reads them there).
+        SDL_Texture* tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_BGRA32, SDL_TEXTUREACCESS_STREAMING, job.pixelWidth,
+                                             job.pixelHeight);
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (tex && SDL_LockTexture(tex, nullptr, &pixels, &pitch) == 0) {
+            const size_t row = size_t(job.pixelWidth) * 4;
+            for (int y = 0; y < job.pixelHeight; ++y)
+                std::memcpy(static_cast<uint8_t*>(pixels) + size_t(y) * size_t(pitch), job.pixels.get() + size_t(y) * row,
+                            row);
+            SDL_UnlockTexture(tex);
+            SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+            auto t = Texture::adopt(tex, job.pixelWidth, job.pixelHeight, job.pixelScale);
+            if (t && long(job.pixelWidth) * job.pixelHeight <= kVisibleScanLimit)
+                t->visible_ = Texture::visiblePart(job.pixels.get(), job.pixelWidth, job.pixelHeight, job.pixelWidth * 4);
+            return t;
+        }
+        if (tex) SDL_DestroyTexture(tex);
+    }
     // The rows as they lie, B, G, R, A bytes: the texture takes them in the
     // same order as a picture decoded in place.
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(job.pixels.get(), job.pixelWidth, job.pixelHeight, 32,
@@ -227,7 +260,27 @@ std::shared_ptr<Texture> textureOfDecode(const DecodeJob& job) {
     if (!s) return nullptr;
     auto t = Texture::fromSurface(s, job.pixelScale);
     SDL_FreeSurface(s);
+    if (t && long(job.pixelWidth) * job.pixelHeight <= kVisibleScanLimit)
+        t->visible_ = Texture::visiblePart(job.pixels.get(), job.pixelWidth, job.pixelHeight, job.pixelWidth * 4);
     return t;
+}
+
+Texture::PixelRect Texture::visiblePart(const uint8_t* pixels, int w, int h, int pitch) {
+    int x0 = w, x1 = -1, y0 = h, y1 = -1;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = pixels + size_t(y) * size_t(pitch);
+        int first = 0;
+        while (first < w && row[4 * first + 3] == 0) ++first;
+        if (first == w) continue;
+        int last = w - 1;
+        while (row[4 * last + 3] == 0) --last;
+        x0 = std::min(x0, first);
+        x1 = std::max(x1, last);
+        if (y0 == h) y0 = y;
+        y1 = y;
+    }
+    if (x1 < 0) return PixelRect{0, 0, 0, 0};
+    return PixelRect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
 std::shared_ptr<Texture> Texture::fromSurface(SDL_Surface* s, double pixelScale) {
@@ -252,6 +305,7 @@ std::shared_ptr<Texture> Texture::adopt(SDL_Texture* tex, int pixelW, int pixelH
     t->pw_ = pixelW;
     t->ph_ = pixelH;
     t->pixelScale_ = pixelScale;
+    t->visible_ = PixelRect{0, 0, pixelW, pixelH};
     t->w_ = static_cast<int>(std::lround(pixelW / pixelScale));
     t->h_ = static_cast<int>(std::lround(pixelH / pixelScale));
     d.impl_->textures.insert(t.get());

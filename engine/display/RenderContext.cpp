@@ -88,6 +88,16 @@ struct RenderContext::Impl {
     std::vector<Clip> clips;
     SDL_Rect output{0, 0, 0, 0};  // the renderer's whole output
     RenderContext::BatchSink sink;  // set: batches go here, not to the renderer
+    SDL_Surface* target = nullptr;  // the software renderer's surface (see setSoftwareTarget)
+    // A batch drawn straight into the target: every quad of it as SDL's
+    // software renderer would blit it. False (nothing drawn) when the
+    // batch is not all such quads, or SDL would take a path of its own.
+    bool blitDirectly(SDL_Renderer* r);
+    struct Blit {
+        SDL_Rect src, dst;
+        SDL_Color c;
+    };
+    std::vector<Blit> blits;
 
     SDL_BlendMode sdlMode(BlendMode m) const {
         switch (m) {
@@ -165,6 +175,14 @@ void RenderContext::setViewTransform(double scale, double offX, double offY) {
 }
 
 void RenderContext::setSolidTexture(SDL_Texture* white) { impl_->white = white; }
+
+void RenderContext::setSoftwareTarget(SDL_Surface* target) {
+    flush();
+    impl_->target = target && target->format && target->format->format == SDL_PIXELFORMAT_ARGB8888 &&
+                            target->pixels && !SDL_MUSTLOCK(target)
+                        ? target
+                        : nullptr;
+}
 
 void RenderContext::discardBatchesInto(BatchSink sink) {
     flush();
@@ -391,12 +409,194 @@ void RenderContext::popClip() {
     }
 }
 
+namespace {
+
+// One pixel of SDL's generic blitter (ARGB8888 to ARGB8888): the source
+// modulated by the colour (mr, mg, mb) and alpha (ma), premultiplied by its
+// alpha, then blended ("blend") or added ("add") onto the destination. No
+// branch: a clear source pixel leaves the destination as it is by the same
+// arithmetic, and the rows below vectorise.
+template <bool Add>
+inline Uint32 blendOne(Uint32 s, Uint32 d, Uint32 mr, Uint32 mg, Uint32 mb, Uint32 ma) {
+    const Uint32 sa = ((s >> 24) * ma) / 255;
+    Uint32 sr = (((s >> 16) & 0xFF) * mr) / 255, sg = (((s >> 8) & 0xFF) * mg) / 255, sb = ((s & 0xFF) * mb) / 255;
+    sr = (sr * sa) / 255;
+    sg = (sg * sa) / 255;
+    sb = (sb * sa) / 255;
+    Uint32 dr = (d >> 16) & 0xFF, dg = (d >> 8) & 0xFF, db = d & 0xFF, da = d >> 24;
+    if (Add) {
+        dr = std::min<Uint32>(dr + sr, 255);
+        dg = std::min<Uint32>(dg + sg, 255);
+        db = std::min<Uint32>(db + sb, 255);
+    } else {
+        const Uint32 k = 255 - sa;
+        dr = sr + (k * dr) / 255;
+        dg = sg + (k * dg) / 255;
+        db = sb + (k * db) / 255;
+        da = sa + (k * da) / 255;
+    }
+    return (da << 24) | (dr << 16) | (dg << 8) | db;
+}
+
+// A rectangle of pixels: w x h from src (stride 0: one pixel for all, a
+// solid colour) onto dst.
+struct BlitRows {
+    Uint8* dst;
+    int dstPitch;
+    const Uint8* src;
+    int srcPitch;
+    bool solid;
+    int w, h;
+    Uint32 mr, mg, mb, ma;
+};
+
+template <bool Add>
+inline void blendRow(Uint32* __restrict d, const Uint32* __restrict s, int n, Uint32 mr, Uint32 mg, Uint32 mb,
+                     Uint32 ma) {
+    for (int x = 0; x < n; ++x) d[x] = blendOne<Add>(s[x], d[x], mr, mg, mb, ma);
+}
+
+template <bool Add>
+inline void blendRowSolid(Uint32* __restrict d, Uint32 s, int n, Uint32 mr, Uint32 mg, Uint32 mb, Uint32 ma) {
+    for (int x = 0; x < n; ++x) d[x] = blendOne<Add>(s, d[x], mr, mg, mb, ma);
+}
+
+template <bool Add>
+inline void blendRows(const BlitRows& b) {
+    const Uint32 mr = b.mr, mg = b.mg, mb = b.mb, ma = b.ma;
+    const int n = b.w;
+    for (int y = 0; y < b.h; ++y) {
+        Uint32* d = reinterpret_cast<Uint32*>(b.dst + size_t(y) * size_t(b.dstPitch));
+        if (b.solid)
+            blendRowSolid<Add>(d, *reinterpret_cast<const Uint32*>(b.src), n, mr, mg, mb, ma);
+        else
+            blendRow<Add>(d, reinterpret_cast<const Uint32*>(b.src + size_t(y) * size_t(b.srcPitch)), n, mr, mg, mb,
+                          ma);
+    }
+}
+
+void blendRowsPlain(const BlitRows& b, bool add) { add ? blendRows<true>(b) : blendRows<false>(b); }
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The same rows where the processor has AVX2: eight pixels a step.
+__attribute__((target("avx2"))) void blendRowsAvx2(const BlitRows& b, bool add) {
+    add ? blendRows<true>(b) : blendRows<false>(b);
+}
+void blendRowsBest(const BlitRows& b, bool add) {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    avx2 ? blendRowsAvx2(b, add) : blendRowsPlain(b, add);
+}
+#else
+void blendRowsBest(const BlitRows& b, bool add) { blendRowsPlain(b, add); }
+#endif
+
+}  // namespace
+
+bool RenderContext::Impl::blitDirectly(SDL_Renderer* r) {
+    if (mode != SDL_BLENDMODE_BLEND && mode != SDL_BLENDMODE_ADD) return false;
+    if (!tex) return false;
+    const size_t nq = verts.size() / 4;
+    if (nq == 0 || verts.size() != nq * 4 || indices.size() != nq * 6) return false;
+    Uint32 fmt = 0;
+    int access = 0, tw = 0, th = 0;
+    if (SDL_QueryTexture(tex, &fmt, &access, &tw, &th) != 0 || tw <= 0 || th <= 0) return false;
+    // A solid colour is SDL's stretched blit of one white texel: every
+    // pixel takes the colour. A picture is read where it lies, which only
+    // a streaming texture of the target's format lets us do.
+    const bool solid = tex == white;
+    if (!solid && (fmt != SDL_PIXELFORMAT_ARGB8888 || access != SDL_TEXTUREACCESS_STREAMING)) return false;
+    const SDL_Rect clip = clips.empty() ? output : clips.back().rect;
+    blits.clear();
+    for (size_t q = 0; q < nq; ++q) {
+        const SDL_Vertex* v = verts.data() + 4 * q;
+        const int* ix = indices.data() + 6 * q;
+        const int b = static_cast<int>(4 * q);
+        if (ix[0] != b || ix[1] != b + 1 || ix[2] != b + 2 || ix[3] != b || ix[4] != b + 2 || ix[5] != b + 3)
+            return false;
+        // Upright, its first corner top left (a mirrored quad is drawn
+        // flipped by SDL), one colour.
+        if (!(v[0].position.x == v[3].position.x && v[1].position.x == v[2].position.x &&
+              v[0].position.y == v[1].position.y && v[2].position.y == v[3].position.y &&
+              v[0].position.x < v[1].position.x && v[0].position.y < v[3].position.y))
+            return false;
+        const SDL_Color c = v[0].color;
+        for (int k = 1; k < 4; ++k)
+            if (v[k].color.r != c.r || v[k].color.g != c.g || v[k].color.b != c.b || v[k].color.a != c.a) return false;
+        // The rectangles as SDL makes them of the two triangles: the source
+        // in whole texels, the destination truncated to whole pixels.
+        SDL_Rect sr;
+        sr.x = static_cast<int>(v[0].tex_coord.x * tw);
+        sr.y = static_cast<int>(v[0].tex_coord.y * th);
+        sr.w = static_cast<int>(v[2].tex_coord.x * tw - sr.x);
+        sr.h = static_cast<int>(v[2].tex_coord.y * th - sr.y);
+        if (sr.w <= 0 || sr.h <= 0) return false;
+        const SDL_Rect whole{0, 0, tw, th};
+        SDL_Rect s2;
+        if (!SDL_IntersectRect(&sr, &whole, &s2)) return false;
+        const float fw = v[2].position.x - v[0].position.x, fh = v[2].position.y - v[0].position.y;
+        SDL_Rect dr{static_cast<int>(v[0].position.x), static_cast<int>(v[0].position.y), static_cast<int>(fw),
+                    static_cast<int>(fh)};
+        if (!solid) {
+            // Only a blit of one texel a pixel (SDL stretches the others).
+            if (s2.w != dr.w || s2.h != dr.h) return false;
+            // The part inside the clip, the source cut alike.
+            int dx = clip.x - dr.x;
+            if (dx > 0) dr.x += dx, dr.w -= dx, s2.x += dx, s2.w -= dx;
+            dx = dr.x + dr.w - (clip.x + clip.w);
+            if (dx > 0) dr.w -= dx, s2.w -= dx;
+            int dy = clip.y - dr.y;
+            if (dy > 0) dr.y += dy, dr.h -= dy, s2.y += dy, s2.h -= dy;
+            dy = dr.y + dr.h - (clip.y + clip.h);
+            if (dy > 0) dr.h -= dy, s2.h -= dy;
+        } else {
+            SDL_Rect cut;
+            if (!SDL_IntersectRect(&dr, &clip, &cut)) cut = SDL_Rect{0, 0, 0, 0};
+            dr = cut;
+        }
+        const SDL_Rect surf{0, 0, target->w, target->h};
+        SDL_Rect inside;
+        if (dr.w <= 0 || dr.h <= 0 || !SDL_IntersectRect(&dr, &surf, &inside) || inside.w != dr.w || inside.h != dr.h) {
+            if (dr.w <= 0 || dr.h <= 0) continue;  // nothing to draw
+            return false;
+        }
+        blits.push_back(Blit{s2, dr, c});
+    }
+    // What SDL has queued lands first.
+    SDL_RenderFlush(r);
+    const bool add = mode == SDL_BLENDMODE_ADD;
+    auto* dstBase = static_cast<Uint8*>(target->pixels);
+    const int dpitch = target->pitch;
+    auto rows = [&](const Blit& b, const Uint8* src, int spitch) {
+        BlitRows r{dstBase + size_t(b.dst.y) * size_t(dpitch) + size_t(b.dst.x) * 4, dpitch, src, spitch, solid,
+                   b.dst.w, b.dst.h, b.c.r, b.c.g, b.c.b, b.c.a};
+        blendRowsBest(r, add);
+    };
+    if (solid) {
+        static const Uint32 kWhite = 0xFFFFFFFFu;
+        for (const Blit& b : blits) rows(b, reinterpret_cast<const Uint8*>(&kWhite), 0);
+        return true;
+    }
+    void* pixels = nullptr;
+    int spitch = 0;
+    if (SDL_LockTexture(tex, nullptr, &pixels, &spitch) != 0) return false;
+    const auto* srcBase = static_cast<const Uint8*>(pixels);
+    for (const Blit& b : blits) rows(b, srcBase + size_t(b.src.y) * size_t(spitch) + size_t(b.src.x) * 4, spitch);
+    SDL_UnlockTexture(tex);
+    return true;
+}
+
 void RenderContext::flush() {
     Impl& m = *impl_;
     if (m.indices.empty()) return;
     if (m.sink) {
         m.sink(m.tex, m.verts.data(), static_cast<int>(m.verts.size()), m.indices.data(),
                static_cast<int>(m.indices.size()));
+        ++calls_;
+        m.verts.clear();
+        m.indices.clear();
+        return;
+    }
+    if (m.target && m.blitDirectly(r_)) {
         ++calls_;
         m.verts.clear();
         m.indices.clear();

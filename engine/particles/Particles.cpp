@@ -226,8 +226,17 @@ void drawParticle(RenderContext& rc, const Transform& t, double parentAlpha, con
     const double s = p.emScale * p.scale;
     const double w = def.width * s, h = def.height * s;
     const double px = def.pivotX * s, py = def.pivotY * s;
-    const double lx[4] = {-w / 2 - px, w / 2 - px, w / 2 - px, -w / 2 - px};
-    const double ly[4] = {-h / 2 - py, -h / 2 - py, h / 2 - py, h / 2 - py};
+    const double tw = tex.width() * tex.pixelScale(), th = tex.height() * tex.pixelScale();
+    // Only the part of the picture that shows is filled: the quad shrinks
+    // to it and keeps every pixel where it was (rain is a thin streak in a
+    // large square picture, and the renderer pays for every pixel of a quad).
+    const Texture::PixelRect& vis = tex.visibleRect();
+    if (vis.w <= 0 || vis.h <= 0 || !(tw > 0) || !(th > 0)) return;
+    const double u0 = vis.x, u1 = vis.x + vis.w, v0 = vis.y, v1 = vis.y + vis.h;
+    const double left = -w / 2 - px + w * (u0 / tw), right = -w / 2 - px + w * (u1 / tw);
+    const double top = -h / 2 - py + h * (v0 / th), bottom = -h / 2 - py + h * (v1 / th);
+    const double lx[4] = {left, right, right, left};
+    const double ly[4] = {top, top, bottom, bottom};
     const double c = std::cos(rad(p.rotation)), sn = std::sin(rad(p.rotation));
     double xs[4], ys[4];
     for (int k = 0; k < 4; ++k) {
@@ -235,9 +244,8 @@ void drawParticle(RenderContext& rc, const Transform& t, double parentAlpha, con
         const double y = p.y + lx[k] * sn + ly[k] * c;
         t.apply(x, y, xs[k], ys[k]);
     }
-    const double tw = tex.width() * tex.pixelScale(), th = tex.height() * tex.pixelScale();
-    const double u[4] = {0, tw, tw, 0};
-    const double v[4] = {0, 0, th, th};
+    const double u[4] = {u0, u1, u1, u0};
+    const double v[4] = {v0, v0, v1, v1};
     const Color col{static_cast<float>(clamp01(p.r)), static_cast<float>(clamp01(p.g)),
                     static_cast<float>(clamp01(p.b)), static_cast<float>(a)};
     rc.quad(tex.sdlFor(def.blendMode), static_cast<int>(tw), static_cast<int>(th), u, v, xs, ys, col,

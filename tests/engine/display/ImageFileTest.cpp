@@ -553,3 +553,33 @@ TEST(ImageFilesDecoder, ADisplayGoingWithPicturesAskedForAheadJoinsItsThreads) {
     }
     EXPECT_EQ(display.cachedPictureCount(), 1u);
 }
+
+// The part of a picture that shows: the smallest rectangle holding every
+// pixel not wholly transparent (the rows may be longer than the picture).
+TEST(ImageFilesVisiblePart, SmallestRectangleOfThePixelsThatShow) {
+    struct Case {
+        const char* name;
+        std::vector<std::array<int, 3>> pixels;  // x, y, alpha
+        engine::Texture::PixelRect want;
+    };
+    constexpr int w = 7, h = 5, pitch = 4 * 9;
+    const Case cases[] = {
+        {"all clear", {}, {0, 0, 0, 0}},
+        {"one pixel", {{3, 2, 1}}, {3, 2, 1, 1}},
+        {"two corners", {{0, 0, 255}, {6, 4, 10}}, {0, 0, 7, 5}},
+        {"a band", {{2, 1, 128}, {4, 1, 128}, {3, 3, 40}}, {2, 1, 3, 3}},
+        {"the last column", {{6, 0, 5}, {6, 3, 5}}, {6, 0, 1, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> rows(size_t(pitch) * h, 0xAB);  // colour everywhere, alpha set below
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w + 2; ++x) rows[size_t(y) * pitch + 4 * x + 3] = x < w ? 0 : 255;
+        for (const auto& p : c.pixels) rows[size_t(p[1]) * pitch + 4 * p[0] + 3] = uint8_t(p[2]);
+        const auto r = engine::Texture::visiblePart(rows.data(), w, h, pitch);
+        EXPECT_EQ(r.x, c.want.x);
+        EXPECT_EQ(r.y, c.want.y);
+        EXPECT_EQ(r.w, c.want.w);
+        EXPECT_EQ(r.h, c.want.h);
+    }
+}

@@ -228,3 +228,72 @@ TEST_F(ParticlesDraw, APictureIsHeldWhileATypeNamesIt) {
     loop.step(kFrame);
     EXPECT_FALSE(cached());
 }
+
+// A particle fills only the part of its picture that is not transparent:
+// its quad shrinks to that part, and the pixels are those of the whole
+// picture drawn as an image at the same place.
+TEST_F(ParticlesDraw, AParticleFillsOnlyThePartOfItsPictureThatShows) {
+    // 32 x 32, clear but for a band x 12 to 19, y 4 to 27, in colours and alphas of its own.
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 32, 32, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(s, nullptr, 0);
+    for (int y = 4; y < 28; ++y)
+        for (int x = 12; x < 20; ++x) {
+            SDL_Rect r{x, y, 1, 1};
+            SDL_FillRect(s, &r, SDL_MapRGBA(s->format, Uint8(x * 13), Uint8(y * 9), 200, Uint8(60 + y * 7)));
+        }
+    IMG_SavePNG(s, (dir + "/Grafica/band.png").c_str());
+    SDL_FreeSurface(s);
+    rect(0, 0, 1280, 800, {0.2f, 0.3f, 0.4f, 1});
+
+    engine::ParticleType t;
+    t.pictures = {"Grafica/band.png"};
+    t.width = t.height = 32;
+    t.killOutside = false;
+    t.lifeTime = 10000;
+    t.alpha = 0.8;
+    one("band", t, 600, 400);
+
+    // The particle's quad: the band's 8 x 24 pixels around the point, not the 32 x 32 square.
+    {
+        engine::RenderContext rc(display->renderer());
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        const SDL_Texture* band = engine::Texture::load("Grafica/band.png")->sdl();
+        rc.discardBatchesInto([&](SDL_Texture* tex, const SDL_Vertex* v, int n, const int*, int) {
+            if (tex != band) return;
+            for (int i = 0; i < n; ++i) {
+                x0 = std::min(x0, v[i].position.x);
+                x1 = std::max(x1, v[i].position.x);
+                y0 = std::min(y0, v[i].position.y);
+                y1 = std::max(y1, v[i].position.y);
+            }
+        });
+        display->stage().draw(rc, engine::Transform{}, 1.0);
+        rc.flush();
+        EXPECT_FLOAT_EQ(x0, 596);
+        EXPECT_FLOAT_EQ(x1, 604);
+        EXPECT_FLOAT_EQ(y0, 388);
+        EXPECT_FLOAT_EQ(y1, 412);
+    }
+
+    SDL_Surface* asParticle = display->capture();
+    ASSERT_NE(asParticle, nullptr);
+    ps.clear();
+    auto image = engine::Image::create("Grafica/band.png", 32, 32);
+    ASSERT_TRUE(image);
+    image->x = 600;
+    image->y = 400;
+    image->alpha = 0.8;
+    layer->insert(image);
+    SDL_Surface* asImage = display->capture();
+    ASSERT_NE(asImage, nullptr);
+    int worst = 0;
+    for (int y = 380; y < 420; ++y)
+        for (int x = 580; x < 620; ++x) {
+            const RGBA a = at(asParticle, x, y), b = at(asImage, x, y);
+            for (int k = 0; k < 4; ++k) worst = std::max(worst, std::abs(a[k] - b[k]));
+        }
+    EXPECT_LE(worst, 1);
+    EXPECT_NE(at(asParticle, 600, 400), at(asParticle, 590, 400)) << "the band shows";
+    SDL_FreeSurface(asParticle);
+    SDL_FreeSurface(asImage);
+}
