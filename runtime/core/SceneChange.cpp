@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "engine/display/Display.h"
 #include "engine/files/Files.h"
@@ -73,17 +74,23 @@ void runWaiting() {
 
 const char* const kOwedKey = "owedChange";
 
-// A frame's own atlas, the largest of its pictures, asked to be decoded
-// ahead even on the frame's first visit (kept as long as the scene
-// manager keeps the pictures it asks for).
-void prefetchFrameAtlas(const std::string& frame) {
+// A frame's own atlas and its darkness overlay, its largest pictures,
+// asked to be decoded ahead even on the frame's first visit (kept as long
+// as the scene manager keeps the pictures it asks for).
+void prefetchFramePictures(const std::string& frame) {
     engine::Files* files = engine::Loop::exists() ? engine::loop().findService<engine::Files>() : nullptr;
     if (!engine::Display::exists() || !files) return;
-    const auto paths = sheetPaths("TP." + frame);
-    const auto file = paths ? files->path(engine::Folder::Resource, paths->atlasFile) : std::nullopt;
-    std::error_code ec;
-    if (!file || !std::filesystem::is_regular_file(*file, ec)) return;
-    engine::Display::current().prefetchPictures({*file}, 2000);
+    std::vector<std::string> names;
+    auto add = [&](const std::string& resource) {
+        const auto file = files->path(engine::Folder::Resource, resource);
+        std::error_code ec;
+        if (file && std::filesystem::is_regular_file(*file, ec)) names.push_back(*file);
+    };
+    if (const auto paths = sheetPaths("TP." + frame)) add(paths->atlasFile);
+    if (hasVhdb())
+        if (const auto row = vhdb().getFrame(NumId(frame)); row && !row->grafica.empty())
+            add("darkness/" + row->grafica + ".png");
+    if (!names.empty()) engine::Display::current().prefetchPictures(names, 2000);
 }
 
 }  // namespace
@@ -117,7 +124,7 @@ void gotoScene(const SceneName& name, std::string effect, engine::Ms time, nlohm
     // The frame's pictures decode while the curtain closes: the ones it
     // showed when last seen, and its atlas.
     engine::scenes().prefetch(name.str());
-    prefetchFrameAtlas(name.str());
+    prefetchFramePictures(name.str());
     SceneCurtain* curtain = s.curtain;
     curtain->setBackButtonEnabled(false);
     curtain->close([curtain, n = name.str(), effect = std::move(effect), time, params = std::move(params)]() mutable {
