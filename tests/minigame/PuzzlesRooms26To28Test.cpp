@@ -4,7 +4,6 @@
 #include <filesystem>
 
 #include "engine/scene/Scene.h"
-#include "tests/minigame/AsTheFrame.h"
 #include "rooms/PuzzleHost.h"
 #include "minigame/260100_bilancia/Bilancia.h"
 #include "minigame/260200_braille/Braille.h"
@@ -15,12 +14,13 @@
 #include "minigame/280100_tombino/Tombino.h"
 #include "minigame/board/LoopSound.h"
 #include "runtime/core/SceneChange.h"
-#include "tests/minigame/PuzzleFixtureRooms26To28.h"
+#include "tests/minigame/PuzzleFixture.h"
 
-namespace p2628 {
+namespace puzzletest {
 namespace {
 
 using namespace vh::minigame;
+using Puzzles2628 = PuzzleTest;
 
 // ---- 260100 the balance scale ------------------------------------------------------
 
@@ -711,10 +711,12 @@ TEST_F(Puzzles2628, ManholeLeavingDuringTheSequenceMakesNoLaterChange) {
 }
 
 }  // namespace
-}  // namespace p2628
+}  // namespace puzzletest
 
-namespace p2628 {
+namespace puzzletest {
 namespace {
+
+using Puzzles2628 = PuzzleTest;
 
 // The crypt and the rows-and-columns frames draw their lightning and lamp
 // pictures from the frame sheet the room scene base has loaded: while they
@@ -732,4 +734,4 @@ TEST_F(Puzzles2628, LampsAndTilesHoldTheirFrameSheetOnce) {
 }
 
 }  // namespace
-}  // namespace p2628
+}  // namespace puzzletest
