@@ -68,36 +68,36 @@ using RecordCheck = std::function<void(PuzzleTest&, const Json&)>;
 struct Puzzle {
     const char* name = "";
     int64_t frame = 0;
-    std::function<Minigame&()> module;
+    std::function<Minigame&()> module{};
     // On the shipped content, the pieces played by name; the missing piece
     // is fitted (`fit`) on every entry that plays.
     bool shipped = false;
     int64_t back = 10500;               // a frame to leave to
-    Look board;                         // what the puzzle shows now (none: only records compared)
-    States playable;                    // the object states that make it playable
-    std::string playableRecord;         // or the record that does
+    Look board{};                         // what the puzzle shows now (none: only records compared)
+    States playable{};                    // the object states that make it playable
+    std::string playableRecord{};         // or the record that does
     int64_t entry = 0;                  // the frame a first visit comes from (0: none)
-    Json start;                         // the board of a first visit (null: not compared)
-    Act move;                           // one move from the start
-    RecordCheck afterMove;              // the record that move writes (none: not compared)
+    Json start{};                         // the board of a first visit (null: not compared)
+    Act move{};                           // one move from the start
+    RecordCheck afterMove{};              // the record that move writes (none: not compared)
     bool savedOnLeave = false;          // that record is read once the frame is left
     bool writesOnEntry = false;         // a first visit writes the start as its record
-    Json boardAfterMove;                // what the move shows and a re-entry shows (null: the record's actualSolution)
-    RecordCheck afterReentryMove;       // the record of the move made again on the restored board
-    Act fit;                            // the missing piece fitted while open (none: nothing missing)
-    Act fitPlays;                       // what shows the fitted piece plays, in place of the move (none: the move)
-    std::string nearRecord;             // a record one move from the solve ("": none, `solve` plays from the start)
-    States nearStates;
-    Act solve;                          // that move, up to the solve itself
-    std::function<bool(PuzzleTest&)> solved;   // whether it counts as solved now (none: the module's isSolved)
-    std::string solvedRecord;           // a solved record ("": none, the solve is played)
+    Json boardAfterMove{};                // what the move shows and a re-entry shows (null: the record's actualSolution)
+    RecordCheck afterReentryMove{};       // the record of the move made again on the restored board
+    Act fit{};                            // the missing piece fitted while open (none: nothing missing)
+    Act fitPlays{};                       // what shows the fitted piece plays, in place of the move (none: the move)
+    std::string nearRecord{};             // a record one move from the solve ("": none, `solve` plays from the start)
+    States nearStates{};
+    Act solve{};                          // that move, up to the solve itself
+    std::function<bool(PuzzleTest&)> solved{};   // whether it counts as solved now (none: the module's isSolved)
+    std::string solvedRecord{};           // a solved record ("": none, the solve is played)
     bool exactSolvedRecord = false;     // the solve writes exactly that record
-    States effects;                     // the world effects of the solve
-    States later;                       // what a game that went on holds in them (none: other values)
-    States solvedStates;                // the other states of a game that solved it
-    std::vector<int64_t> kept;          // the effects a re-entry never writes again (none: every effect)
+    States effects{};                     // the world effects of the solve
+    States later{};                       // what a game that went on holds in them (none: other values)
+    States solvedStates{};                // the other states of a game that solved it
+    std::vector<int64_t> kept{};          // the effects a re-entry never writes again (none: every effect)
     bool effectsAtOnce = false;         // record and effects written by the solving move itself
-    std::optional<bool> popupAfterSolve;   // a popup follows the player after the solve
+    std::optional<bool> popupAfterSolve{};   // a popup follows the player after the solve
     const char* achievement = nullptr;  // earned by the solve
     bool movesWhenSolved = true;        // the move can be tried on a solved puzzle
     engine::Ms settle = 3000;           // time for the end to run out
@@ -132,8 +132,11 @@ RecordCheck unsolved() {
 RecordCheck entry(const char* key, size_t index, int value, bool equal = true) {
     return [=](PuzzleTest&, const Json& r) {
         ASSERT_TRUE(r.is_object() && r.contains(key)) << r.dump();
-        if (equal) EXPECT_EQ(r[key][index], value) << r.dump();
-        else EXPECT_NE(r[key][index], value) << r.dump();
+        if (equal) {
+            EXPECT_EQ(r[key][index], value) << r.dump();
+        } else {
+            EXPECT_NE(r[key][index], value) << r.dump();
+        }
         EXPECT_FALSE(solvedIn(r)) << r.dump();
     };
 }
@@ -808,14 +811,20 @@ TEST_P(PuzzleContract, AFirstVisitShowsTheStartAndTheFirstMoveSavesAnUnsolvedRec
     beginPlayable();
     if (p().entry) enterFrame(p().entry);
     enterOnly();
-    if (p().playableRecord.empty() && !p().writesOnEntry) EXPECT_EQ(rawRecord(p().frame), "NULL");
+    if (p().playableRecord.empty() && !p().writesOnEntry) {
+        EXPECT_EQ(rawRecord(p().frame), "NULL");
+    }
     fitShipped();
-    if (p().board && !p().start.is_null()) EXPECT_EQ(board(), p().start);
+    if (p().board && !p().start.is_null()) {
+        EXPECT_EQ(board(), p().start);
+    }
     EXPECT_FALSE(solvedNow());
     p().move(*this);
     // (What the move shows is compared here where its record is read only later.)
     if (p().savedOnLeave) {
-        if (p().board && !p().boardAfterMove.is_null()) EXPECT_EQ(board(), p().boardAfterMove);
+        if (p().board && !p().boardAfterMove.is_null()) {
+            EXPECT_EQ(board(), p().boardAfterMove);
+        }
         leave();
     }
     checkAfterMove();
@@ -828,8 +837,11 @@ TEST_P(PuzzleContract, LeavingAndReenteringShowsTheBoardOfTheLastMove) {
     leave();
     const Json saved = record(p().frame);
     enter();
-    if (p().board) EXPECT_EQ(board(), boardAfterMove(saved));
-    else EXPECT_EQ(record(p().frame), saved);
+    if (p().board) {
+        EXPECT_EQ(board(), boardAfterMove(saved));
+    } else {
+        EXPECT_EQ(record(p().frame), saved);
+    }
     // The next move goes on from the restored board.
     if (p().afterReentryMove) {
         p().move(*this);
@@ -861,7 +873,9 @@ TEST_P(PuzzleContract, FittingTheMissingPieceWhileOpenMakesItPlayableAtOnce) {
     p().move(*this);
     if (p().frame != 240400) {   // (an ingredient goes in without the pestle)
         if (p().board) EXPECT_EQ(board(), shown);   // locked: the move did nothing
-        else EXPECT_EQ(rawRecord(p().frame), "NULL");
+        else {
+            EXPECT_EQ(rawRecord(p().frame), "NULL");
+        }
     }
     p().fit(*this);
     step(100);
@@ -871,7 +885,9 @@ TEST_P(PuzzleContract, FittingTheMissingPieceWhileOpenMakesItPlayableAtOnce) {
         return;
     }
     p().move(*this);
-    if (p().board && !p().boardAfterMove.is_null()) EXPECT_EQ(board(), p().boardAfterMove);
+    if (p().board && !p().boardAfterMove.is_null()) {
+        EXPECT_EQ(board(), p().boardAfterMove);
+    }
     if (!p().savedOnLeave) checkAfterMove();
 }
 
@@ -895,7 +911,9 @@ TEST_P(PuzzleContract, LeavingDuringTheEndStillAppliesTheWorldEffectsExactlyOnce
     ASSERT_FALSE(solvedNow());
     p().solve(*this);
     // (On the shipped content the last move's animation may still run.)
-    if (!p().shipped) ASSERT_TRUE(solvedNow());
+    if (!p().shipped) {
+        ASSERT_TRUE(solvedNow());
+    }
     if (p().effectsAtOnce) {
         // The record and the effects are there at once, before any animation ends.
         EXPECT_TRUE(solvedIn(record(p().frame)));
@@ -907,9 +925,14 @@ TEST_P(PuzzleContract, LeavingDuringTheEndStillAppliesTheWorldEffectsExactlyOnce
     step(3000);
     ASSERT_EQ(sceneName(), back);
     EXPECT_EQ(effectsNow(), p().effects);
-    if (p().exactSolvedRecord) EXPECT_EQ(record(p().frame), Json::parse(p().solvedRecord));
-    else if (!p().solved) EXPECT_TRUE(solvedIn(record(p().frame))) << rawRecord(p().frame);
-    if (p().achievement) EXPECT_TRUE(achieved(p().achievement)) << p().achievement;
+    if (p().exactSolvedRecord) {
+        EXPECT_EQ(record(p().frame), Json::parse(p().solvedRecord));
+    } else if (!p().solved) {
+        EXPECT_TRUE(solvedIn(record(p().frame))) << rawRecord(p().frame);
+    }
+    if (p().achievement) {
+        EXPECT_TRUE(achieved(p().achievement)) << p().achievement;
+    }
     if (p().popupAfterSolve) {
         // A popup offered after the solve follows the player to the next frame.
         EXPECT_EQ(vh::gameUI().popupShown(), *p().popupAfterSolve);
@@ -926,11 +949,16 @@ TEST_P(PuzzleContract, LeavingDuringTheEndStillAppliesTheWorldEffectsExactlyOnce
     step(p().settle);
     EXPECT_EQ(now(kept()), moved);
     EXPECT_TRUE(solvedNow());
-    if (sceneName() == frameName()) EXPECT_FALSE(p().module().solvedThisVisit());
+    if (sceneName() == frameName()) {
+        EXPECT_FALSE(p().module().solvedThisVisit());
+    }
     leave();
     EXPECT_EQ(now(kept()), moved);
-    if (p().endWrittenOnReentry) EXPECT_TRUE(solvedIn(record(p().frame))) << rawRecord(p().frame);
-    else EXPECT_EQ(rawRecord(p().frame), saved);
+    if (p().endWrittenOnReentry) {
+        EXPECT_TRUE(solvedIn(record(p().frame))) << rawRecord(p().frame);
+    } else {
+        EXPECT_EQ(rawRecord(p().frame), saved);
+    }
 }
 
 TEST_P(PuzzleContract, ASolvedPuzzleReenteredShowsItsEndAndWritesNothingOfTheSolveAgain) {
@@ -957,7 +985,9 @@ TEST_P(PuzzleContract, ASolvedPuzzleReenteredShowsItsEndAndWritesNothingOfTheSol
     EXPECT_EQ(now(kept()), before);
     EXPECT_EQ(record(p().frame), Json::parse(solved));
     // (The main door opens again and leads on to the hall.)
-    if (sceneName() == frameName()) EXPECT_FALSE(p().module().solvedThisVisit());
+    if (sceneName() == frameName()) {
+        EXPECT_FALSE(p().module().solvedThisVisit());
+    }
     leave();
     EXPECT_EQ(now(kept()), before);
     EXPECT_EQ(record(p().frame), Json::parse(solved));
@@ -991,8 +1021,11 @@ TEST_P(PuzzleContract, AKillAtAnyWriteOfTheSolveLeavesTheEffectsAndTheRecordToge
         for (auto [o, v] : p().effects)
             effects.emplace_back(o, std::stoi(vhtest::dbValue(kills[i], "SELECT id_stato FROM tab_oggetti WHERE id_oggetto = " +
                                                                            std::to_string(o))));
-        if (solvedIn(Json::parse(vhtest::dbValue(kills[i], paramsSql), nullptr, false))) EXPECT_EQ(effects, p().effects);
-        else EXPECT_EQ(effects, before);
+        if (solvedIn(Json::parse(vhtest::dbValue(kills[i], paramsSql), nullptr, false))) {
+            EXPECT_EQ(effects, p().effects);
+        } else {
+            EXPECT_EQ(effects, before);
+        }
     }
     EXPECT_TRUE(solvedIn(Json::parse(vhtest::dbValue(kills.back(), paramsSql), nullptr, false)));
 }

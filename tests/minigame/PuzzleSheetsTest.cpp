@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <tuple>
 
 #include "engine/widget/Widget.h"
 #include "minigame/170300_tessere_triangoli/TessereTriangoli.h"
@@ -127,13 +128,17 @@ TEST_F(PuzzleSheets, TheTellingRowsStandAsShipped) {
         SCOPED_TRACE(std::string(r.sheet) + " " + r.name);
         const vh::SheetDescriptor* d = vh::requireSheet(r.sheet);
         ASSERT_NE(d, nullptr);
-        if (r.index != kAny) EXPECT_EQ(d->getFrameIndex(r.name), r.index);
+        if (r.index != kAny) {
+            EXPECT_EQ(d->getFrameIndex(r.name), r.index);
+        }
         const engine::SheetFrame* f = d->frame(r.name);
         ASSERT_NE(f, nullptr);
         const std::array<int, 8> want{r.x, r.y, r.w, r.h, r.sourceX, r.sourceY, r.sourceW, r.sourceH};
         const std::array<int, 8> got{f->x, f->y, f->width, f->height, f->sourceX, f->sourceY, f->sourceWidth, f->sourceHeight};
         for (size_t i = 0; i < want.size(); ++i)
-            if (want[i] != kAny) EXPECT_EQ(got[i], want[i]) << "field " << i;
+            if (want[i] != kAny) {
+                EXPECT_EQ(got[i], want[i]) << "field " << i;
+            }
     }
     // A tile of the dragons is packed whole.
     EXPECT_FALSE(vh::requireSheet(dragons)->frame("OB_05_D5_scantinato_scala_puzzle_matt1")->trimmed);
@@ -142,7 +147,9 @@ TEST_F(PuzzleSheets, TheTellingRowsStandAsShipped) {
         const auto* d = vh::requireSheet(s.sheet);
         ASSERT_TRUE(d) << s.sheet;
         EXPECT_EQ(d->sheet.frames.size(), s.frames) << s.sheet;
-        if (s.width) EXPECT_EQ(std::tie(d->sheet.sheetContentWidth, d->sheet.sheetContentHeight), std::tie(s.width, s.height)) << s.sheet;
+        if (s.width) {
+            EXPECT_EQ(std::tie(d->sheet.sheetContentWidth, d->sheet.sheetContentHeight), std::tie(s.width, s.height)) << s.sheet;
+        }
     }
 }
 
@@ -159,10 +166,7 @@ TEST_F(PuzzleSheets, NewImageFromSheetPlacesTheWheelFaceAndTheGlow) {
     ASSERT_TRUE(glow);
     EXPECT_EQ(glow->x, 640);
     const auto b = glow->contentBounds();
-    EXPECT_DOUBLE_EQ(b.xMin, 336);
-    EXPECT_DOUBLE_EQ(b.yMin, 80);
-    EXPECT_DOUBLE_EQ(b.xMax, 980);
-    EXPECT_DOUBLE_EQ(b.yMax, 724);
+    EXPECT_EQ(std::tie(b.xMin, b.yMin, b.xMax, b.yMax), std::make_tuple(336.0, 80.0, 980.0, 724.0));
 }
 
 TEST_F(PuzzleSheets, TheComponentsFindEveryFaceByItsNameAndPlaceItOnTheCanvas) {

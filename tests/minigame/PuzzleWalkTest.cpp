@@ -38,11 +38,15 @@ std::string mortarFilled() {
 
 std::vector<Walk> walks() {
     return {
+        {.frame = "10400"},
         {.frame = "50100", .shipped = true, .give = "ruota_centrale"},
         {.frame = "50500", .shipped = true},
         {.frame = "70300", .shipped = true, .give = "mattonella_cucina"},
         {.frame = "80100", .shipped = true, .give = "ruota_serra"},
+        {.frame = "70200", .fitted = {{70204, 1}}},
         {.frame = "90100", .shipped = true},
+        {.frame = "100200", .fitted = {{100202, -1}, {100203, -1}}},
+        {.frame = "100400", .fitted = {{100402, 1}}},
         {.frame = "110100", .fitted = {{110106, 1}}},
         {.frame = "110200", .fitted = {{110212, -1}}},
         {.frame = "120100", .fitted = {{120111, -1}, {120112, -1}}},
@@ -120,6 +124,14 @@ TEST_P(PuzzleWalk, WithoutItsFirstMoveTheWalkFailsItsExpectations) {
 
 INSTANTIATE_TEST_SUITE_P(Puzzles, PuzzleWalk, ::testing::ValuesIn(walks()),
                          [](const ::testing::TestParamInfo<Walk>& i) { return "frame" + i.param.frame; });
+
+// Every puzzle of the game has its walk (a module folder
+// minigame/<frame id>_<name> each).
+TEST(PuzzleWalks, EveryPuzzleOfTheGameHasAWalk) {
+    std::set<std::string> have;
+    for (const auto& w : walks()) have.insert(w.frame);
+    for (int64_t f : vhtest::puzzleFrames()) EXPECT_TRUE(have.count(std::to_string(f))) << f;
+}
 
 }  // namespace
 }  // namespace puzzletest
