@@ -3,7 +3,7 @@
 #include "rooms/PuzzleHost.h"
 #include "runtime/core/Sheets.h"
 #include "runtime/effects/GestioneCaminetto.h"
-#include "tests/minigame/PuzzleFixtureRooms17To19.h"
+#include "tests/minigame/PuzzleFixture.h"
 
 namespace {
 
@@ -11,7 +11,7 @@ using vh::minigame::Anagramma;
 // The puzzle of the frame shown, made by its host.
 vh::minigame::Anagramma& anagramma() { return vh::shownPuzzle<vh::minigame::Anagramma>(); }
 
-class AnagrammaTest : public p19test::PuzzleTest {
+class AnagrammaTest : public puzzletest::PuzzleTest {
 protected:
     static double slotX(int k) { return 640 + Anagramma::slotX(k); }
     static constexpr double kY = 250;
@@ -42,7 +42,7 @@ TEST_F(AnagrammaTest, TheFireplaceKeepsNothingOfTheFrameOnceItIsLeft) {
     EXPECT_TRUE(fire.options.imageSheet);
     EXPECT_NE(fire.options.sheetInfo, nullptr);
     const size_t atlases = vh::liveAtlasCount();
-    enterFrame(p19test::kElsewhere);
+    enterFrame(puzzletest::kElsewhere);
     EXPECT_FALSE(fire.options.imageSheet);
     EXPECT_EQ(fire.options.sheetInfo, nullptr);
     EXPECT_FALSE(fire.options.mainGrp);
@@ -70,7 +70,7 @@ TEST_F(AnagrammaTest, BeforeTheLetterIsFittedSlotFourIsEmptyAndNoLetterMoves) {
     dropOn(1, slotX(2), kY);
     EXPECT_EQ(word(), "faciliusreverti");
     EXPECT_TRUE(record(180500).is_null());
-    tap(p19test::kFitX, p19test::kFitY);
+    tap(puzzletest::kFitX, puzzletest::kFitY);
     EXPECT_EQ(state(180513), -1);
     EXPECT_EQ(anagramma().lettere[3].picture->alpha, 1);
     dropOn(1, slotX(2), kY);

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "ShippedPuzzleFixture.h"
+#include "tests/minigame/PuzzleFixture.h"
 #include "rooms/PuzzleHost.h"
 #include "engine/device/Device.h"
 #include "engine/scene/Scene.h"
@@ -14,10 +14,10 @@
 #include "runtime/core/GameGeneration.h"
 #include "runtime/sound/SoundPlayback.h"
 
-namespace shippedpuzzles {
+namespace puzzletest {
 namespace {
 
-class Edges : public PuzzleTest {
+class Edges : public ShippedPuzzleTest {
 protected:
     void enter(int64_t f) { enterFrame(std::to_string(f)); }
     nlohmann::json board(int64_t frame, const char* key) { return record(frame).value(key, nlohmann::json()); }
@@ -377,4 +377,4 @@ TEST_F(Edges, TableFriezes_TheSolvedFrameHasNoSquaresAndShowsTheSolution) {
 }
 
 }  // namespace
-}  // namespace shippedpuzzles
+}  // namespace puzzletest

@@ -2,11 +2,11 @@
 // the drag area, the opening sequence and the drawer.
 #include <cmath>
 
-#include "PuzzleFixtureRooms21To25.h"
+#include "tests/minigame/PuzzleFixture.h"
 #include "rooms/PuzzleHost.h"
 #include "minigame/210300_tomba/Tomba.h"
 
-namespace p22test {
+namespace puzzletest {
 namespace {
 
 using vh::minigame::Tomba;
@@ -15,7 +15,7 @@ vh::minigame::Tomba& tomba() { return vh::shownPuzzle<vh::minigame::Tomba>(); }
 
 constexpr double kY = 300;   // drags run along this line, over the mechanism
 
-class GraveLock : public P22Test {
+class GraveLock : public PuzzleTest {
 public:
     void enter(const States& states = {{210311, -1}, {210313, -1}}, const Records& records = {}) {
         startPuzzles(states, records);
@@ -164,7 +164,7 @@ TEST_F(GraveLock, TheTileSlotUnderTheDragAreaTakesTheTileAndTheDrawerComesOut) {
     EXPECT_NEAR(tomba().ruota->xScale, 1.4, 1e-9);
     EXPECT_EQ(tomba().cassettinoChiave->x, -455);
     // The key taken: the drawer is empty.
-    tap(kKey.cx(), kKey.cy());
+    tap(kKey);
     step(100);
     EXPECT_EQ(state(210314), 1);
     EXPECT_FALSE(tomba().cassettinoChiave->isVisible);
@@ -197,10 +197,10 @@ TEST_F(GraveLock, LeavingDuringTheOpeningLeavesTheKeyObtainableAndWritesTheDrawe
     enterFrame("210300");
     EXPECT_EQ(tomba().cassettinoChiave->x, -455);
     EXPECT_TRUE(tomba().cassettinoChiave->isVisible);
-    tap(kKey.cx(), kKey.cy());
+    tap(kKey);
     step(100);
     EXPECT_EQ(state(210314), 1);
 }
 
 }  // namespace
-}  // namespace p22test
+}  // namespace puzzletest

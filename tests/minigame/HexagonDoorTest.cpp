@@ -1,10 +1,10 @@
 // Frame 240200, the hexagon door and its blackboard.
-#include "PuzzleFixtureRooms21To25.h"
+#include "tests/minigame/PuzzleFixture.h"
 #include "rooms/PuzzleHost.h"
 #include "minigame/240200_esagoni/Esagoni.h"
 #include "minigame/board/PuzzleLoop.h"
 
-namespace p22test {
+namespace puzzletest {
 namespace {
 
 using vh::minigame::Esagoni;
@@ -23,7 +23,7 @@ std::pair<double, double> tileAt(int n) {
     return {640 + startX + (c - 1) * 134, 400 - 208 + (r - 1) * 116};
 }
 
-class HexagonDoor : public P22Test {
+class HexagonDoor : public PuzzleTest {
 public:
     void enter(const Records& records = {}) {
         startPuzzles({}, records);
@@ -141,7 +141,7 @@ TEST_F(HexagonDoor, TheDoorOpensOnceAndStandsOpenOnLaterVisits) {
     EXPECT_EQ(named("metaDestra")->x, 600);
     EXPECT_EQ(named("metaSinistra")->x, -400);
     // Taking the flask hides its picture.
-    tap(kFlask.cx(), kFlask.cy());
+    tap(kFlask);
     EXPECT_EQ(state(240211), 1);
     EXPECT_FALSE(named("ampolla")->isVisible);
     enterFrame("10500");
@@ -209,4 +209,4 @@ TEST_F(HexagonDoor, APuzzleLoopWithoutItsChannelActsOnNoOtherSound) {
 }
 
 }  // namespace
-}  // namespace p22test
+}  // namespace puzzletest

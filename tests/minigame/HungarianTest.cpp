@@ -241,7 +241,7 @@ namespace {
 // The driver lines that solve the rings for the walkthrough really solve the
 // start board.
 TEST(HungarianBoard, TheWalkthroughsTurnsSolveTheStartBoard) {
-    auto text = engine::Files::readPath(std::string(VH_SOURCE_DIR) + "/tests/minigame/scripts/100200_rings.txt");
+    auto text = engine::Files::readPath(std::string(VH_SOURCE_DIR) + "/tests/minigame/walks/100200.txt");
     ASSERT_TRUE(text);
     std::istringstream in(*text);
     std::string line, b = startBoard();

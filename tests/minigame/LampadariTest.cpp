@@ -6,9 +6,9 @@
 #include "engine/particles/Particles.h"
 #include "rooms/PuzzleHost.h"
 #include "minigame/110100_lampadari/Lampadari.h"
-#include "tests/minigame/PuzzleFixtureRooms11To14.h"
+#include "tests/minigame/PuzzleFixture.h"
 
-namespace puzzles1114 {
+namespace puzzletest {
 namespace {
 
 using vh::minigame::Lampadari;
@@ -218,4 +218,4 @@ TEST_F(LampadariTest, TheFramePassesTheLifetimeCheckWithTheStormAndTheGhost) {
 }
 
 }  // namespace
-}  // namespace puzzles1114
+}  // namespace puzzletest

@@ -2,9 +2,9 @@
 // and the hatch, and what lies under the tiles once solved.
 #include "minigame/140100_mattonelle_bagno/MattonelleBagno.h"
 #include "rooms/PuzzleHost.h"
-#include "tests/minigame/PuzzleFixtureRooms11To14.h"
+#include "tests/minigame/PuzzleFixture.h"
 
-namespace puzzles1114 {
+namespace puzzletest {
 namespace {
 
 using vh::minigame::MattonelleBagno;
@@ -110,4 +110,4 @@ TEST_F(MattonelleBagnoTest, TheFramePassesTheLifetimeCheckWithItsThunder) {
 }
 
 }  // namespace
-}  // namespace puzzles1114
+}  // namespace puzzletest

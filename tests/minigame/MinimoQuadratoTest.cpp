@@ -4,9 +4,9 @@
 
 #include "minigame/110200_minimo_quadrato/MinimoQuadrato.h"
 #include "rooms/PuzzleHost.h"
-#include "tests/minigame/PuzzleFixtureRooms11To14.h"
+#include "tests/minigame/PuzzleFixture.h"
 
-namespace puzzles1114 {
+namespace puzzletest {
 namespace {
 
 using vh::minigame::MinimoQuadrato;
@@ -73,7 +73,7 @@ TEST_F(MinimoQuadratoTest, APressAndReleaseMovesASquareOneCellLeftAndUpAndBrings
     startPuzzles({{110212, -1}});
     enterFrame(110200);
     EXPECT_TRUE(record(110200).is_null());   // looking writes nothing
-    const auto [x, y] = centreOf("quadrato3");
+    const auto [x, y] = centreOf("quadrato3").value();
     tap(x, y);
     EXPECT_EQ(corner(3), (Corner{555 - 34, 224 - 34}));
     EXPECT_EQ(corner(8), (Corner{351, 360}));
@@ -99,7 +99,7 @@ TEST_F(MinimoQuadratoTest, ACancelledDragEndsAsALiftedOne) {
     EXPECT_EQ(corner(3), (Corner{555, 156}));
     EXPECT_FALSE(record(110200).is_null());
     // Nothing is held: the next touch takes another square.
-    const auto [x, y] = centreOf("quadrato4");
+    const auto [x, y] = centreOf("quadrato4").value();
     tap(x, y);
     EXPECT_EQ(corner(4), (Corner{419 - 34, 224 - 34}));
 }
@@ -119,7 +119,7 @@ TEST_P(MinimoQuadratoShown, TheMissingSquaresShowByTheirObjectAndHiddenOnesStill
     EXPECT_EQ(minimoQuadrato().mattonelle[6]->alpha, s.alpha7);
     // A release counts every square where it lies, shown or not: squares 6
     // and 7 start left of the board and cover no cell.
-    const auto [x, y] = centreOf("quadrato9");
+    const auto [x, y] = centreOf("quadrato9").value();
     tap(x, y);
     const auto counts = record(110200)["actualSolution"];
     ASSERT_EQ(counts.size(), 266u);
@@ -157,7 +157,7 @@ TEST_F(MinimoQuadratoTest, ASolvedFrameShowsTheOpenCompartmentAndTakesNoDrags) {
     EXPECT_EQ(minimoQuadrato().sportello->alpha, 0);
     EXPECT_FALSE(minimoQuadrato().listening);
     const Corner before = corner(9);
-    const auto [x, y] = centreOf("quadrato9");
+    const auto [x, y] = centreOf("quadrato9").value();
     tap(x, y);
     EXPECT_EQ(corner(9), before);
     EXPECT_EQ(record(110200).dump(), nlohmann::json::parse(solved).dump());
@@ -170,4 +170,4 @@ TEST_F(MinimoQuadratoTest, TheFramePassesTheLifetimeCheck) {
 }
 
 }  // namespace
-}  // namespace puzzles1114
+}  // namespace puzzletest

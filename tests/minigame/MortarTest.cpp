@@ -4,13 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "PuzzleFixtureRooms21To25.h"
-#include "tests/minigame/AsTheFrame.h"
+#include "tests/minigame/PuzzleFixture.h"
 #include "rooms/PuzzleHost.h"
 #include "engine/physics/Physics.h"
 #include "minigame/240400_mortaio/Mortaio.h"
 
-namespace p22test {
+namespace puzzletest {
 namespace {
 
 using vh::minigame::Mortaio;
@@ -35,7 +34,7 @@ std::vector<std::pair<std::string, int>> finest(const std::vector<std::string>& 
     return out;
 }
 
-class Mortar : public P22Test {
+class Mortar : public PuzzleTest {
 public:
     // The frame entered; with `still`, its world paused once every piece
     // has its body, so that only the synthetic hits grind.
@@ -269,4 +268,4 @@ TEST_F(Mortar, TheRealPhysicsGrindsAllThreeIngredients) {
 }
 
 }  // namespace
-}  // namespace p22test
+}  // namespace puzzletest

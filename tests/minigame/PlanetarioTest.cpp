@@ -3,7 +3,7 @@
 
 #include "minigame/180400_planetario/Planetario.h"
 #include "rooms/PuzzleHost.h"
-#include "tests/minigame/PuzzleFixtureRooms17To19.h"
+#include "tests/minigame/PuzzleFixture.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ TEST(PlanetarioDates, TheDayCountAndTheTargetAnglesOfADate) {
 
 // ---- the frame ---------------------------------------------------------------------------
 
-class PlanetarioTest : public p19test::PuzzleTest {
+class PlanetarioTest : public puzzletest::PuzzleTest {
 protected:
     static constexpr const char* kGoalUnsolved = R"({"actualSolution":[],"isSolved":0,"annoNum":1914,"meseNum":5,"giornoNum":1})";
     static constexpr const char* kGoalSolved = R"({"actualSolution":[],"isSolved":1,"annoNum":1914,"meseNum":5,"giornoNum":1})";
@@ -242,7 +242,7 @@ TEST_F(PlanetarioTest, ARecordAtTheGoalNotYetSolvedSolvesOnEntryOnce) {
     EXPECT_EQ(planetario().manopola->alpha, 1);
     forget("planetario");
     set(180413, 1);   // the knob taken meanwhile
-    enterFrame(p19test::kElsewhere);
+    enterFrame(puzzletest::kElsewhere);
     enterFrame(180400);
     step(4000);
     EXPECT_FALSE(achieved("planetario"));
@@ -265,7 +265,7 @@ TEST_F(PlanetarioTest, ASolvedRecordAtTheGoalShowsTheOpenEclipseAndWritesNothing
     // The lit planetarium comes back over 3000 ms.
     EXPECT_EQ(planetario().mask->alpha, 1);
     // Taking the knob hides it at once.
-    tap(p19test::kKnobX, p19test::kKnobY);
+    tap(puzzletest::kKnobX, puzzletest::kKnobY);
     EXPECT_EQ(state(180413), 1);
     EXPECT_EQ(planetario().manopola->alpha, 0);
 }
@@ -275,9 +275,9 @@ TEST_F(PlanetarioTest, LeavingWithinTheTurnAfterTheSolveCancelsTheEclipseAndTheN
     enterFrame(180400);
     stepDay(-1);
     step(1000);
-    vh::gotoScene(std::to_string(p19test::kElsewhere));
+    vh::gotoScene(std::to_string(puzzletest::kElsewhere));
     step(6000);
-    ASSERT_EQ(sceneName(), std::to_string(p19test::kElsewhere));
+    ASSERT_EQ(sceneName(), std::to_string(puzzletest::kElsewhere));
     EXPECT_FALSE(soundOn("trg_sportellino_metallo_slide"));
     enterFrame(180400);
     EXPECT_EQ(planetario().soleBianco->alpha, 0);
@@ -294,13 +294,13 @@ TEST_F(PlanetarioTest, LockedTheBodiesStillTakeTheDateAndTheSunAloneLightsThePla
     EXPECT_EQ(planetario().terraPics[0]->alpha, 0);
     stepDay(-1);
     EXPECT_EQ(date(), (std::vector<int>{1914, 5, 2}));
-    tap(p19test::kFitX, p19test::kFitY);   // the sun
+    tap(puzzletest::kFitX, puzzletest::kFitY);   // the sun
     EXPECT_EQ(planetario().soleInserito->alpha, 1);
     EXPECT_TRUE(soundOn("trg_luce_planetario_loop"));
     EXPECT_FALSE(planetario().listening);
     step(3100);
     EXPECT_EQ(planetario().mask->alpha, 1);
-    tap(p19test::kFit2X, p19test::kFitY);   // the Earth
+    tap(puzzletest::kFit2X, puzzletest::kFitY);   // the Earth
     for (const auto& p : planetario().terraPics) EXPECT_EQ(p->alpha, 1);
     EXPECT_TRUE(planetario().listening);
     stepDay(-1);
@@ -310,9 +310,9 @@ TEST_F(PlanetarioTest, LockedTheBodiesStillTakeTheDateAndTheSunAloneLightsThePla
 TEST_F(PlanetarioTest, TheGlowsPulseNeverCutsTheLitPlanetariumsFadeIn) {
     startPuzzles();
     enterFrame(180400);
-    tap(p19test::kFitX, p19test::kFitY);   // the sun: both fade in over 3000 ms
+    tap(puzzletest::kFitX, puzzletest::kFitY);   // the sun: both fade in over 3000 ms
     step(1000);
-    tap(p19test::kFit2X, p19test::kFitY);  // the Earth: the fade-ins start again
+    tap(puzzletest::kFit2X, puzzletest::kFitY);  // the Earth: the fade-ins start again
     step(2200);                             // the first fade-ins would have ended here
     step(1500);
     EXPECT_EQ(planetario().mask->alpha, 1);
@@ -334,7 +334,7 @@ TEST_F(PlanetarioTest, TheFieldTouchedLastIsKeptFromVisitToVisit) {
     EXPECT_EQ(planetario().selectedElement(), "");
     stepDay(1);
     step(3100);
-    enterFrame(p19test::kElsewhere);
+    enterFrame(puzzletest::kElsewhere);
     enterFrame(180400);
     EXPECT_EQ(planetario().selectedElement(), "giorno");
     // A slide on the handle at rest, where no field covers it, steps the
@@ -362,7 +362,7 @@ TEST_F(PlanetarioTest, TheLoopsStopOnTheirChannelsAndTheirSoundsStayUsable) {
     enterFrame(180400);
     step(500);
     EXPECT_TRUE(soundOn("trg_luce_planetario_loop"));
-    enterFrame(p19test::kElsewhere);
+    enterFrame(puzzletest::kElsewhere);
     step(500);
     EXPECT_FALSE(other->sound->disposed());
     EXPECT_TRUE(engine::audio().isChannelPlaying(other->channel));

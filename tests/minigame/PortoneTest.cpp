@@ -4,9 +4,9 @@
 
 #include "minigame/120100_portone/Portone.h"
 #include "rooms/PuzzleHost.h"
-#include "tests/minigame/PuzzleFixtureRooms11To14.h"
+#include "tests/minigame/PuzzleFixture.h"
 
-namespace puzzles1114 {
+namespace puzzletest {
 namespace {
 
 using vh::minigame::Portone;
@@ -242,4 +242,4 @@ TEST(PortoneContent, EveryObjectTheOpeningWritesIsInTheShippedDatabase) {
 }
 
 }  // namespace
-}  // namespace puzzles1114
+}  // namespace puzzletest

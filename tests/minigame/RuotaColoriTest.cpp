@@ -1,7 +1,7 @@
 // The colour wheels of frame 190100.
 #include "minigame/190100_ruota_colori/RuotaColori.h"
 #include "rooms/PuzzleHost.h"
-#include "tests/minigame/PuzzleFixtureRooms17To19.h"
+#include "tests/minigame/PuzzleFixture.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ constexpr double kArea[5][2][2] = {{},
                                    {{418, 585}, {519, 585}},
                                    {{776, 585}, {877, 585}}};
 
-class RuotaColoriTest : public p19test::PuzzleTest {
+class RuotaColoriTest : public puzzletest::PuzzleTest {
 protected:
     void turn(int wheel, int dir) {
         const auto& a = kArea[wheel][dir < 0 ? 0 : 1];
@@ -54,7 +54,7 @@ TEST_F(RuotaColoriTest, WithoutTheTopPieceNoKnobReactsAndFittingItShowsItAndPlay
     turn(2, -1);
     EXPECT_EQ(rings(), (std::vector<int>{0, 150, 75, 300}));
     EXPECT_TRUE(record(190100).is_null());
-    tap(p19test::kFitX, p19test::kFitY);
+    tap(puzzletest::kFitX, puzzletest::kFitY);
     EXPECT_EQ(state(190115), 1);
     EXPECT_EQ(k1.top->alpha, 1);
     EXPECT_EQ(k1.dot->alpha, 1);
@@ -85,7 +85,7 @@ TEST_P(RuotaColoriTurns, EveryTurnIsSavedInRange) {
     EXPECT_EQ(record(190100)["actualSolution2"], nlohmann::json(c.knobs));
     EXPECT_EQ(record(190100)["actualSolution3"], nlohmann::json(c.tops));
     // The pictures stand where the lists say, and come back so on re-entry.
-    enterFrame(p19test::kElsewhere);
+    enterFrame(puzzletest::kElsewhere);
     enterFrame(190100);
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(ruotaColori().ruoteArr[i]->rotation, c.rings[i]) << i;
@@ -163,7 +163,7 @@ TEST_F(RuotaColoriTest, LeftDuringTheSlideTheEffectsHoldAndTheAchievementIsNotAs
     enterFrame(190100);
     turn(4, -1);
     step(500);   // shrunk, sliding
-    enterFrame(p19test::kElsewhere);
+    enterFrame(puzzletest::kElsewhere);
     EXPECT_EQ(state(190014), 3);
     EXPECT_EQ(record(190100)["isSolved"], 1);
     ASSERT_TRUE(achieved("cerchiColore"));

@@ -1,9 +1,9 @@
 // Frame 250200, the star board: drags, drops, the solve and the fingers.
-#include "PuzzleFixtureRooms21To25.h"
+#include "tests/minigame/PuzzleFixture.h"
 #include "rooms/PuzzleHost.h"
 #include "minigame/250200_stelle/Stelle.h"
 
-namespace p22test {
+namespace puzzletest {
 namespace {
 
 using vh::minigame::Stelle;
@@ -13,7 +13,7 @@ vh::minigame::Stelle& stelle() { return vh::shownPuzzle<vh::minigame::Stelle>();
 double hx(int hole) { return 640 + Stelle::holes()[hole - 1].x; }
 double hy(int hole) { return 400 + Stelle::holes()[hole - 1].y; }
 
-class StarBoard : public P22Test {
+class StarBoard : public PuzzleTest {
 public:
     void enter() {
         enterFrame("250200");
@@ -127,9 +127,9 @@ TEST_F(StarBoard, TheBigDipperSolvesOnceAndABigStarInHoleFourDoesNot) {
 }
 
 }  // namespace
-}  // namespace p22test
+}  // namespace puzzletest
 
-namespace p22test {
+namespace puzzletest {
 namespace {
 
 void secondFinger(StarBoard& t, bool multitouch) {
@@ -155,4 +155,4 @@ void secondFinger(StarBoard& t, bool multitouch) {
 }
 
 }  // namespace
-}  // namespace p22test
+}  // namespace puzzletest

@@ -1,10 +1,10 @@
 // Frame 250100, the Morse telegraph: presses, the twelve-symbol check, the
 // key's touch focus and the spring.
-#include "PuzzleFixtureRooms21To25.h"
+#include "tests/minigame/PuzzleFixture.h"
 #include "rooms/PuzzleHost.h"
 #include "minigame/250100_telegrafo/Telegrafo.h"
 
-namespace p22test {
+namespace puzzletest {
 namespace {
 
 using vh::minigame::Telegrafo;
@@ -14,7 +14,7 @@ vh::minigame::Telegrafo& telegrafo() { return vh::shownPuzzle<vh::minigame::Tele
 constexpr double kX = 390, kY = 480;   // the key's centre
 const char* kLive = R"({"canStart":1})";
 
-class Telegraph : public P22Test {
+class Telegraph : public PuzzleTest {
 public:
     void enterLive() {
         startPuzzles({}, {{250100, kLive}});
@@ -133,4 +133,4 @@ TEST_F(Telegraph, TheKeyIsLockedWithoutTheSpringWhateverAnEarlierGameLeft) {
 }
 
 }  // namespace
-}  // namespace p22test
+}  // namespace puzzletest

@@ -10,7 +10,7 @@
 #include "minigame/170300_tessere_triangoli/TessereTriangoli.h"
 #include "runtime/core/GameGeneration.h"
 #include "runtime/core/Testi.h"
-#include "tests/minigame/PuzzleFixtureRooms17To19.h"
+#include "tests/minigame/PuzzleFixture.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ using vh::minigame::TessereTriangoli;
 // The puzzle of the frame shown, made by its host.
 vh::minigame::TessereTriangoli& tessereTriangoli() { return vh::shownPuzzle<vh::minigame::TessereTriangoli>(); }
 
-class TriangoliTest : public p19test::PuzzleTest {
+class TriangoliTest : public puzzletest::PuzzleTest {
 protected:
     // The screen centre of tile k's circle.
     static std::array<double, 2> at(int k) {
@@ -83,7 +83,7 @@ TEST_F(TriangoliTest, BeforeTheTileIsFittedItIsHiddenAndNoTileTurns) {
     EXPECT_EQ(board(), TessereTriangoli::startConfiguration().get<std::vector<int>>());
     EXPECT_TRUE(record(170300).is_null());
     // Fitted while the frame is open: shown, and every tile turns.
-    tap(p19test::kFitX, p19test::kFitY);
+    tap(puzzletest::kFitX, puzzletest::kFitY);
     EXPECT_EQ(state(170311), -1);
     EXPECT_EQ(tessereTriangoli().tessere[4]->alpha, 1);
     tapTile(5);
@@ -171,7 +171,7 @@ TEST_F(TriangoliTest, ThirteenTapsSolveTheStartAndThePopupFollowsASecondLaterOnc
     step(3000);
     EXPECT_FALSE(vh::gameUI().popupShown());
     // A solved panel takes no touches and shows no popup again.
-    enterFrame(p19test::kElsewhere);
+    enterFrame(puzzletest::kElsewhere);
     enterFrame(170300);
     tapTile(1);
     step(2000);
@@ -184,9 +184,9 @@ TEST_F(TriangoliTest, LeavingWithinTheSecondAfterTheSolveShowsThePopupOverTheNex
     enterFrame(170300);
     tapTile(13, 660);
     ASSERT_EQ(tessereTriangoli().isSolved, 1);
-    engine::scenes().gotoScene(std::to_string(p19test::kElsewhere));
+    engine::scenes().gotoScene(std::to_string(puzzletest::kElsewhere));
     step(200);
-    ASSERT_EQ(sceneName(), std::to_string(p19test::kElsewhere));
+    ASSERT_EQ(sceneName(), std::to_string(puzzletest::kElsewhere));
     EXPECT_FALSE(vh::gameUI().popupShown());
     step(1000);
     EXPECT_TRUE(vh::gameUI().popupShown());
@@ -203,7 +203,7 @@ TEST_F(TriangoliTest, ANewGameWithinTheSecondAfterTheSolveDropsThePopup) {
     enterFrame(170300);
     tapTile(13, 660);
     ASSERT_EQ(tessereTriangoli().isSolved, 1);
-    engine::scenes().gotoScene(std::to_string(p19test::kElsewhere));
+    engine::scenes().gotoScene(std::to_string(puzzletest::kElsewhere));
     vh::startNewGameGeneration();
     step(2000);
     EXPECT_FALSE(vh::gameUI().popupShown());
@@ -214,7 +214,7 @@ TEST_F(TriangoliTest, LeavingDuringATurnKeepsTheBoardOfTheLastCompletedTurn) {
     enterFrame(170300);
     tapTile(1);
     tapTile(1, 200);   // cut short
-    vh::gotoScene(std::to_string(p19test::kElsewhere));
+    vh::gotoScene(std::to_string(puzzletest::kElsewhere));
     step(2000);
     EXPECT_EQ(record(170300)["actualSolution"][0], 1);
     enterFrame(170300);

@@ -1,19 +1,18 @@
 // Frame 250400, the window sheets: bringing, hanging and taking down the
 // sheets, the pages given at strikes, retirement, completion, the touches
 // that pass to the hotspots beneath.
-#include "PuzzleFixtureRooms21To25.h"
-#include "tests/minigame/AsTheFrame.h"
+#include "tests/minigame/PuzzleFixture.h"
 #include "rooms/PuzzleHost.h"
 #include "minigame/250400_fogli_finestra/FogliFinestra.h"
 
-namespace p22test {
+namespace puzzletest {
 namespace {
 
 using vh::minigame::FogliFinestra;
 // The puzzle of the frame shown, made by its host.
 vh::minigame::FogliFinestra& fogliFinestra() { return vh::shownPuzzle<vh::minigame::FogliFinestra>(); }
 
-class WindowSheets : public P22Test {
+class WindowSheets : public PuzzleTest {
 public:
     void enter(const Records& records = {}, const States& states = {}) {
         startPuzzles(states, records);
@@ -201,4 +200,4 @@ TEST_F(WindowSheets, LeavingWritesTheHangingCountForTheMainView) {
 }
 
 }  // namespace
-}  // namespace p22test
+}  // namespace puzzletest
