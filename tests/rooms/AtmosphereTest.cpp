@@ -4,7 +4,7 @@
 // rates, turning).
 #include "engine/particles/Particles.h"
 #include "runtime/effects/Tuono.h"
-#include "ShippedRooms.h"
+#include "RoomsFixture.h"
 
 namespace roomstest {
 namespace {

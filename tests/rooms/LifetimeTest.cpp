@@ -19,7 +19,7 @@
 #include "runtime/sound/SoundDirector.h"
 #include "support/LifetimeCheck.h"
 #include "support/ShippedFrames.h"
-#include "ShippedRooms.h"
+#include "RoomsFixture.h"
 
 namespace roomstest {
 namespace {

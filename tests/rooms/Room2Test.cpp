@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/widget/Widget.h"
-#include "ShippedRooms.h"
+#include "RoomsFixture.h"
 
 namespace roomstest {
 namespace {

@@ -5,7 +5,7 @@
 #include "runtime/online/gn.h"
 #include "engine/scene/Scene.h"
 #include "engine/timer/Timer.h"
-#include "ShippedRooms.h"
+#include "RoomsFixture.h"
 
 namespace roomstest {
 namespace {

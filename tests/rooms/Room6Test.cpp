@@ -6,7 +6,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/scene/Scene.h"
 #include "engine/tween/Tween.h"
-#include "ShippedRooms.h"
+#include "RoomsFixture.h"
 
 namespace roomstest {
 namespace {

@@ -12,7 +12,7 @@
 #include "runtime/core/Funzioni.h"
 #include "runtime/core/Sheets.h"
 #include "support/ShippedFrames.h"
-#include "ShippedRooms.h"
+#include "RoomsFixture.h"
 
 namespace roomstest {
 namespace {

@@ -13,7 +13,7 @@
 #include "runtime/effects/ParticleTypes.h"
 #include "runtime/effects/Tuono.h"
 #include "runtime/effects/Weather.h"
-#include "ShippedRooms.h"
+#include "RoomsFixture.h"
 
 namespace roomstest {
 namespace {
