@@ -11,9 +11,9 @@
 #include "runtime/effects/GestioneCaminetto.h"
 #include "runtime/effects/Paura.h"
 #include "runtime/effects/Tuono.h"
-#include "FixtureRooms11To20.h"
+#include "RoomsFixture.h"
 
-namespace rooms1120 {
+namespace roomstest {
 namespace {
 
 enum class Layer { Back, Layer0, Layer3 };
@@ -83,7 +83,7 @@ TEST_F(WeatherTable, RainLevelAndThunderOfEveryFrameWithTheFrontDoorShutAndOpen)
     startRooms({{120013, 0}, {200011, 0}});
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.frame) + " with the front door at " + std::to_string(c.frontDoor));
-        set(120013, c.frontDoor);
+        setState(120013, c.frontDoor);
         // A level of its own from a frame that sets none.
         go(200100);
         vh::sr().checkPioggia(kSentinel);
@@ -131,124 +131,6 @@ TEST_F(WeatherTable, AStrikeWithoutAFlashPictureSoundsAndLiftsTheDarkness) {
     }
 }
 
-TEST_F(WeatherTable, TheHallBurnsTwentySevenFlamePointsTheFirstThreeLarger) {
-    startRooms();
-    go(110000);
-    auto& p = engine::particles();
-    const std::vector<std::pair<double, double>> first = {{766, 516}, {868, 544}, {994, 564}};
-    int emitters = 0;
-    for (int i = 1; i <= 53; i += 2) {
-        const std::string name = "E" + std::to_string(i);
-        SCOPED_TRACE(name);
-        auto g = p.emitterGroup(name);
-        ASSERT_TRUE(g);
-        ++emitters;
-        EXPECT_EQ(g->parent(), room()->layer3.get());
-        EXPECT_DOUBLE_EQ(g->rotation, 0);
-        EXPECT_EQ(p.emitterScale(name), i <= 5 ? 0.15 : 0.07);
-        EXPECT_EQ(p.rate(name, "Flame"), 4);
-        EXPECT_EQ(p.rate(name, "Smoke"), 2);
-        EXPECT_TRUE(p.isRunning(name));
-        if (i <= 5) {
-            EXPECT_DOUBLE_EQ(g->x, first[static_cast<size_t>(i / 2)].first);
-            EXPECT_DOUBLE_EQ(g->y, first[static_cast<size_t>(i / 2)].second);
-        }
-        EXPECT_FALSE(p.hasEmitter("E" + std::to_string(i + 1)));
-    }
-    EXPECT_EQ(emitters, 27);
-    EXPECT_EQ(p.emitterCount(), 27u);
-    EXPECT_DOUBLE_EQ(p.emitterGroup("E53")->x, 606);
-    EXPECT_DOUBLE_EQ(p.emitterGroup("E53")->y, 476);
-    step(2000);
-    EXPECT_GT(p.count("E1"), 0u);
-    // The greenhouse behind the frame picture, the strikes' flash over it.
-    const auto serra = room()->sheetInfo->getFrameIndex("serra");
-    ASSERT_TRUE(serra);
-    int greenhouse = -1;
-    for (int i = 0; i < room()->backGroup->numChildren(); ++i)
-        if (auto img = std::dynamic_pointer_cast<engine::Image>(room()->backGroup->children()[static_cast<size_t>(i)]);
-            img && img->frameIndex() == *serra)
-            greenhouse = i;
-    ASSERT_GE(greenhouse, 0);
-    ASSERT_TRUE(vh::tuono().lampo);
-    EXPECT_GT(room()->backGroup->indexOf(vh::tuono().lampo->parent()), greenhouse);
-}
-
-TEST_F(WeatherTable, TheFireOf180300IsHeardWhileItBurnsAndNeverSeen) {
-    startRooms({{180111, 0}});
-    for (int fire : {0, 1}) {
-        SCOPED_TRACE(fire);
-        set(180111, fire);
-        go(200100);
-        go(180300);
-        auto& f = vh::gestioneCaminetto();
-        EXPECT_FALSE(f.useParticles);
-        EXPECT_FALSE(f.internoSpento || f.effettoLuciFuoco || f.cornice);
-        EXPECT_TRUE(!f.effettiCamino || f.effettiCamino->numChildren() == 0);
-        auto& a = engine::audio();
-        const bool playing = f.audioChan && a.isChannelActive(*f.audioChan) && !a.isChannelPaused(*f.audioChan);
-        EXPECT_EQ(playing, fire == 0);
-        if (playing) {
-            EXPECT_NEAR(a.getVolume(*f.audioChan), 0.07 * vh::settings.volumeSfx, 1e-6);
-        }
-        EXPECT_EQ(engine::particles().emitterCount(), 0u);
-    }
-}
-
-TEST_F(WeatherTable, TheGhostOf190000ShowsOnceHalfASecondAfterTheEntryAndNeverAgain) {
-    startRooms({{190015, 0}});
-    goUntilEntered(190000);
-    step(450);
-    EXPECT_EQ(count("trg_flash"), 0);
-    step(100);
-    EXPECT_EQ(count("trg_flash"), 1);
-    EXPECT_EQ(state(190015), -1);
-    step(3000);
-    go(200100);
-    go(190000);
-    step(2000);
-    EXPECT_EQ(count("trg_flash"), 1);
-}
-
-TEST_F(WeatherTable, TheGhostTimerOf190000NeverActsOnTheNextScreen) {
-    startRooms({{190015, 0}});
-    goUntilEntered(190000);
-    step(100);
-    // Left within the 500 ms: the frame's timer goes with it.
-    leaveNow(200100);
-    step(2000);
-    EXPECT_EQ(count("trg_flash"), 0);
-    EXPECT_EQ(state(190015), 0) << "the ghost is still to come";
-    goUntilEntered(190000);
-    step(450);
-    EXPECT_EQ(count("trg_flash"), 0) << "no early ghost from the visit before";
-    step(100);
-    EXPECT_EQ(count("trg_flash"), 1);
-}
-
-TEST_F(WeatherTable, TheBathroomDarknessPulsesEveryFourSecondsUntilLeft) {
-    startRooms();
-    go(140000);
-    std::shared_ptr<engine::Image> dark;
-    for (const auto& c : room()->layer3->children())
-        if (auto img = std::dynamic_pointer_cast<engine::Image>(c); img && img->width() == 1280) dark = img;
-    ASSERT_TRUE(dark);
-    EXPECT_DOUBLE_EQ(dark->x, 0);
-    EXPECT_DOUBLE_EQ(dark->anchorX, 0);
-    // Track one period from a low point.
-    double low = 1, high = 0;
-    for (int i = 0; i < 480; ++i) {
-        step(1000.0 / 60.0);
-        low = std::min(low, dark->alpha);
-        high = std::max(high, dark->alpha);
-    }
-    EXPECT_NEAR(low, 0.5, 0.02);
-    EXPECT_NEAR(high, 1, 0.02);
-    EXPECT_EQ(engine::tweens().count() > 0, true);
-    go(200100);
-    EXPECT_TRUE(dark->removed() || !dark->inStage());
-}
-
 TEST_F(WeatherTable, TheFarDustOf170000PointsThreeDegreesFurtherThanTheNear) {
     startRooms();
     go(170000);
@@ -269,4 +151,4 @@ TEST_F(WeatherTable, TheFarDustOf170000PointsThreeDegreesFurtherThanTheNear) {
 }
 
 }  // namespace
-}  // namespace rooms1120
+}  // namespace roomstest

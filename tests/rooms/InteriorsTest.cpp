@@ -7,12 +7,12 @@
 #include "runtime/core/Globals.h"
 #include "runtime/core/Testi.h"
 #include "runtime/effects/Tuono.h"
-#include "Rooms21To27.h"
+#include "RoomsFixture.h"
 
-namespace rooms2127 {
+namespace roomstest {
 namespace {
 
-class Interiors : public ShippedRooms2127 {
+class Interiors : public ShippedRooms {
 protected:
     const std::vector<std::string>& opened() { return engine::device().openedURLs(); }
 };
@@ -73,7 +73,7 @@ TEST_F(Interiors, LeavingWithinTheDelayShowsNoLinkOverTheNextScreen) {
     arrive("260000");
     leaveAtOnce(150);
     step(2000, 10);
-    ASSERT_EQ(sceneName(), "rest2127");
+    ASSERT_EQ(sceneName(), kRest);
     EXPECT_FALSE(vh::gameUI().popupShown());
 }
 
@@ -198,4 +198,4 @@ TEST_F(Interiors, ThePlainRoomsAddNothingToTheBase) {
 }
 
 }  // namespace
-}  // namespace rooms2127
+}  // namespace roomstest

@@ -3,9 +3,9 @@
 // emitter, particle type or atlas (the frames left at rest are checked by the
 // lifetime suite over every frame, tests/rooms/LifetimeTest.cpp).
 #include "support/LifetimeCheck.h"
-#include "FixtureRooms11To20.h"
+#include "RoomsFixture.h"
 
-namespace rooms1120 {
+namespace roomstest {
 namespace {
 
 // A scripted frame, its states at the entry and what a rule reports in it.
@@ -24,7 +24,7 @@ TEST_P(ScriptLeftMidway, LeavesNothingBehind) {
     vhtest::LifetimeCheck check(*loop);
     for (engine::Ms stay : {0.0, 100.0, 1000.0, 4000.0}) {
         SCOPED_TRACE(std::to_string(c.frame) + " left " + std::to_string(stay) + " ms after " + c.reported);
-        for (const auto& [id, st] : c.atEntry) set(id, st);
+        for (const auto& [id, st] : c.atEntry) setState(id, st);
         check.rest();
         const auto before = vhtest::LifetimeCheck::count();
         go(c.frame);
@@ -49,4 +49,4 @@ INSTANTIATE_TEST_SUITE_P(
                       ScriptCase{200200, {{200211, 0}, {200215, 0}}, "200211=1"}));
 
 }  // namespace
-}  // namespace rooms1120
+}  // namespace roomstest

@@ -7,9 +7,9 @@
 #include "runtime/core/Funzioni.h"
 #include "runtime/core/Sheets.h"
 #include "support/ShippedFrames.h"
-#include "Rooms21To27.h"
+#include "RoomsFixture.h"
 
-namespace rooms2127 {
+namespace roomstest {
 namespace {
 
 // A sheet frame's size, its top-left on its source canvas and that canvas
@@ -55,7 +55,7 @@ const std::vector<Telling>& tellingRows() {
     return t;
 }
 
-class SheetsRooms21To27 : public ShippedRooms2127 {
+class SheetsRooms21To27 : public ShippedRooms {
 protected:
     const vh::SheetDescriptor* sheet(const std::string& id) { return vh::requireSheet("TP." + id); }
 };
@@ -109,4 +109,4 @@ TEST_F(SheetsRooms21To27, TheBearDrawnAtTheCentreLandsOnItsPlace) {
 }
 
 }  // namespace
-}  // namespace rooms2127
+}  // namespace roomstest

@@ -10,9 +10,9 @@
 #include "runtime/effects/Cielo.h"
 #include "runtime/effects/Paura.h"
 #include "runtime/effects/Tuono.h"
-#include "Rooms21To27.h"
+#include "RoomsFixture.h"
 
-namespace rooms2127 {
+namespace roomstest {
 namespace {
 
 // What the frame put into a layer, bottom to top, by the names the table
@@ -33,7 +33,7 @@ std::string stackOf(const engine::Group& layer, vh::RoomScene& scene) {
     return out;
 }
 
-class Weather : public ShippedRooms2127 {};
+class Weather : public ShippedRooms {};
 
 // Where a frame's own steps run among its weather lines (its script line):
 // its pictures lie over the thunder's flash and under the weather in front.
@@ -129,8 +129,8 @@ TEST_F(Weather, WithNoFreeChannelTheGutterIsSilentAndTheVisitRunsOn) {
     EXPECT_GT(engine::particles().count("E3"), 0u);
     leave();
     engine::audio().reserveChannels(reserved);
-    EXPECT_EQ(sceneName(), "rest2127");
+    EXPECT_EQ(sceneName(), kRest);
 }
 
 }  // namespace
-}  // namespace rooms2127
+}  // namespace roomstest
