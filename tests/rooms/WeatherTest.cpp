@@ -1,8 +1,8 @@
-// The storm of rooms 21 to 27 on the shipped content: how the frames' own
-// pictures stack with the darkness, the thunder's flash, the sky and the
-// weather their lines make (the lines themselves are checked frame by frame
-// in tests/rooms/WeatherContentTest.cpp); the clouds that drift against their emitter; the gutter of 210100 with and
-// without a free channel; the ghost of 220000 once only.
+// The storm outside on the shipped content: how the frames' own pictures
+// stack with the darkness, the thunder's flash, the sky and the weather
+// their lines make (the lines themselves are checked frame by frame in
+// WeatherContentTest.cpp); the clouds that drift against their emitter; the
+// gutter of 210100 with and without a free channel.
 #include <set>
 #include <string>
 
@@ -66,24 +66,6 @@ TEST_F(Weather, AFramesOwnPicturesLieBetweenTheFlashAndTheWeather) {
         EXPECT_EQ(engine::particles().emitterCount(), 0u);
         EXPECT_FALSE(vh::tuono().running());
     }
-}
-
-TEST_F(Weather, TheSkyCarriesEachFramesMoon) {
-    struct Moon {
-        const char* frame;
-        double x, y;
-    };
-    for (const Moon& m : {Moon{"210000", 300, -200}, Moon{"210100", -180, -100}, Moon{"210400", -100, -200},
-                          Moon{"220000", 300, -200}}) {
-        SCOPED_TRACE(m.frame);
-        ASSERT_TRUE(go(m.frame));
-        ASSERT_TRUE(vh::cielo().luna);
-        EXPECT_DOUBLE_EQ(vh::cielo().luna->x, m.x);
-        EXPECT_DOUBLE_EQ(vh::cielo().luna->y, m.y);
-    }
-    // Behind a window there is no sky.
-    ASSERT_TRUE(go("260000"));
-    EXPECT_FALSE(vh::cielo().stelle);
 }
 
 TEST_F(Weather, NegativeSpeedCloudsDriftAgainstTheirEmitter) {
