@@ -24,8 +24,6 @@
 namespace roomstest {
 namespace {
 
-using States = std::vector<std::pair<int64_t, int>>;
-
 // What a frame's script needs to run its busiest way.
 struct FrameScript {
     int64_t frame;

@@ -1,6 +1,6 @@
-// The scripted frames of room 15: the terrace door, lightning and ghost of
-// 150000 and the mirror curtain of 150100, on the hand-driven clock with the
-// seeded generator.
+// The scripted frames of room 15: the terrace door and lightning of 150000
+// (its ghost: GhostTest.cpp) and the mirror curtain of 150100, on the
+// hand-driven clock with the seeded generator.
 #include "runtime/online/gn.h"
 #include "RoomsFixture.h"
 
@@ -81,28 +81,6 @@ TEST_F(Terrace, TheTerraceAndItsWeatherLieBehindThePicture) {
     EXPECT_EQ(bg->indexOf(terrace->parent()), 0);
     EXPECT_EQ(bg->indexOf(weather), 1);
     EXPECT_EQ(bg->indexOf(room()->background.get()), 2);
-}
-
-TEST_F(Terrace, TheGirlShowsHalfASecondAfterTheEntryOnceAndNeverOverAnotherScreen) {
-    startRooms({{150013, 0}, {150032, 0}});
-    // Left before its 500 ms: no ghost here nor later in the next frame.
-    goUntilEntered(150000);
-    step(200);
-    leaveNow(150200);
-    step(2000);
-    EXPECT_EQ(played("trg_flash"), 0);
-    EXPECT_EQ(state(150032), 0);
-    goUntilEntered(150000);
-    step(450);
-    EXPECT_EQ(played("trg_flash"), 0);
-    step(100);
-    EXPECT_EQ(played("trg_flash"), 1);
-    EXPECT_EQ(state(150032), -1);
-    step(3000);
-    go(150200);
-    go(150000);
-    step(2000);
-    EXPECT_EQ(played("trg_flash"), 1);
 }
 
 // ---- 150100 ------------------------------------------------------------------------------

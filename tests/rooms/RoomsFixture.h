@@ -42,9 +42,11 @@
 
 namespace roomstest {
 
+// Object states, as (object id, state) pairs.
+using States = std::vector<std::pair<int64_t, int>>;
+
 class RoomsTest : public vhtest::DriverTest<scenetest::RoomTest> {
 protected:
-    using States = std::vector<std::pair<int64_t, int>>;
     using Records = std::vector<std::pair<int64_t, std::string>>;
 
     // A scene that starts nothing, to leave a frame for.
