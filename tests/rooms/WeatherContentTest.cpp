@@ -157,7 +157,7 @@ TEST_F(WeatherContent, EveryLineDecodesWithItsValuesInRangeAndNamesWhatExists) {
     EXPECT_TRUE(vh::weatherTable().linesOf(999999).empty());
 }
 
-class FrameWeather : public WeatherContent, public ::testing::WithParamInterface<int64_t> {
+class FrameChecks : public WeatherContent {
 protected:
     // The visits a frame is checked in: as a new game finds it, and with
     // each object its lines name at each state they name and at one they
@@ -178,8 +178,9 @@ protected:
         return out;
     }
 
-    // Checks what the frame shown makes of its lines; whether it strikes.
-    bool check(int64_t f, const std::vector<vh::weather::Line>& lines) {
+    // Checks what the frame shown makes of its lines (the rain level too
+    // when the visit began at the sentinel level); whether it strikes.
+    bool check(int64_t f, const std::vector<vh::weather::Line>& lines, bool fromSentinel = true) {
         auto& p = engine::particles();
         bool thunder = false, sky = false, rain = false, blend = false;
         double level = kSentinel;
@@ -280,10 +281,21 @@ protected:
         const bool viewRain = std::any_of(lines.begin(), lines.end(), [](const vh::weather::Line& l) {
             return l.kind == Kind::Rain && l.viewLevel && holds(l);
         });
-        if (!viewRain && (rain || !ownRooms().count(f))) {
+        if (fromSentinel && !viewRain && (rain || !ownRooms().count(f))) {
             EXPECT_NEAR(rainLevel(), level, 1e-6) << (rain ? "the level of its line" : "the level the frame before left");
         }
         checkStacking(lines);
+        // A weather-only frame shows the emitters of its lines and no other.
+        const bool fire = std::any_of(lines.begin(), lines.end(), [](const vh::weather::Line& l) {
+            return l.kind == Kind::Fireplace && holds(l);
+        });
+        if (!ownRooms().count(f) && !fire) {
+            size_t emitters = 0;
+            for (const auto& l : lines)
+                if (holds(l)) emitters += l.kind == Kind::Emitter ? 1 : l.kind == Kind::Dust ? (l.far2 ? 3 : 2) : 0;
+            EXPECT_EQ(p.emitterCount(), emitters);
+        }
+        if (lines.empty() && !ownRooms().count(f)) checkPlain();
         return thunder;
     }
 
@@ -353,6 +365,21 @@ protected:
             }
     }
 
+    // A frame without lines and without a room scene of its own adds
+    // nothing to the base.
+    void checkPlain() {
+        SCOPED_TRACE("a frame without weather of its own");
+        auto& p = engine::particles();
+        EXPECT_EQ(p.emitterCount(), 0u);
+        EXPECT_EQ(p.typeCount(), 0u);
+        EXPECT_EQ(room()->customDarknessLevel, nullptr);
+        EXPECT_EQ(room()->layer3->numChildren(), 0);
+        EXPECT_EQ(room()->backGroup->numChildren(), 0);
+        ASSERT_TRUE(vh::VHScene::darkness);
+        EXPECT_EQ(vh::VHScene::darkness->pulseInTime, 3000);
+        EXPECT_EQ(vh::VHScene::darkness->pulseOutTime, 2000);
+    }
+
     // A strike with no flash picture sounds one thunder and lifts the
     // darkness for the strike's time.
     void checkFlashlessStrike() {
@@ -372,6 +399,8 @@ protected:
         EXPECT_NEAR(dark->alpha, rest, 0.25);
     }
 };
+
+class FrameWeather : public FrameChecks, public ::testing::WithParamInterface<int64_t> {};
 
 TEST_P(FrameWeather, MakesWhatItsLinesSayInEveryStateTheyName) {
     const int64_t f = GetParam();
@@ -398,23 +427,23 @@ TEST_P(FrameWeather, MakesWhatItsLinesSayInEveryStateTheyName) {
     if (const auto* sheet = vh::requireFrameSheet(frame); sheet && sheet->getFrameIndex("lampo") && !ownRooms().count(f)) {
         EXPECT_TRUE(struck) << "a lit picture no strike shows";
     }
-    // A frame without lines and without a room scene of its own adds
-    // nothing to the base.
-    if (lines.empty() && !ownRooms().count(f)) {
-        auto& p = engine::particles();
-        EXPECT_EQ(p.emitterCount(), 0u);
-        EXPECT_EQ(p.typeCount(), 0u);
-        EXPECT_EQ(room()->customDarknessLevel, nullptr);
-        EXPECT_EQ(room()->layer3->numChildren(), 0);
-        EXPECT_EQ(room()->backGroup->numChildren(), 0);
-        ASSERT_TRUE(vh::VHScene::darkness);
-        EXPECT_EQ(vh::VHScene::darkness->pulseInTime, 3000);
-        EXPECT_EQ(vh::VHScene::darkness->pulseOutTime, 2000);
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, FrameWeather, ::testing::ValuesIn(framesToVisit()),
                          [](const ::testing::TestParamInfo<int64_t>& i) { return std::to_string(i.param); });
+
+// Walked from frame to frame through the whole house, no frame keeps what
+// the one before set: the thunder's range, pause and flash blend, the sky,
+// the darkness, the emitters.
+class HouseWalk : public FrameChecks {};
+
+TEST_F(HouseWalk, NoFrameKeepsTheWeatherOfTheOneBefore) {
+    for (int64_t f : framesToVisit()) {
+        SCOPED_TRACE(f);
+        ASSERT_TRUE(go(std::to_string(f)));
+        check(f, vh::weatherTable().linesOf(f), false);
+    }
+}
 
 }  // namespace
 }  // namespace roomstest
