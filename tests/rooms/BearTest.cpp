@@ -4,9 +4,9 @@
 // states at 1500 ms and nothing else. Also the ghost of 220000, once only.
 #include "runtime/effects/Paura.h"
 #include "support/LifetimeCheck.h"
-#include "Rooms21To27.h"
+#include "RoomsFixture.h"
 
-namespace rooms2127 {
+namespace roomstest {
 namespace {
 
 using scenetest::objectSql;
@@ -19,7 +19,7 @@ std::shared_ptr<engine::DisplayObject> named(const engine::Group& layer, const s
     return nullptr;
 }
 
-class Bear : public FixtureRooms2127 {
+class Bear : public RoomsTest {
 protected:
     void startWith(int trigger, int turned) {
         std::string rows = objectSql(10411, trigger);
@@ -153,10 +153,10 @@ TEST_F(Bear, AnEarthTakenBeforeTheTurnStaysTaken) {
     }
 }
 
-class Ghost : public FixtureRooms2127 {
+class Ghost : public RoomsTest {
 protected:
     void SetUp() override {
-        FixtureRooms2127::SetUp();
+        RoomsTest::SetUp();
         startFixture({220000}, objectSql(220014, 0));
     }
 };
@@ -194,7 +194,7 @@ TEST_F(Ghost, EveryStayLeavesNothingBehind) {
 TEST_F(Ghost, LeavingBeforeItShowsKeepsItForTheNextVisit) {
     arrive("220000");
     leaveAtOnce(150);
-    ASSERT_EQ(sceneName(), "rest2127");
+    ASSERT_EQ(sceneName(), kRest);
     step(2000, 10);
     EXPECT_EQ(played("trg_flash"), 0);
     EXPECT_EQ(state(220014), 0);
@@ -205,4 +205,4 @@ TEST_F(Ghost, LeavingBeforeItShowsKeepsItForTheNextVisit) {
 }
 
 }  // namespace
-}  // namespace rooms2127
+}  // namespace roomstest

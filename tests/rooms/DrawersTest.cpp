@@ -3,9 +3,9 @@
 // sound); the drawers it takes out of play keep it from coming again. A rule
 // that sets several pairs sees it fire at the first pair after which all six
 // read 0, before its later pairs.
-#include "Rooms21To27.h"
+#include "RoomsFixture.h"
 
-namespace rooms2127 {
+namespace roomstest {
 namespace {
 
 using scenetest::objectSql;
@@ -13,7 +13,7 @@ using scenetest::Rule;
 
 constexpr std::array<int64_t, 6> kDrawers = {230126, 230132, 230130, 230129, 230119, 230136};
 
-class Drawers : public FixtureRooms2127 {
+class Drawers : public RoomsTest {
 protected:
     // Drawers 230126, 230132 and 230130 open (1), the others shut (0); each
     // open drawer shuts with a tap and opens again with the next. The last
@@ -71,4 +71,4 @@ TEST_F(Drawers, ARuleOfSeveralPairsSeesTheSecretBeforeItsLaterPairs) {
 }
 
 }  // namespace
-}  // namespace rooms2127
+}  // namespace roomstest

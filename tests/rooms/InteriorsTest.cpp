@@ -1,18 +1,18 @@
-// The interior frames of rooms 23 to 27 on the shipped content: the store
+// Interior frames on the shipped content: the store
 // link of 260000 on a first visit only (and again after a reset), which
-// address its button opens; the dust of 240000; the glows and the darkness
-// pulse of 270200; the view behind 250000's window; the far thunder of
-// 230200; the plain rooms.
+// address its button opens; the glows and the darkness pulse of 270200; the
+// view behind 250000's window (their weather lines are checked frame by
+// frame in WeatherContentTest.cpp).
 #include "engine/device/Device.h"
 #include "runtime/core/Globals.h"
 #include "runtime/core/Testi.h"
 #include "runtime/effects/Tuono.h"
-#include "Rooms21To27.h"
+#include "RoomsFixture.h"
 
-namespace rooms2127 {
+namespace roomstest {
 namespace {
 
-class Interiors : public ShippedRooms2127 {
+class Interiors : public ShippedRooms {
 protected:
     const std::vector<std::string>& opened() { return engine::device().openedURLs(); }
 };
@@ -73,7 +73,7 @@ TEST_F(Interiors, LeavingWithinTheDelayShowsNoLinkOverTheNextScreen) {
     arrive("260000");
     leaveAtOnce(150);
     step(2000, 10);
-    ASSERT_EQ(sceneName(), "rest2127");
+    ASSERT_EQ(sceneName(), kRest);
     EXPECT_FALSE(vh::gameUI().popupShown());
 }
 
@@ -82,29 +82,6 @@ TEST_F(Interiors, AnOpenLinkGoesWithTheVisit) {
     ASSERT_TRUE(vh::gameUI().popupShown());
     leave();
     EXPECT_FALSE(vh::gameUI().popupShown());
-}
-
-TEST_F(Interiors, TheDustTurnsWithFarAlwaysThreeDegreesAhead) {
-    ASSERT_TRUE(go("240000"));
-    auto& p = engine::particles();
-    auto close = p.emitterGroup("close"), far = p.emitterGroup("far");
-    ASSERT_TRUE(close && far);
-    EXPECT_EQ(close->parent(), room()->layer3.get());
-    EXPECT_EQ(far->parent(), room()->layer3.get());
-    EXPECT_LT(room()->layer3->indexOf(close.get()), room()->layer3->indexOf(far.get()));
-    EXPECT_DOUBLE_EQ(close->x, 640);
-    EXPECT_DOUBLE_EQ(close->y, 400);
-    EXPECT_DOUBLE_EQ(far->x, 640);
-    EXPECT_DOUBLE_EQ(far->y, 500);
-    EXPECT_EQ(p.rate("close", "dust_close"), 5);
-    EXPECT_EQ(p.rate("far", "dust_far"), 10);
-    for (int i = 0; i < 50; ++i) {
-        const double before = close->rotation;
-        step(1000.0 / 60.0);
-        EXPECT_DOUBLE_EQ(close->rotation, before + 3);
-        EXPECT_DOUBLE_EQ(far->rotation, close->rotation + 3);
-    }
-    EXPECT_EQ(p.emitterCount(), 2u);
 }
 
 TEST_F(Interiors, TheGlowsPulseInStepBetweenFullAndDim) {
@@ -163,39 +140,5 @@ TEST_F(Interiors, TheWindowOf250000ShowsTheViewBehindItUnderTheWeather) {
     EXPECT_DOUBLE_EQ(b.yMax - b.yMin, 436);
 }
 
-TEST_F(Interiors, TheThunderRoomsStrikeWithTheirSounds) {
-    struct Case {
-        const char* frame;
-        std::vector<std::string> sounds;
-    };
-    for (const Case& c : {Case{"230200", {"rnd_thunder_lontano_01", "rnd_thunder_lontano_02"}},
-                          Case{"250000", vh::Tuono::defaultSounds()}, Case{"260000", vh::Tuono::defaultSounds()},
-                          Case{"210400", {"rnd_01_tuono1", "rnd_01_tuono2"}}, Case{"210000", vh::Tuono::defaultSounds()}}) {
-        SCOPED_TRACE(c.frame);
-        ASSERT_TRUE(go(c.frame));
-        EXPECT_TRUE(vh::tuono().running());
-        EXPECT_EQ(vh::tuono().audioArr, c.sounds);
-        EXPECT_TRUE(vh::tuono().lampo);
-        EXPECT_EQ(vh::tuono().minAudio, 50);
-        EXPECT_EQ(vh::tuono().maxAudio, 100);
-        EXPECT_EQ(vh::tuono().maxDelay, 30000);
-        leave();
-    }
-}
-
-TEST_F(Interiors, ThePlainRoomsAddNothingToTheBase) {
-    for (const char* f : {"230000", "230300", "240300", "250300"}) {
-        SCOPED_TRACE(f);
-        ASSERT_TRUE(go(f));
-        EXPECT_EQ(engine::particles().emitterCount(), 0u);
-        EXPECT_FALSE(vh::tuono().running());
-        EXPECT_EQ(room()->layer3->numChildren(), 0);
-        EXPECT_EQ(room()->backGroup->numChildren(), 0);
-        ASSERT_TRUE(vh::VHScene::darkness);
-        EXPECT_EQ(vh::VHScene::darkness->pulseInTime, 3000);
-        leave();
-    }
-}
-
 }  // namespace
-}  // namespace rooms2127
+}  // namespace roomstest

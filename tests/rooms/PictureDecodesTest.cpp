@@ -11,7 +11,7 @@
 
 #include "engine/files/Files.h"
 #include "runtime/core/SceneChange.h"
-#include "tests/rooms/ShippedRooms.h"
+#include "tests/rooms/RoomsFixture.h"
 #include "engine/scene/Scene.h"
 #include "runtime/effects/Cielo.h"
 

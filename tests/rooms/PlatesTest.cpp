@@ -6,9 +6,9 @@
 #include "runtime/core/GameGeneration.h"
 #include "runtime/core/SceneChange.h"
 #include "support/LifetimeCheck.h"
-#include "Rooms21To27.h"
+#include "RoomsFixture.h"
 
-namespace rooms2127 {
+namespace roomstest {
 namespace {
 
 using scenetest::objectSql;
@@ -18,10 +18,10 @@ constexpr int64_t kA = 220113, kB = 220112, kGate = 220011, kOpen = 220111;
 // A lever of the fixture whose rule puts plate A down too, also while it is.
 constexpr int64_t kLever = 220199;
 
-class Plates : public FixtureRooms2127 {
+class Plates : public RoomsTest {
 protected:
     void SetUp() override {
-        FixtureRooms2127::SetUp();
+        RoomsTest::SetUp();
         startFixture({220100},
                      objectSql(kA, 1) + objectSql(kB, 1) + objectSql(kGate, 0) + objectSql(kOpen, 0) +
                          Rule(kA, 1).area(400, 450, 100, 80).set("220113=-1") +
@@ -207,4 +207,4 @@ TEST_F(Plates, LeavingMidPulseLeavesNothingBehind) {
 }
 
 }  // namespace
-}  // namespace rooms2127
+}  // namespace roomstest

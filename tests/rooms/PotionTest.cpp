@@ -4,9 +4,9 @@
 // TP.240100_effetti held for the visit only.
 #include "runtime/core/Sheets.h"
 #include "support/LifetimeCheck.h"
-#include "Rooms21To27.h"
+#include "RoomsFixture.h"
 
-namespace rooms2127 {
+namespace roomstest {
 namespace {
 
 using scenetest::objectSql;
@@ -14,7 +14,7 @@ using scenetest::Rule;
 
 constexpr int64_t kFlask = 240111, kGlass = 240112, kFire = 240115;
 
-class Potion : public FixtureRooms2127 {
+class Potion : public RoomsTest {
 protected:
     void startWith(int flask, int glass, int fire = 0) {
         startFixture({240100}, objectSql(kFlask, flask) + objectSql(kGlass, glass) + objectSql(kFire, fire) +
@@ -240,4 +240,4 @@ TEST_F(Potion, LeavingAtAnyMomentOfTheBrewLeavesNothingBehind) {
 }
 
 }  // namespace
-}  // namespace rooms2127
+}  // namespace roomstest

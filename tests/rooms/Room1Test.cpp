@@ -4,7 +4,7 @@
 
 #include "engine/widget/Widget.h"
 #include "runtime/core/Settings.h"
-#include "ShippedRooms.h"
+#include "RoomsFixture.h"
 
 namespace roomstest {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/widget/Widget.h"
-#include "ShippedRooms.h"
+#include "RoomsFixture.h"
 
 namespace roomstest {
 namespace {
@@ -32,7 +32,7 @@ protected:
         for (int i = 0; i < 400 && (sceneName() != "20000" || engine::scenes().isChanging()); ++i) step(10, 10);
         ASSERT_EQ(sceneName(), "20000");
     }
-    int flickerSounds() { return static_cast<int>(std::count(effects.begin(), effects.end(), "rnd_02_tuono1")); }
+    int flickerSounds() { return static_cast<int>(std::count(sounds.begin(), sounds.end(), "rnd_02_tuono1")); }
 };
 
 TEST_F(Arrival, NoHotspotAnswersBeforeTheSightHasCleared) {
@@ -79,7 +79,7 @@ TEST_F(Arrival, TheFlickerStartsAt6500OnlyWhileTheLightIsOff) {
     go("20100");
     go("20000");
     EXPECT_FALSE(overlay());
-    effects.clear();
+    sounds.clear();
     step(30000);
     EXPECT_EQ(flickerSounds(), 0);
 }
@@ -90,7 +90,7 @@ TEST_F(Arrival, LeavingBetween6000And6500EndsTheFlickerBeforeItStarts) {
     vh::gotoScene("20100");
     step(1500);
     ASSERT_EQ(sceneName(), "20100");
-    effects.clear();
+    sounds.clear();
     step(30000);
     EXPECT_EQ(flickerSounds(), 0);
 }
@@ -104,12 +104,12 @@ TEST_F(Arrival, ReenteringAtOnceRunsOneFlickerOnly) {
     // One flicker chain: every flicker sound comes at least a loop delay
     // after the one before.
     std::vector<double> at;
-    size_t seen = effects.size();
+    size_t seen = sounds.size();
     for (int i = 0; i < 6000; ++i) {
         step(10, 10);
-        if (effects.size() != seen) {
+        if (sounds.size() != seen) {
             at.push_back(loop->now());
-            seen = effects.size();
+            seen = sounds.size();
         }
     }
     ASSERT_GE(at.size(), 2u);

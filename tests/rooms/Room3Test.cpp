@@ -5,7 +5,7 @@
 #include "runtime/online/gn.h"
 #include "engine/scene/Scene.h"
 #include "engine/timer/Timer.h"
-#include "ShippedRooms.h"
+#include "RoomsFixture.h"
 
 namespace roomstest {
 namespace {
@@ -123,14 +123,14 @@ TEST_F(Meter, LeavingWhileTheLeverIsDownStillPlaysTheUpSoundOnce) {
     go("30100");
     ASSERT_TRUE(tapObject(30101));
     ASSERT_EQ(state(30101), 4);
-    effects.clear();
+    sounds.clear();
     engine::scenes().gotoScene("30000");
     step(200);
     ASSERT_EQ(sceneName(), "30000");
-    EXPECT_EQ(std::count(effects.begin(), effects.end(), "trg_03_leva_up"), 0);
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "trg_03_leva_up"), 0);
     step(500);
     EXPECT_EQ(state(30101), 2);
-    EXPECT_EQ(std::count(effects.begin(), effects.end(), "trg_03_leva_up"), 1);
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "trg_03_leva_up"), 1);
 }
 
 TEST_F(Meter, LeavingWhileTheLeverIsDownStillStoresItAtRest) {

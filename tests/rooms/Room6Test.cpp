@@ -6,7 +6,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/scene/Scene.h"
 #include "engine/tween/Tween.h"
-#include "ShippedRooms.h"
+#include "RoomsFixture.h"
 
 namespace roomstest {
 namespace {
@@ -81,15 +81,15 @@ TEST_F(Room6, TheMeterLeverSettlesEvenWhenThePlayerLeaves) {
 TEST_F(Room6, LeavingBeforeTheMeterLeverSettlesStillPlaysItsSoundOnce) {
     go("60200");
     setState(60202, 4);
-    effects.clear();
+    sounds.clear();
     room()->onState(60202, 4);
     engine::scenes().gotoScene("60000");
     step(200);
     ASSERT_EQ(sceneName(), "60000");
-    EXPECT_EQ(std::count(effects.begin(), effects.end(), "trg_leva_insert"), 0);
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "trg_leva_insert"), 0);
     step(500);
     EXPECT_EQ(state(60202), 3);
-    EXPECT_EQ(std::count(effects.begin(), effects.end(), "trg_leva_insert"), 1);
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "trg_leva_insert"), 1);
 }
 
 // A drag of the thermostat lever: moves of dy each from the rest place.

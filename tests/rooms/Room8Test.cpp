@@ -3,7 +3,7 @@
 #include "runtime/online/gn.h"
 #include "runtime/effects/Tuono.h"
 #include "runtime/sound/SoundDirector.h"
-#include "ShippedRooms.h"
+#include "RoomsFixture.h"
 
 namespace roomstest {
 namespace {

@@ -1,8 +1,8 @@
-// The storm of rooms 21 to 27 on the shipped content: how the frames' own
-// pictures stack with the darkness, the thunder's flash, the sky and the
-// weather their lines make (the lines themselves are checked frame by frame
-// in tests/rooms/WeatherContentTest.cpp); the clouds that drift against their emitter; the gutter of 210100 with and
-// without a free channel; the ghost of 220000 once only.
+// The storm outside on the shipped content: how the frames' own pictures
+// stack with the darkness, the thunder's flash, the sky and the weather
+// their lines make (the lines themselves are checked frame by frame in
+// WeatherContentTest.cpp); the clouds that drift against their emitter; the
+// gutter of 210100 with and without a free channel.
 #include <set>
 #include <string>
 
@@ -10,9 +10,9 @@
 #include "runtime/effects/Cielo.h"
 #include "runtime/effects/Paura.h"
 #include "runtime/effects/Tuono.h"
-#include "Rooms21To27.h"
+#include "RoomsFixture.h"
 
-namespace rooms2127 {
+namespace roomstest {
 namespace {
 
 // What the frame put into a layer, bottom to top, by the names the table
@@ -33,7 +33,7 @@ std::string stackOf(const engine::Group& layer, vh::RoomScene& scene) {
     return out;
 }
 
-class Weather : public ShippedRooms2127 {};
+class Weather : public ShippedRooms {};
 
 // Where a frame's own steps run among its weather lines (its script line):
 // its pictures lie over the thunder's flash and under the weather in front.
@@ -66,24 +66,6 @@ TEST_F(Weather, AFramesOwnPicturesLieBetweenTheFlashAndTheWeather) {
         EXPECT_EQ(engine::particles().emitterCount(), 0u);
         EXPECT_FALSE(vh::tuono().running());
     }
-}
-
-TEST_F(Weather, TheSkyCarriesEachFramesMoon) {
-    struct Moon {
-        const char* frame;
-        double x, y;
-    };
-    for (const Moon& m : {Moon{"210000", 300, -200}, Moon{"210100", -180, -100}, Moon{"210400", -100, -200},
-                          Moon{"220000", 300, -200}}) {
-        SCOPED_TRACE(m.frame);
-        ASSERT_TRUE(go(m.frame));
-        ASSERT_TRUE(vh::cielo().luna);
-        EXPECT_DOUBLE_EQ(vh::cielo().luna->x, m.x);
-        EXPECT_DOUBLE_EQ(vh::cielo().luna->y, m.y);
-    }
-    // Behind a window there is no sky.
-    ASSERT_TRUE(go("260000"));
-    EXPECT_FALSE(vh::cielo().stelle);
 }
 
 TEST_F(Weather, NegativeSpeedCloudsDriftAgainstTheirEmitter) {
@@ -129,8 +111,8 @@ TEST_F(Weather, WithNoFreeChannelTheGutterIsSilentAndTheVisitRunsOn) {
     EXPECT_GT(engine::particles().count("E3"), 0u);
     leave();
     engine::audio().reserveChannels(reserved);
-    EXPECT_EQ(sceneName(), "rest2127");
+    EXPECT_EQ(sceneName(), kRest);
 }
 
 }  // namespace
-}  // namespace rooms2127
+}  // namespace roomstest

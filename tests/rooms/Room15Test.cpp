@@ -1,30 +1,15 @@
-// The scripted frames of rooms 15, 18 and 20: the terrace door, lightning and
-// ghost of 150000, the mirror curtain of 150100, the key glow of 180100 and
-// the music box of 200200, on the hand-driven clock with the seeded
-// generator.
+// The scripted frames of room 15: the terrace door and lightning of 150000
+// (its ghost: GhostTest.cpp) and the mirror curtain of 150100, on the
+// hand-driven clock with the seeded generator.
 #include "runtime/online/gn.h"
-#include "engine/timer/Timer.h"
-#include "engine/tween/Tween.h"
-#include "runtime/effects/GestioneCaminetto.h"
-#include "runtime/effects/Paura.h"
-#include "FixtureRooms11To20.h"
+#include "RoomsFixture.h"
 
-namespace rooms1120 {
+namespace roomstest {
 namespace {
 
-class Scripted15To20 : public RoomsTest {
+class Terrace : public RoomsTest {
 protected:
-    std::shared_ptr<engine::Image> picture(const std::shared_ptr<engine::Group>& group, const char* name) {
-        auto index = room()->sheetInfo->getFrameIndex(name);
-        if (!index || !group) return nullptr;
-        for (const auto& c : group->children()) {
-            if (auto img = std::dynamic_pointer_cast<engine::Image>(c); img && img->frameIndex() == *index) return img;
-            if (auto g = std::dynamic_pointer_cast<engine::Group>(c))
-                if (auto img = picture(g, name)) return img;
-        }
-        return nullptr;
-    }
-    int thunders() const { return count("rnd_tuono_interno_1") + count("rnd_tuono_interno_2"); }
+    int thunders() const { return played("rnd_tuono_interno_1") + played("rnd_tuono_interno_2"); }
 };
 
 // ---- 150000 ------------------------------------------------------------------------------
@@ -37,7 +22,7 @@ struct DoorCase {
     bool rainRaised;                // the rain loop at 0.3
 };
 
-TEST_F(Scripted15To20, TheTerraceDoorDecidesDropsRainAndWhichDoorTheLightningShows) {
+TEST_F(Terrace, TheTerraceDoorDecidesDropsRainAndWhichDoorTheLightningShows) {
     const std::vector<DoorCase> cases = {
         {0, std::nullopt, true, false, false},
         {1, std::nullopt, true, false, false},
@@ -52,7 +37,7 @@ TEST_F(Scripted15To20, TheTerraceDoorDecidesDropsRainAndWhichDoorTheLightningSho
         SCOPED_TRACE("door " + std::to_string(c.atEntry) + (c.reported ? " then " + std::to_string(*c.reported) : ""));
         go(150200);
         vh::sr().checkPioggia(0.05);
-        set(150013, c.atEntry);
+        setState(150013, c.atEntry);
         go(150000);
         if (c.reported) report("150013=" + std::to_string(*c.reported));
         auto& p = engine::particles();
@@ -86,7 +71,7 @@ TEST_F(Scripted15To20, TheTerraceDoorDecidesDropsRainAndWhichDoorTheLightningSho
     }
 }
 
-TEST_F(Scripted15To20, TheTerraceAndItsWeatherLieBehindThePicture) {
+TEST_F(Terrace, TheTerraceAndItsWeatherLieBehindThePicture) {
     startRooms({{150013, 0}});
     go(150000);
     auto& bg = room()->backgroundGroup;
@@ -98,31 +83,9 @@ TEST_F(Scripted15To20, TheTerraceAndItsWeatherLieBehindThePicture) {
     EXPECT_EQ(bg->indexOf(room()->background.get()), 2);
 }
 
-TEST_F(Scripted15To20, TheGirlShowsHalfASecondAfterTheEntryOnceAndNeverOverAnotherScreen) {
-    startRooms({{150013, 0}, {150032, 0}});
-    // Left before its 500 ms: no ghost here nor later in the next frame.
-    goUntilEntered(150000);
-    step(200);
-    leaveNow(150200);
-    step(2000);
-    EXPECT_EQ(count("trg_flash"), 0);
-    EXPECT_EQ(state(150032), 0);
-    goUntilEntered(150000);
-    step(450);
-    EXPECT_EQ(count("trg_flash"), 0);
-    step(100);
-    EXPECT_EQ(count("trg_flash"), 1);
-    EXPECT_EQ(state(150032), -1);
-    step(3000);
-    go(150200);
-    go(150000);
-    step(2000);
-    EXPECT_EQ(count("trg_flash"), 1);
-}
-
 // ---- 150100 ------------------------------------------------------------------------------
 
-class Mirror : public Scripted15To20 {
+class Mirror : public RoomsTest {
 protected:
     std::shared_ptr<engine::Image> curtain() { return picture(room()->layer3, "OB_15_D1_tenda"); }
     // A drag on the curtain whose moves' x values add up to `sum`, made of
@@ -211,7 +174,7 @@ TEST_F(Mirror, PastTheThresholdTheClueIsGivenOnceHoweverManyReleasesFollow) {
     ASSERT_TRUE(f && f->params);
     EXPECT_EQ(nlohmann::json::parse(*f->params), (nlohmann::json{{"indizioDato", true}}));
     // More drags and releases in the same visit: nothing more.
-    set(150032, -1);
+    setState(150032, -1);
     for (int i = 0; i < 3; ++i) dragSum(1000, 80000, 2);
     EXPECT_EQ(pages(34), 1);
     EXPECT_EQ(state(150032), -1);
@@ -222,139 +185,5 @@ TEST_F(Mirror, PastTheThresholdTheClueIsGivenOnceHoweverManyReleasesFollow) {
     EXPECT_EQ(pages(34), 1);
 }
 
-// ---- 180100 ------------------------------------------------------------------------------
-
-class KeyGlow : public Scripted15To20 {
-protected:
-    std::shared_ptr<engine::Image> glow() { return picture(room()->layer3, "incandescenza_chiave"); }
-    double hudAlpha() const { return vh::gameUI().group->alpha; }
-};
-
-TEST_F(KeyGlow, EnteredCoolingTheGlowFadesWithTheHudShown) {
-    startRooms({{180111, 0}, {180112, 2}});
-    go(180100);
-    auto g = glow();
-    ASSERT_TRUE(g);
-    EXPECT_EQ(g->blendMode, engine::BlendMode::Add);
-    EXPECT_NEAR(hudAlpha(), 1, 1e-6) << "no hiding before the fade";
-    step(2600);
-    EXPECT_NEAR(g->alpha, 0, 1e-6);
-    EXPECT_EQ(state(180112), 1);
-    EXPECT_NEAR(hudAlpha(), 1, 1e-6);
-}
-
-TEST_F(KeyGlow, TheReportedCoolingHidesTheHudForTheFade) {
-    startRooms({{180111, 0}, {180112, 0}});
-    go(180100);
-    auto g = glow();
-    ASSERT_TRUE(g);
-    EXPECT_DOUBLE_EQ(g->alpha, 1);
-    report("180112=2");
-    step(1000);
-    EXPECT_LT(hudAlpha(), 0.05);
-    EXPECT_NEAR(g->alpha, 1 - 1000.0 / 2500, 0.05);
-    step(1600);
-    EXPECT_EQ(state(180112), 1);
-    step(600);
-    EXPECT_NEAR(hudAlpha(), 1, 1e-6);
-}
-
-TEST_F(KeyGlow, LeftDuringTheFadeTheNextFrameHasItsHud) {
-    startRooms({{180111, 0}, {180112, 0}});
-    go(180100);
-    report("180112=2");
-    step(1000);
-    ASSERT_LT(hudAlpha(), 0.05);
-    go(180000);
-    EXPECT_EQ(state(180112), 1);
-    step(1000);
-    EXPECT_NEAR(hudAlpha(), 1, 1e-6);
-    // Back at the fire: no glow.
-    go(180100);
-    EXPECT_DOUBLE_EQ(glow()->alpha, 0);
-}
-
-TEST_F(KeyGlow, LeftForTheMenuDuringTheFadeTheHudStaysOutOfSight) {
-    startRooms({{180111, 0}, {180112, 0}});
-    go(180100);
-    report("180112=2");
-    step(1000);
-    vh::gameUI().handleMenu();
-    step(2000);
-    ASSERT_EQ(sceneName(), "menu");
-    EXPECT_EQ(state(180112), 1);
-    EXPECT_LT(hudAlpha(), 0.05);
-}
-
-TEST_F(KeyGlow, PuttingTheFireOutQuenchesItAndClosesTheBag) {
-    startRooms({{180111, 0}, {180112, 1}});
-    go(180100);
-    auto& f = vh::gestioneCaminetto();
-    EXPECT_TRUE(f.burning());
-    vh::gameUI().openInventory(0);
-    step(100);
-    report("180111=1");
-    EXPECT_TRUE(f.spento);
-    step(1000);
-    EXPECT_TRUE(vh::gameUI().inventory.closed);
-    go(180000);
-    go(180100);
-    EXPECT_FALSE(vh::gestioneCaminetto().burning());
-}
-
-// ---- 200200 ------------------------------------------------------------------------------
-
-TEST_F(Scripted15To20, EachCrankPositionPlaysItsThemeAndShowsTheRibbonFor1500Ms) {
-    const std::vector<std::pair<int, const char*>> cases = {
-        {1, "carillon_theme_1"}, {2, "carillon_theme_2"}, {3, "carillon_theme_3"}, {0, "carillon_theme_4"},
-        {4, nullptr}, {-1, nullptr}};
-    startRooms({{200211, 0}, {200215, 0}});
-    go(200200);
-    for (const auto& [position, theme] : cases) {
-        SCOPED_TRACE(position);
-        sounds.clear();
-        report("200211=" + std::to_string(position));
-        step(1000.0 / 60.0);
-        int themes = 0;
-        for (const auto& s : sounds) themes += s.rfind("carillon_theme_", 0) == 0;
-        if (!theme) {
-            EXPECT_EQ(themes, 0);
-            EXPECT_EQ(state(200215), 0);
-            continue;
-        }
-        EXPECT_EQ(themes, 1);
-        EXPECT_EQ(count(theme), 1);
-        EXPECT_EQ(state(200215), 1);
-        step(1400);
-        EXPECT_EQ(state(200215), 1);
-        step(200);
-        EXPECT_EQ(state(200215), 0);
-    }
-}
-
-TEST_F(Scripted15To20, TheRibbonGoesBackTo0AlsoWhenTheMusicBoxIsLeft) {
-    startRooms({{200211, 0}, {200215, 0}});
-    go(200200);
-    report("200211=2");
-    EXPECT_EQ(state(200215), 1);
-    go(200100);
-    step(1000);
-    EXPECT_EQ(state(200215), 0);
-}
-
-TEST_F(Scripted15To20, ATappedCrankPlaysItsThemeAndTheFrameMayBeLeftAtOnce) {
-    startRooms({{200211, 0}, {200215, 0}},
-               scenetest::objectSql(200201, 0) + scenetest::Rule(200201, 0).area(100, 100, 200, 200).set("200211=3"));
-    go(200200);
-    ASSERT_TRUE(tapObject(200201));
-    EXPECT_EQ(count("carillon_theme_3"), 1);
-    EXPECT_EQ(state(200215), 1);
-    go(200100);
-    step(1000);
-    EXPECT_EQ(state(200215), 0);
-    step(2000);
-    EXPECT_EQ(state(200215), 0);
-}
-
 }  // namespace
-}  // namespace rooms1120
+}  // namespace roomstest
