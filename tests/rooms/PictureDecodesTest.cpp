@@ -63,6 +63,30 @@ TEST_F(PictureDecodes, ARoundTripOfTwoFramesDecodesEachPictureOncePerStretch) {
     }
 }
 
+// On a frame's first visit the scene manager knows none of its pictures, so
+// the change itself asks for its two largest ahead while the curtain closes:
+// its atlas and its darkness overlay, each decoded once, not again when the
+// frame is built.
+TEST_F(PictureDecodes, AFirstVisitHasItsAtlasAndDarknessDecodedAhead) {
+    go("10000");
+    display->render();
+    const auto path = [](const char* name) { return *engine::files().path(engine::Folder::Resource, name); };
+    const std::vector<std::string> ahead{path("TP/10300.png"), path("darkness/sfondo_10300.png")};
+    for (const auto& p : ahead) ASSERT_FALSE(decodes().count(p)) << p << " already seen";
+    vh::gotoScene("10300");
+    EXPECT_EQ(display->prefetchPending(), ahead.size());
+    while (display->prefetchNext()) {
+    }
+    const auto cached = display->cachedPictures();
+    for (const auto& p : ahead) EXPECT_NE(std::find(cached.begin(), cached.end(), p), cached.end()) << p;
+    for (int i = 0; i < 300 && (vh::isChangingScene() || engine::scenes().isChanging()); ++i) step(5, 5);
+    ASSERT_EQ(sceneName(), "10300");
+    for (const auto& p : ahead) {
+        ASSERT_TRUE(decodes().count(p)) << p;
+        EXPECT_EQ(decodes().at(p), 1u) << p;
+    }
+}
+
 // Entering the frames in turn, as a player does, each time looked at as soon
 // as the change is over: the pictures decoded ahead for a frame (one seen
 // before has its pictures decoded while the curtain closes) are let go with
