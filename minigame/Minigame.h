@@ -117,7 +117,8 @@ struct MinigameParams {
     std::function<void()> onSolveCallBack;
     // The host's world effects of the solve: object states and keys of the
     // progress record, written once, inside solve(). The writer reaches
-    // the database only. `record` is the record about to be saved.
+    // the database only (its states are drawn by the host's presentation).
+    // `record` is the record about to be saved.
     std::function<void(GameStateWriter& w, nlohmann::json& record)> worldEffects;
     // The host's optional call once the puzzle starts its play (frame 260200).
     std::function<void()> onStartCallBack;

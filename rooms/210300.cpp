@@ -31,10 +31,10 @@ protected:
         p.actualSolution = it != p.frameparams.end() && it->is_number() ? *it : nlohmann::json(0);
         auto& m = puzzle_;
         m.chiaveCallBack = [ref = live_.ref()](int st) {
-            if (ref.get()) VHScene::setOggettoStato(210314, st);
+            if (ref.get()) setState(210314, st);
         };
         m.moveCallback = [ref = live_.ref()](int st) {
-            if (ref.get()) VHScene::setOggettoStato(210312, st);
+            if (ref.get()) setState(210312, st);
         };
     }
     void leaving() override {
@@ -50,7 +50,7 @@ protected:
     }
     void worldEffects(GameStateWriter& w, nlohmann::json&) override {
         // The drawer ends out with the key; its slide only shows it.
-        w.setOggettoStato(210314, 0);
+        w.setState(210314, 0);
     }
 
 private:

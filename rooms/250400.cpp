@@ -38,10 +38,10 @@ protected:
             gameUI().newClue();
         };
         m.rimuoviTuttiFogli = [] {
-            VHScene::setOggettoStato(250413, 5);
+            setState(250413, 5);
             for (const char* item : {"foglio1", "foglio2", "foglio3", "foglio4"}) VHScene::setOggettoInventario(item, 0);
         };
-        m.levaArea = [] { VHScene::setOggettoStato(250413, -1); };
+        m.levaArea = [] { setState(250413, -1); };
     }
     // The view behind the window, under the storm of the frame's lines.
     void atmosphere() override {
@@ -54,7 +54,7 @@ protected:
         auto& m = puzzle_;
         m.savePosition();
         // The room's main view shows the sheets hanging here.
-        vhdb().setOggettoStato(250019, m.numFogli - 1);
+        setState(250019, m.numFogli - 1);
     }
 };
 

@@ -171,11 +171,11 @@ void Tombino::finishSnap(bool fromExit) {
     double a = actualSolution.get<double>();
     if (a == 360) a = 0;
     if (fromExit) {
-        // The visit ends: the check's writes without the redraw of a frame
-        // that is going.
+        // The visit ends: the check's writes (a frame that is going is not
+        // redrawn).
         if (isSolved == 1) return;
         actualSolution = a;
-        if (hasVhdb()) vhdb().setOggettoStato(280110, a == 0 ? 1 : 0);
+        if (setStato) setStato(a == 0 ? 1 : 0);
         savePosition();
         return;
     }
