@@ -83,6 +83,10 @@
 #include "runtime/core/Sheets.h"
 #include "runtime/hud/GameUI.h"
 
+namespace engine {
+class World;
+}
+
 namespace vh {
 
 class RoomScene;
@@ -126,6 +130,20 @@ struct MinigameParams {
     // written after a turn, and the door opened.
     std::function<void(int state)> canBeSolved;
     std::function<void()> goTo;
+    // The frame's own sheet and its atlas, for a module that draws from them
+    // (frame 250400's window sheets).
+    const SheetDescriptor* frameSheet = nullptr;
+    std::shared_ptr<engine::ImageSheet> frameAtlas;
+    // The host's physics world of the visit (frame 240400).
+    std::weak_ptr<engine::World> world;
+    // The host's state writes of the module's objects, each redrawing the
+    // frame shown: the slot of the manhole (280100); the key and the lid of
+    // the grave (210300).
+    std::function<void(int state)> setStato, chiaveCallBack, moveCallback;
+    // The host's calls of the window sheets (250400): a clue page given, the
+    // puzzle complete (every sheet leaves the bag), the take-down area gone.
+    std::function<void(const std::string& page)> daiIndizio;
+    std::function<void()> rimuoviTuttiFogli, levaArea;
 };
 
 class Minigame {

@@ -20,9 +20,8 @@ protected:
         // The board is one number, the wheel's angle.
         const auto saved = p.frameparams.find("actualSolution");
         p.actualSolution = saved != p.frameparams.end() && saved->is_number() ? *saved : startConfiguration();
-        auto& m = puzzle_;
-        m.backGroup = backGroup;
-        m.setStato = [](int st) { setState(280110, st); };
+        p.backGrp = backGroup;
+        p.setStato = [](int st) { setState(280110, st); };
     }
     void onState(ObjectId objectId, int state) override {
         if (objectId == 280110 && state == 2) puzzle_.inserisciSpilla();

@@ -28,6 +28,12 @@ engine::TweenOptions tagged(engine::Ms time, engine::Ms delay = 0, engine::Easin
 
 }  // namespace
 
+void Tombino::init(const MinigameParams& params) {
+    backGroup = params.backGrp;
+    setStato = params.setStato;
+    Minigame::init(params);
+}
+
 void Tombino::readParams() {
     if (!actualSolution.is_number()) actualSolution = kStartAngle;
 }
