@@ -1,10 +1,13 @@
 #include "app/DriverRuntime.h"
 
+#include <limits>
+
 #include "engine/files/Files.h"
 #include "runtime/core/Globals.h"
 #include "runtime/core/SceneChange.h"
 #include "runtime/core/Settings.h"
 #include "runtime/core/VHDB.h"
+#include "runtime/scene/VHScene.h"
 
 namespace vh {
 
@@ -13,8 +16,11 @@ void driverGoto(const std::string& scene) { gotoScene(scene); }
 std::optional<std::string> driverSetState(const std::string& object, const std::string& state) {
     NumId o(object), s(state);
     if (!o || !s) return "object and state must be whole numbers: " + object + " " + state;
+    if (*s.value() < std::numeric_limits<int>::min() || *s.value() > std::numeric_limits<int>::max())
+        return "the state " + state + " is out of range";
     if (!vhdb().getOggettoStato(o)) return "no object " + object + " in the database";
-    vhdb().setOggettoStato(o, s);
+    // As the game writes it: the frame shown is redrawn.
+    RoomScene::setState(*o.value(), static_cast<int>(*s.value()));
     if (vhdb().getOggettoStato(o) != static_cast<int>(*s.value()))
         return std::string("the state was not written") +
                (vhdb().onPlayerCopy() ? "" : " (no player's copy of the database yet: start a new game first)");

@@ -83,6 +83,10 @@
 #include "runtime/core/Sheets.h"
 #include "runtime/hud/GameUI.h"
 
+namespace engine {
+class World;
+}
+
 namespace vh {
 
 class RoomScene;
@@ -117,7 +121,8 @@ struct MinigameParams {
     std::function<void()> onSolveCallBack;
     // The host's world effects of the solve: object states and keys of the
     // progress record, written once, inside solve(). The writer reaches
-    // the database only. `record` is the record about to be saved.
+    // the database only (its states are drawn by the host's presentation).
+    // `record` is the record about to be saved.
     std::function<void(GameStateWriter& w, nlohmann::json& record)> worldEffects;
     // The host's optional call once the puzzle starts its play (frame 260200).
     std::function<void()> onStartCallBack;
@@ -125,6 +130,20 @@ struct MinigameParams {
     // written after a turn, and the door opened.
     std::function<void(int state)> canBeSolved;
     std::function<void()> goTo;
+    // The frame's own sheet and its atlas, for a module that draws from them
+    // (frame 250400's window sheets).
+    const SheetDescriptor* frameSheet = nullptr;
+    std::shared_ptr<engine::ImageSheet> frameAtlas;
+    // The host's physics world of the visit (frame 240400).
+    std::weak_ptr<engine::World> world;
+    // The host's state writes of the module's objects, each redrawing the
+    // frame shown: the slot of the manhole (280100); the key and the lid of
+    // the grave (210300).
+    std::function<void(int state)> setStato, chiaveCallBack, moveCallback;
+    // The host's calls of the window sheets (250400): a clue page given, the
+    // puzzle complete (every sheet leaves the bag), the take-down area gone.
+    std::function<void(const std::string& page)> daiIndizio;
+    std::function<void()> rimuoviTuttiFogli, levaArea;
 };
 
 class Minigame {

@@ -32,8 +32,8 @@ protected:
         if (objectId == 100207 && state == 1) m.getKey();
     }
     void worldEffects(GameStateWriter& w, nlohmann::json&) override {
-        w.setOggettoStato(100208, 1);
-        w.setOggettoStato(100005, 1);
+        w.setState(100208, 1);
+        w.setState(100005, 1);
     }
     void onSolve() override {
         Minigame::playSound("trg_sportellino_legno", 0.5);

@@ -23,8 +23,8 @@ protected:
         }
     }
     void worldEffects(GameStateWriter& w, nlohmann::json&) override {
-        w.setOggettoStato(100404, 1);
-        w.setOggettoStato(100402, 2);
+        w.setState(100404, 1);
+        w.setState(100402, 2);
     }
 };
 

@@ -127,7 +127,7 @@ class Gate10300 : public WeatherRoom {
         auto bar = std::move(bar_);
         bar_.reset();
         holdTheTearingTouch();
-        VHScene::setOggettoStato(10304, 1, true);
+        setState(10304, 1);
         VHScene::setOggettoInventario("sbarra_cancello", 1);
         bar->removeSelf();
     }

@@ -38,8 +38,8 @@ protected:
     }
     void worldEffects(GameStateWriter& w, nlohmann::json& record) override {
         record["minigameSolved"] = true;
-        w.setOggettoStato(10303, 1);
-        w.setOggettoStato(10411, 0);
+        w.setState(10303, 1);
+        w.setState(10411, 0);
     }
     void onSolve() override { gameUI().showText("142"); }
 };

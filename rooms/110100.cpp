@@ -37,9 +37,9 @@ protected:
         if (objectId == 110106 && state == 1) puzzle_.inserisciPalla();
     }
     void worldEffects(GameStateWriter& w, nlohmann::json&) override {
-        for (int64_t o : {110016, 110017, 110018}) w.setOggettoStato(o, -1);
-        for (int64_t o : {110019, 110020, 110021}) w.setOggettoStato(o, 0);
-        w.setOggettoStato(110116, 1);
+        for (int64_t o : {110016, 110017, 110018}) w.setState(o, -1);
+        for (int64_t o : {110019, 110020, 110021}) w.setState(o, 0);
+        w.setState(110116, 1);
     }
     void onSolve() override { Minigame::playSound(kSolvedJingle, 0.5); }
 };

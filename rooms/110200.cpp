@@ -27,8 +27,8 @@ protected:
         puzzle_.checkTessere(state);
     }
     void worldEffects(GameStateWriter& w, nlohmann::json&) override {
-        w.setOggettoStato(110014, 2);
-        for (int64_t o : {110214, 110215, 110216, 110213}) w.setOggettoStato(o, 0);
+        w.setState(110014, 2);
+        for (int64_t o : {110214, 110215, 110216, 110213}) w.setState(o, 0);
     }
 };
 

@@ -55,16 +55,13 @@ protected:
     }
 
 private:
-    // Writes an object state and redraws this frame's objects when it is
-    // the frame shown (the door may open in the create step).
-    void write(int64_t object, int state) {
-        vhdb().setOggettoStato(object, state);
-        if (VHScene::current() == this) VHScene::reloadObjects(*this);
-    }
-
+    // The states are drawn once, when this frame is shown (the door may
+    // open in the create step, which draws nothing yet).
     void canBeSolved(int state) {
-        write(120113, state);
-        write(120114, state);
+        writeStates(id, [state] {
+            setState(120113, state);
+            setState(120114, state);
+        });
     }
 
     void goTo() {
@@ -72,17 +69,19 @@ private:
         // Once the door is open, the gate tiles of room 1 have gone on by
         // themselves: a later opening never puts them back.
         const bool firstOpening = vhdb().getOggettoStato(kDoorOpen).value_or(0) != 1;
-        write(10002, 1);
-        write(10201, 1);
-        write(10204, -1);
-        write(10205, -1);
-        write(110111, 1);
-        if (firstOpening) {
-            write(10303, 0);
-            write(10410, -1);
-            write(10412, 0);
-        }
-        write(kDoorOpen, 1);
+        writeStates(id, [firstOpening] {
+            setState(10002, 1);
+            setState(10201, 1);
+            setState(10204, -1);
+            setState(10205, -1);
+            setState(110111, 1);
+            if (firstOpening) {
+                setState(10303, 0);
+                setState(10410, -1);
+                setState(10412, 0);
+            }
+            setState(kDoorOpen, 1);
+        });
         // The door sound, then frame 120000 once the curtain is open: the
         // door may have opened as the frame was entered, with the change
         // that brought the player here still under way.

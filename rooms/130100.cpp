@@ -81,16 +81,13 @@ class FacePanel : public RoomScene {
     // hidden; leaving: the states are only written.
     void finish(bool shown) {
         running_ = false;
-        auto& db = vhdb();
-        db.setOggettoStato(kPanel, 0);
-        db.setOggettoStato(130011, 1);
-        db.setOggettoStato(130202, -1);
-        if (shown) {
-            VHScene::setOggettoStato(130111, -1);
-            faceUpdate();
-        } else {
-            db.setOggettoStato(130111, -1);
-        }
+        writeStates(id, [] {
+            setState(kPanel, 0);
+            setState(130011, 1);
+            setState(130202, -1);
+            setState(130111, -1);
+        });
+        if (shown) faceUpdate();
         sr().musicResume();
     }
 

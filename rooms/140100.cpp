@@ -19,8 +19,8 @@ protected:
     void adjustParams(MinigameParams& p) override { p.backGrp = layer0; }
     // No item takes part in this puzzle.
     void worldEffects(GameStateWriter& w, nlohmann::json&) override {
-        w.setOggettoStato(140011, 1);
-        w.setOggettoStato(140111, 0);
+        w.setState(140011, 1);
+        w.setState(140111, 0);
     }
 };
 

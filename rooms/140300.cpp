@@ -133,8 +133,8 @@ class Bathtub : public RoomScene {
 
     void drained() {
         drainPending_ = false;
-        vhdb().setOggettoStato(kWater, 2);
         customObjOrder.clear();
+        setState(kWater, 2);
     }
 
     std::shared_ptr<engine::Image> lower_, upper_;

@@ -72,7 +72,7 @@ class Mirror : public WeatherRoom {
 
     void giveClue() {
         clueGiven_ = true;
-        VHScene::setOggettoStato(kGhostFlag, 0);
+        setState(kGhostFlag, 0);
         if (hasGameUI()) gameUI().newClue();
         VHScene::addPagine("34");
         unlockAchievement("slideSpecchio");

@@ -35,9 +35,9 @@ protected:
         puzzle_.start();
     }
     void worldEffects(GameStateWriter& w, nlohmann::json&) override {
-        w.setOggettoStato(170115, 0);
-        w.setOggettoStato(170312, 1);
-        w.setOggettoStato(170313, 1);
+        w.setState(170115, 0);
+        w.setState(170312, 1);
+        w.setState(170313, 1);
     }
     void onSolve() override { afterFrame(kLinkDelay, [](GameStateWriter& w) { showSocialLink(w); }); }
 

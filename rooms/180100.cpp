@@ -47,7 +47,7 @@ class Fireplace180100 : public WeatherRoom {
         if (fade_) {
             engine::tweens().cancel(fade_);
             fade_ = 0;
-            vhdb().setOggettoStato(kKey, 1);
+            setState(kKey, 1);
             if (hasGameUI() && isFrameName(e.toScene)) gameUI().show();
         }
     }
@@ -62,7 +62,7 @@ class Fireplace180100 : public WeatherRoom {
     }
 
     void cooled() {
-        VHScene::setOggettoStato(kKey, 1);
+        setState(kKey, 1);
         if (hasGameUI()) gameUI().show();
     }
 

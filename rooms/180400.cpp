@@ -39,7 +39,7 @@ protected:
             if (m.manopola) m.manopola->alpha = 0;
         }
     }
-    void worldEffects(GameStateWriter& w, nlohmann::json&) override { w.setOggettoStato(180413, 0); }
+    void worldEffects(GameStateWriter& w, nlohmann::json&) override { w.setState(180413, 0); }
 };
 
 }  // namespace

@@ -28,13 +28,13 @@ protected:
         puzzle_.inserisciLettera();
     }
     void worldEffects(GameStateWriter& w, nlohmann::json&) override {
-        w.setOggettoStato(180019, 1);
-        w.setOggettoStato(180114, 1);
-        w.setOggettoStato(180116, -1);
-        w.setOggettoStato(180510, 0);
-        w.setOggettoStato(180511, 1);
-        w.setOggettoStato(180018, 1);
-        w.setOggettoStato(180113, 1);
+        w.setState(180019, 1);
+        w.setState(180114, 1);
+        w.setState(180116, -1);
+        w.setState(180510, 0);
+        w.setState(180511, 1);
+        w.setState(180018, 1);
+        w.setState(180113, 1);
     }
 };
 

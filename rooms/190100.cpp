@@ -30,9 +30,9 @@ protected:
         gameUI().closeInventory(500);
     }
     void worldEffects(GameStateWriter& w, nlohmann::json&) override {
-        w.setOggettoStato(190014, 3);
-        w.setOggettoStato(190315, 3);
-        w.setOggettoStato(190112, 0);
+        w.setState(190014, 3);
+        w.setState(190315, 3);
+        w.setState(190112, 0);
     }
 };
 

@@ -26,8 +26,8 @@ constexpr engine::Ms kFlickerAfterArrival = 6500;
 class Tunnel20000 : public WeatherRoom {
     void ownConfigure() override {
         if (vhdb().getOggettoStato(10105) == 2) {
-            vhdb().setOggettoStato(10106, -1);
-            vhdb().setOggettoStato(10105, 3);
+            setState(10106, -1);
+            setState(10105, 3);
         }
     }
 

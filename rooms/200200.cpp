@@ -39,13 +39,13 @@ class MusicBox : public WeatherRoom {
         const char* theme = themeOf(state);
         if (!theme) return;
         if (hasGameUI()) gameUI().playAudio(theme, kThemeVolume);
-        VHScene::setOggettoStato(kRibbon, 1);
+        setState(kRibbon, 1);
         // The visit's timer redraws this frame; if the frame is gone by
         // then, the write still lands.
         if (ribbonTimer_) engine::timers().cancel(ribbonTimer_);
         ribbonTimer_ = engine::timers().performWithDelay(kRibbonTime, [this] {
             ribbonTimer_ = 0;
-            VHScene::setOggettoStato(kRibbon, 0);
+            setState(kRibbon, 0);
         });
         ribbonDue_ = engine::loop().now() + kRibbonTime;
     }
@@ -53,7 +53,7 @@ class MusicBox : public WeatherRoom {
     void onExit(const engine::SceneEvent&) override {
         if (ribbonTimer_) {
             const engine::Ms left = std::max<engine::Ms>(0, ribbonDue_ - engine::loop().now());
-            afterFrame(left, [](GameStateWriter& w) { w.setOggettoStato(kRibbon, 0); });
+            afterFrame(left, [](GameStateWriter& w) { w.setState(kRibbon, 0); });
             ribbonTimer_ = 0;
         }
     }

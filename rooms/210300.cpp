@@ -29,13 +29,8 @@ protected:
     void adjustParams(MinigameParams& p) override {
         const auto it = p.frameparams.find("actualSolution");
         p.actualSolution = it != p.frameparams.end() && it->is_number() ? *it : nlohmann::json(0);
-        auto& m = puzzle_;
-        m.chiaveCallBack = [ref = live_.ref()](int st) {
-            if (ref.get()) VHScene::setOggettoStato(210314, st);
-        };
-        m.moveCallback = [ref = live_.ref()](int st) {
-            if (ref.get()) VHScene::setOggettoStato(210312, st);
-        };
+        p.chiaveCallBack = [](int st) { setState(210314, st); };
+        p.moveCallback = [](int st) { setState(210312, st); };
     }
     void leaving() override {
         // The record as the exit leaves it, whatever the last move saved.
@@ -50,11 +45,8 @@ protected:
     }
     void worldEffects(GameStateWriter& w, nlohmann::json&) override {
         // The drawer ends out with the key; its slide only shows it.
-        w.setOggettoStato(210314, 0);
+        w.setState(210314, 0);
     }
-
-private:
-    engine::Liveness<GraveLock> live_{this};
 };
 
 }  // namespace

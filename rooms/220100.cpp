@@ -60,7 +60,7 @@ class Plates220100 : public WeatherRoom {
         if (hasGameUI()) gameUI().playAudio("trg_scrape_pietre", 0.3);
         cancelReturn(i);
         const int64_t plate = kPlates[i];
-        (*plateReturns().write)[i] = afterFrame(kSpringBack, [plate](GameStateWriter& w) { w.setOggettoStato(plate, 1); });
+        (*plateReturns().write)[i] = afterFrame(kSpringBack, [plate](GameStateWriter& w) { w.setState(plate, 1); });
         if (returnPending(0) && returnPending(1)) openGate();
     }
 
@@ -73,8 +73,10 @@ class Plates220100 : public WeatherRoom {
     void openGate() {
         cancelReturn(0);
         cancelReturn(1);
-        VHScene::setOggettoStato(kGate, 1, true);
-        VHScene::setOggettoStato(kGateOpen, 1, true);
+        writeStates(id, [] {
+            setState(kGate, 1);
+            setState(kGateOpen, 1);
+        });
         if (hasGameUI()) gameUI().playAudio("trg_01_cancello", 0.7);
     }
 

@@ -56,7 +56,7 @@ class Bear220300 : public WeatherRoom {
         // taken.
         afterFrame(kPawDelay, [](GameStateWriter& w) {
             if (w.getOggettoStato(kPawTurned) != 0) return;
-            for (int64_t id : kPawStates) w.setOggettoStato(id, 1);
+            for (int64_t id : kPawStates) w.setState(id, 1);
         });
         // Due at the same time and made after the write, so it fires after
         // it (which has redrawn the frame): the visit turns the paw.

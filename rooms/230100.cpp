@@ -30,7 +30,7 @@ class Drawers230100 : public RoomScene {
         for (int64_t d : kDrawers)
             if (db.getOggettoStato(d) != 0) return;
         unlockAchievement("tiretti");
-        for (const auto& [id, state] : kSecret) VHScene::setOggettoStato(id, state, true);
+        for (const auto& [id, state] : kSecret) setState(id, state);
         if (hasGameUI()) gameUI().playAudio("trg_05_porta", 1);
     }
 };

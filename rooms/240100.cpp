@@ -118,7 +118,7 @@ class Potion240100 : public RoomScene {
         // Left while the glass was filling: it counts as filled.
         if (fillStarted_ && vhdb().getOggettoStato(kGlass) == 0) {
             unlockAchievement("pozione");
-            vhdb().setOggettoStato(kGlass, 1);
+            setState(kGlass, 1);
         }
         if (flameTimer_) engine::timers().cancel(flameTimer_);
         flameTimer_ = 0;
@@ -210,7 +210,7 @@ class Potion240100 : public RoomScene {
 
     void fillStage(size_t stage) {
         if (stage == glass_.size()) {
-            VHScene::setOggettoStato(kGlass, 1, true);
+            setState(kGlass, 1);
             unlockAchievement("pozione");
             return;
         }

@@ -44,8 +44,8 @@ protected:
         if (objectId == 240211 && state == 1) puzzle_.hideFlask();
     }
     void worldEffects(GameStateWriter& w, nlohmann::json&) override {
-        w.setOggettoStato(240006, 0);
-        w.setOggettoStato(240211, 0);
+        w.setState(240006, 0);
+        w.setState(240211, 0);
     }
 
 private:
@@ -114,8 +114,10 @@ private:
         record["altezzaLavagna"] = y;
         if (y != 0) {
             const int st = y > 0 ? 0 : 1;
-            vhdb().setOggettoStato(240010, st);
-            vhdb().setOggettoStato(240312, st);
+            writeStates(id, [st] {
+                setState(240010, st);
+                setState(240312, st);
+            });
         }
         vhdb().setFrameParams(240200, record);
     }

@@ -27,7 +27,7 @@ protected:
         const auto it = frameParams.find("pestelloAttivo");
         return {{"pestelloAttivo", it != frameParams.end() && it->is_number() && *it == 1 ? 1 : 0}};
     }
-    void adjustParams(MinigameParams&) override { puzzle_.world = world; }
+    void adjustParams(MinigameParams& p) override { p.world = world; }
     void ownEnter(const engine::SceneEvent&) override {
         if (world) world->start();
     }

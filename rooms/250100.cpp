@@ -29,7 +29,7 @@ protected:
         m.savePosition();
         m.start();
     }
-    void worldEffects(GameStateWriter& w, nlohmann::json&) override { w.setOggettoStato(250114, 0); }
+    void worldEffects(GameStateWriter& w, nlohmann::json&) override { w.setState(250114, 0); }
 };
 
 }  // namespace

@@ -17,10 +17,10 @@ protected:
     std::shared_ptr<engine::Group> puzzleLayer() override { return layer0; }
     nlohmann::json startConfiguration() override { return minigame::Stelle::startConfiguration(); }
     void worldEffects(GameStateWriter& w, nlohmann::json&) override {
-        w.setOggettoStato(250012, 1);
-        w.setOggettoStato(250024, 0);
-        w.setOggettoStato(250211, 0);
-        w.setOggettoStato(250212, 0);
+        w.setState(250012, 1);
+        w.setState(250024, 0);
+        w.setState(250211, 0);
+        w.setState(250212, 0);
     }
     void onSolve() override { Minigame::playSound("trg_sportellino_legno", 0.7); }
 };

@@ -29,19 +29,18 @@ protected:
         for (int n = 1; n <= 4; ++n) f["foglioVisibile" + std::to_string(n)] = db.getOggettoStato(shown[n - 1]).value_or(0);
         return f;
     }
-    void adjustParams(MinigameParams&) override {
-        auto& m = puzzle_;
-        m.sheet = sheetInfo ? &*sheetInfo : nullptr;
-        m.atlas = imageSheet;
-        m.daiIndizio = [](const std::string& page) {
+    void adjustParams(MinigameParams& p) override {
+        p.frameSheet = sheetInfo ? &*sheetInfo : nullptr;
+        p.frameAtlas = imageSheet;
+        p.daiIndizio = [](const std::string& page) {
             VHScene::addPagine(page);
             gameUI().newClue();
         };
-        m.rimuoviTuttiFogli = [] {
-            VHScene::setOggettoStato(250413, 5);
+        p.rimuoviTuttiFogli = [] {
+            setState(250413, 5);
             for (const char* item : {"foglio1", "foglio2", "foglio3", "foglio4"}) VHScene::setOggettoInventario(item, 0);
         };
-        m.levaArea = [] { VHScene::setOggettoStato(250413, -1); };
+        p.levaArea = [] { setState(250413, -1); };
     }
     // The view behind the window, under the storm of the frame's lines.
     void atmosphere() override {
@@ -54,7 +53,7 @@ protected:
         auto& m = puzzle_;
         m.savePosition();
         // The room's main view shows the sheets hanging here.
-        vhdb().setOggettoStato(250019, m.numFogli - 1);
+        setState(250019, m.numFogli - 1);
     }
 };
 

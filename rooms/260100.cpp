@@ -44,7 +44,7 @@ protected:
         else if (objectId == 260112 && (state == 1 || state == -1)) m.inserisciPeso();
         else if (objectId == 260115 && state == 1) m.polvereTolta();
     }
-    void worldEffects(GameStateWriter& w, nlohmann::json&) override { w.setOggettoStato(260115, 0); }
+    void worldEffects(GameStateWriter& w, nlohmann::json&) override { w.setState(260115, 0); }
 };
 
 }  // namespace

@@ -49,25 +49,23 @@ protected:
         }
     }
     void worldEffects(GameStateWriter& w, nlohmann::json&) override {
-        w.setOggettoStato(260015, -1);
-        w.setOggettoStato(260113, -1);
+        w.setState(260015, -1);
+        w.setState(260113, -1);
         if (puzzle_.cuorePreso == -1) {
             // The heart is offered.
-            w.setOggettoStato(260212, 0);
-            w.setOggettoStato(260012, 2);
-            w.setOggettoStato(260111, 2);
+            w.setState(260212, 0);
+            w.setState(260012, 2);
+            w.setState(260111, 2);
         }
     }
 
 private:
-    // 260015 and 260113 to 1: redrawn when this frame is shown, written only
-    // while it is still being built.
+    // 260015 and 260113 to 1: redrawn once when this frame is shown, only
+    // written while it is still being built.
     void onStart() {
-        const bool shown = VHScene::current() == this;
-        for (int64_t o : {260015, 260113}) {
-            if (shown) VHScene::setOggettoStato(o, 1);
-            else vhdb().setOggettoStato(o, 1);
-        }
+        writeStates(id, [] {
+            for (int64_t o : {260015, 260113}) setState(o, 1);
+        });
     }
     // The flashback follows the heart whatever the player does in the 2000
     // ms (the back key, the menu): it is not this visit's, and a new game or

@@ -31,7 +31,7 @@ protected:
     }
     void worldEffects(GameStateWriter& w, nlohmann::json&) override {
         VHScene::addPagine("25");
-        w.setOggettoStato(260305, 0);
+        w.setState(260305, 0);
     }
     void onSolve() override { gameUI().newClue(); }
     void leaving() override {

@@ -42,8 +42,8 @@ protected:
         strikeTimer_ = engine::timers().performWithDelay(engine::loop().random().range(5000, 10000), [this] { strike(); });
     }
     void worldEffects(GameStateWriter& w, nlohmann::json&) override {
-        w.setOggettoStato(270012, 0);
-        for (int64_t o : {270008, 270009, 270010}) w.setOggettoStato(o, -1);
+        w.setState(270012, 0);
+        for (int64_t o : {270008, 270009, 270010}) w.setState(o, -1);
     }
 
 private:

@@ -26,8 +26,8 @@ protected:
         puzzle_.pinFitted();
     }
     void worldEffects(GameStateWriter& w, nlohmann::json&) override {
-        w.setOggettoStato(270011, 0);
-        w.setOggettoStato(270012, -1);
+        w.setState(270011, 0);
+        w.setState(270012, -1);
     }
     void onSolve() override {
         backToCrypt_ = engine::timers().performWithDelay(1500, [] { gotoScene("270000"); });

@@ -40,8 +40,8 @@ protected:
         m.start();
     }
     void worldEffects(GameStateWriter& w, nlohmann::json&) override {
-        w.setOggettoStato(270312, 0);
-        w.setOggettoStato(270211, 1);
+        w.setState(270312, 0);
+        w.setState(270211, 1);
     }
 };
 

@@ -20,17 +20,16 @@ protected:
         // The board is one number, the wheel's angle.
         const auto saved = p.frameparams.find("actualSolution");
         p.actualSolution = saved != p.frameparams.end() && saved->is_number() ? *saved : startConfiguration();
-        auto& m = puzzle_;
-        m.backGroup = backGroup;
-        m.setStato = [](int st) { VHScene::setOggettoStato(280110, st, true); };
+        p.backGrp = backGroup;
+        p.setStato = [](int st) { setState(280110, st); };
     }
     void onState(ObjectId objectId, int state) override {
         if (objectId == 280110 && state == 2) puzzle_.inserisciSpilla();
     }
     void worldEffects(GameStateWriter& w, nlohmann::json&) override {
-        w.setOggettoStato(280010, 0);
-        w.setOggettoStato(280012, 0);
-        w.setOggettoStato(280011, -1);
+        w.setState(280010, 0);
+        w.setState(280012, 0);
+        w.setState(280011, -1);
     }
 };
 

@@ -81,7 +81,7 @@ private:
                 if (!ready) springBack();
                 return;
             }
-            if (lever == 1) VHScene::setOggettoStato(kLever, 2, true);
+            if (lever == 1) setState(kLever, 2);
             return;
         }
         if (spot->id >= kFirstDigit && spot->id < kFirstDigit + 4) incrementaContatore(static_cast<size_t>(spot->id - kFirstDigit));
@@ -96,9 +96,9 @@ private:
             gameUI().showText("11;12");
             gameUI().playAudio("trg_03_leva_down");
         }
-        VHScene::setOggettoStato(kLever, 4, true);
+        setState(kLever, 4);
         afterFrame(kSpringBack, [](GameStateWriter& w) {
-            w.setOggettoStato(kLever, 2);
+            w.setState(kLever, 2);
             w.playSound("trg_03_leva_up");
         });
     }
@@ -111,7 +111,7 @@ private:
         for (char c : digits_) list.push_back(std::string(1, c));
         frameParams["contatori"] = list;
         vhdb().setFrameParams(30100, frameParams);
-        VHScene::setOggettoStato(kCodeFlag, digits_ == kCode ? 1 : 0, true);
+        setState(kCodeFlag, digits_ == kCode ? 1 : 0);
     }
 
     std::array<char, 4> digits_{};

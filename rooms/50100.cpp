@@ -45,8 +45,8 @@ protected:
         if (glow_ && vhdb().getOggettoStato(50201) == 1) glow_->alpha = 0.6;
     }
     void worldEffects(GameStateWriter& w, nlohmann::json&) override {
-        w.setOggettoStato(50002, 1);
-        w.setOggettoStato(50201, 1);
+        w.setState(50002, 1);
+        w.setState(50201, 1);
     }
     void onSolve() override {
         minigame::playPuzzleSound(kSolvedJingle, 1);

@@ -47,8 +47,8 @@ protected:
         if (glow_ && vhdb().getOggettoStato(50401) == 1) glow_->alpha = 0.6;
     }
     void worldEffects(GameStateWriter& w, nlohmann::json&) override {
-        w.setOggettoStato(50402, 1);
-        w.setOggettoStato(50401, 1);
+        w.setState(50402, 1);
+        w.setState(50401, 1);
     }
     void onSolve() override {
         minigame::playPuzzleSound(kSolvedJingle, 1);

@@ -33,7 +33,7 @@ class Meter60200 : public RoomScene {
     // within the half second; while this frame is shown, the write redraws it.
     void settleLever() {
         afterFrame(kSettle, [](GameStateWriter& w) {
-            w.setOggettoStato(60202, 3);
+            w.setState(60202, 3);
             w.playSound("trg_leva_insert", 0.7);
         });
     }

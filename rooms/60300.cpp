@@ -107,7 +107,7 @@ class ColdRoom60300 : public WeatherRoom {
                                 {.time = 350, .easing = "continuousLoop", .tag = kSmileTag, .onComplete = fadeBear});
         else
             fadeBear();
-        vhdb().setOggettoStato(kBear, -1);
+        setState(kBear, -1);
     }
 
     // The thermostat lever, drawn once a visit: locked at state 3, else
@@ -176,9 +176,11 @@ class ColdRoom60300 : public WeatherRoom {
         lever_->x = kLockX;
         lever_->y = kLockY;
         dragging_ = false;
-        VHScene::setOggettoStato(kLeverObject, 3, false);
-        VHScene::setOggettoStato(60201, 1, false);
-        VHScene::setOggettoStato(kBear, 2, true);
+        writeStates(id, [] {
+            setState(kLeverObject, 3);
+            setState(60201, 1);
+            setState(kBear, 2);
+        });
         lever_->clearTouchListeners();
         engine::input().setFocus(nullptr, touchId);
         freeze();
@@ -197,8 +199,8 @@ class ColdRoom60300 : public WeatherRoom {
                                              }});
         if (hasGameUI()) gameUI().playAudio("trg_freeze", 1);
         afterFrame(kHudBack, [](GameStateWriter& w) {
-            w.setOggettoStato(60025, 1);
-            w.setOggettoStato(60301, 1);
+            w.setState(60025, 1);
+            w.setState(60301, 1);
         });
         engine::timers().performWithDelay(kHudBack, [] {
             if (hasGameUI()) gameUI().show();

@@ -21,8 +21,8 @@ protected:
         if (objectId == 70204 && state == 1) puzzle_.inserisciFornello();
     }
     void worldEffects(GameStateWriter& w, nlohmann::json&) override {
-        w.setOggettoStato(70201, 1);
-        w.setOggettoStato(70002, 1);
+        w.setState(70201, 1);
+        w.setState(70002, 1);
     }
 };
 

@@ -24,8 +24,8 @@ protected:
         if (objectId == 70301 && state == 1) puzzle_.inserisciMattonella();
     }
     void worldEffects(GameStateWriter& w, nlohmann::json&) override {
-        w.setOggettoStato(70302, 1);
-        w.setOggettoStato(70003, 1);
+        w.setState(70302, 1);
+        w.setState(70003, 1);
     }
     void onSolve() override { minigame::playPuzzleSound(kSolvedJingle, 0.5); }
 };

@@ -31,8 +31,8 @@ protected:
         }
     }
     void worldEffects(GameStateWriter& w, nlohmann::json&) override {
-        w.setOggettoStato(80020, 1);
-        w.setOggettoStato(80102, 1);
+        w.setState(80020, 1);
+        w.setState(80102, 1);
     }
 
 private:

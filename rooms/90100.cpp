@@ -16,9 +16,9 @@ public:
 protected:
     nlohmann::json startConfiguration() override { return FregiTavolo::startConfiguration(); }
     void worldEffects(GameStateWriter& w, nlohmann::json&) override {
-        w.setOggettoStato(90101, 1);
-        w.setOggettoStato(90102, 1);
-        w.setOggettoStato(90003, 1);
+        w.setState(90101, 1);
+        w.setState(90102, 1);
+        w.setState(90003, 1);
     }
 };
 

@@ -20,7 +20,8 @@ MinigameParams PuzzleHost::buildParams() {
         if (PuzzleHost* self = ref.get()) self->showSolve();
     };
     p.worldEffects = [ref = live_.ref()](GameStateWriter& w, nlohmann::json& record) {
-        if (PuzzleHost* self = ref.get()) self->worldEffects(w, record);
+        // The states are drawn by the presentation (showSolve), once.
+        if (PuzzleHost* self = ref.get()) writeStates({}, [&] { self->worldEffects(w, record); });
     };
     adjustParams(p);
     return p;

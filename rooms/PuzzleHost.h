@@ -32,9 +32,10 @@
 // record with isSolved 1 and runs worldEffects() in the same step, so the
 // effects land exactly once even when the frame is left, the app suspended
 // or killed during the end animation. worldEffects() writes the database
-// only (object states in the order the puzzle needs, keys of the record).
-// Later the module calls the host's presentation: the frame's objects are
-// read again and redrawn (they show the effects), then onSolve() plays the
+// only (object states with the writer's setState, in the order the puzzle
+// needs, and keys of the record); nothing is redrawn yet. Later the module
+// calls the host's presentation: the frame's objects are read again and
+// redrawn once (they show the effects), then onSolve() plays the
 // sounds and shows the texts. A solved puzzle re-entered draws its end state
 // and writes nothing: neither runs again.
 //

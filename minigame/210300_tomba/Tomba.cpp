@@ -26,6 +26,8 @@ void Tomba::readParams() {
 }
 
 void Tomba::init(const MinigameParams& params) {
+    chiaveCallBack = params.chiaveCallBack;
+    moveCallback = params.moveCallback;
     initCommon(params);
     gearSound.take("trg_ingranaggio_loop", 0.5);
     createGroups();

@@ -65,7 +65,7 @@ public:
     static double wrapped(double a);
 
     // The host's state callbacks (object 210314 and 210312, written and
-    // redrawn). Set by the host before init; cleared at the end of the visit.
+    // redrawn), from the params.
     std::function<void(int)> chiaveCallBack, moveCallback;
 
     // ---- the visit (tests read it) -----------------------------------------------

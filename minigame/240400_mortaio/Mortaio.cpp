@@ -32,6 +32,11 @@ const std::vector<Mortaio::Wall>& Mortaio::walls() {
     return w;
 }
 
+void Mortaio::init(const MinigameParams& params) {
+    world = params.world;
+    Minigame::init(params);
+}
+
 engine::WorldOptions Mortaio::worldOptions() {
     engine::WorldOptions o;   // the engine's default gravity, 9.8 m/s^2 down
     o.velocityIterations = 1;

@@ -97,8 +97,9 @@ public:
     // The collision handler of the pestle.
     void onPostCollision(const engine::CollisionEvent& e);
 
-    // The host's world of the visit; set before init.
+    // The host's world of the visit (params.world).
     std::weak_ptr<engine::World> world;
+    void init(const MinigameParams& params) override;
 
     // ---- shared with the benchmark: the bodies as this puzzle makes them ----------
     static engine::BodyOptions pieceBody(double radius);

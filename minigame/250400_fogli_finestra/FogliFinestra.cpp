@@ -23,6 +23,15 @@ std::vector<int> FogliFinestra::retirementFlags(int sheet) {
     return flags;
 }
 
+void FogliFinestra::init(const MinigameParams& params) {
+    sheet = params.frameSheet;
+    atlas = params.frameAtlas;
+    daiIndizio = params.daiIndizio;
+    rimuoviTuttiFogli = params.rimuoviTuttiFogli;
+    levaArea = params.levaArea;
+    Minigame::init(params);
+}
+
 void FogliFinestra::readParams() {
     // The board: four entries, null until the sheet was brought.
     nlohmann::json board = nlohmann::json::array();

@@ -69,9 +69,11 @@ public:
     void accendiLampo();
     void spegniLampo();
 
-    // The host's callbacks, set before init.
+    // The host's callbacks, from the params.
     std::function<void(const std::string& page)> daiIndizio;
     std::function<void()> rimuoviTuttiFogli, levaArea;
+    // The frame's sheet is the module's (params.frameSheet, frameAtlas).
+    void init(const MinigameParams& params) override;
 
     // ---- the visit (tests read it) -------------------------------------------------
     nlohmann::json indizi = nlohmann::json::array({0, 0, 0, 0, 0});

@@ -28,6 +28,12 @@ engine::TweenOptions tagged(engine::Ms time, engine::Ms delay = 0, engine::Easin
 
 }  // namespace
 
+void Tombino::init(const MinigameParams& params) {
+    backGroup = params.backGrp;
+    setStato = params.setStato;
+    Minigame::init(params);
+}
+
 void Tombino::readParams() {
     if (!actualSolution.is_number()) actualSolution = kStartAngle;
 }
@@ -171,11 +177,11 @@ void Tombino::finishSnap(bool fromExit) {
     double a = actualSolution.get<double>();
     if (a == 360) a = 0;
     if (fromExit) {
-        // The visit ends: the check's writes without the redraw of a frame
-        // that is going.
+        // The visit ends: the check's writes (a frame that is going is not
+        // redrawn).
         if (isSolved == 1) return;
         actualSolution = a;
-        if (hasVhdb()) vhdb().setOggettoStato(280110, a == 0 ? 1 : 0);
+        if (setStato) setStato(a == 0 ? 1 : 0);
         savePosition();
         return;
     }

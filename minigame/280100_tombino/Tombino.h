@@ -35,11 +35,12 @@ public:
     // The closing sequence: the HUD comes back, then the change of frame.
     static constexpr engine::Ms kHudBackAt = 15000, kSceneChangeAt = 15500;
 
-    // Set by the host before init, for the visit: the scene's back layer and
-    // the write of object 280110 (with redraw).
+    // From the params, for the visit: the scene's back layer (backGrp) and
+    // the write of object 280110 (setStato).
     std::shared_ptr<engine::Group> backGroup;
     std::function<void(int)> setStato;
 
+    void init(const MinigameParams& params) override;
     void createGroups() override;
     void drawInit() override;
     void start() override;

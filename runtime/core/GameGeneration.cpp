@@ -21,9 +21,9 @@ LentOutlets& lent() {
     return l;
 }
 
-std::function<std::function<void()>()>& frameRedraw() {
-    static std::function<std::function<void()>()> capture;
-    return capture;
+StateWrites& lentWrites() {
+    static StateWrites w;
+    return w;
 }
 
 std::vector<RunLongBase*>& runLongFields() {
@@ -40,9 +40,9 @@ void startNewGameGeneration() {
         if (f->rule() == OnNewGame::Reset) f->reset();
 }
 
-void GameStateWriter::setOggettoStato(const NumId& objectId, const NumId& state) {
-    vhdb().setOggettoStato(objectId, state);
-    wroteStates_ = true;
+void GameStateWriter::setState(ObjectId object, int state) {
+    if (auto& write = lentWrites().write) write(object, state);
+    else vhdb().setOggettoStato(object, state);
 }
 
 std::optional<int> GameStateWriter::getOggettoStato(const NumId& objectId) { return vhdb().getOggettoStato(objectId); }
@@ -73,16 +73,17 @@ engine::TimerId afterFrame(engine::Ms delayMs, std::function<void(GameStateWrite
     // Not the frame's: the write is meant to land after its exit.
     engine::Lifetime::Detached outlivesTheFrame;
     const uint64_t generation = g_generation;
-    std::function<void()> redraw = frameRedraw() ? frameRedraw()() : nullptr;
-    return engine::timers().performWithDelay(delayMs, [generation, write = std::move(write), redraw = std::move(redraw)] {
+    // The frame that starts the work is the one its writes redraw.
+    std::string frame = lentWrites().frameShown ? lentWrites().frameShown() : std::string();
+    return engine::timers().performWithDelay(delayMs, [generation, frame = std::move(frame), write = std::move(write)] {
         if (generation != g_generation || !hasVhdb()) return;
         GameStateWriter w;
-        write(w);
-        if (w.wroteStates_ && redraw) redraw();
+        if (auto& batch = lentWrites().batch) batch(frame, [&] { write(w); });
+        else write(w);
     });
 }
 
-void lendFrameRedraw(std::function<std::function<void()>()> capture) { frameRedraw() = std::move(capture); }
+void lendStateWrites(StateWrites writes) { lentWrites() = std::move(writes); }
 
 void startNewRun() {
     ++g_generation;

@@ -28,6 +28,7 @@
 #include "engine/loop/Loop.h"
 #include "engine/timer/Timer.h"
 #include "runtime/core/Globals.h"
+#include "runtime/core/VHDB.h"
 
 namespace vh {
 
@@ -40,14 +41,16 @@ void startNewGameGeneration();
 // to its first value, those kept across games too.
 void startNewRun();
 
-// What deferred work may do: change object states and progress records,
-// play a sound once and ask the message popup. The sound and the popup
-// belong to the run, not to a frame: no visit's end stops them. When the
-// frame that started the work is the one shown as it runs, the states it
-// wrote are drawn: that frame is redrawn once, after the work.
+// What deferred work (and a puzzle's solve) may do: change object states and
+// progress records, play a sound once and ask the message popup. The sound
+// and the popup belong to the run, not to a frame: no visit's end stops them.
 class GameStateWriter {
 public:
-    void setOggettoStato(const NumId& objectId, const NumId& state);
+    // The room scene base's one state write (RoomScene::setState), in the
+    // batch of the work: for deferred work, the frame that started it is
+    // redrawn once after the work when it is the frame shown then, and no
+    // other frame is.
+    void setState(ObjectId object, int state);
     std::optional<int> getOggettoStato(const NumId& objectId);
     void setFrameParams(const NumId& frameId, const nlohmann::json& record);
     // The HUD plays `name` once (skipped when there is no HUD, no such sound
@@ -58,9 +61,6 @@ public:
     void showPopup(const std::string& text, const std::string& leftLabel, const std::string& rightLabel,
                    std::function<void()> leftAction, std::function<void()> rightAction);
 
-private:
-    friend engine::TimerId afterFrame(engine::Ms, std::function<void(GameStateWriter&)>);
-    bool wroteStates_ = false;
 };
 
 // ---- the HUD's sound and popup, lent to the run -----------------------------------
@@ -86,11 +86,22 @@ void playHudSound(const std::string& name, double volume = 1);
 // started). This is the only way work of a frame outlives the frame.
 engine::TimerId afterFrame(engine::Ms delayMs, std::function<void(GameStateWriter&)> write);
 
-// How deferred work redraws the frame that started it. The room scene base
-// lends `capture`: asked when the work starts, it returns what redraws the
-// frame shown now if that frame is still the one shown when called (and
-// does nothing otherwise); nothing when no frame is shown.
-void lendFrameRedraw(std::function<std::function<void()>()> capture);
+// ---- the room scene base's state write, lent to the work of this file ---------
+//
+// The room scene base stands above this file; it lends its one state write
+// when it loads a frame. Until then (no frame was ever shown) a
+// GameStateWriter only writes the row.
+struct StateWrites {
+    // RoomScene::setState.
+    std::function<void(ObjectId object, int state)> write;
+    // The name of the frame shown now (a frame leaving, in its exit step,
+    // still counts as shown).
+    std::function<std::string()> frameShown;
+    // RoomScene::writeStates: runs `writes`, then redraws `frame` once if
+    // something was written and it is the frame shown.
+    std::function<void(const std::string& frame, const std::function<void()>& writes)> batch;
+};
+void lendStateWrites(StateWrites writes);
 
 // ---- run-long fields ------------------------------------------------------------
 

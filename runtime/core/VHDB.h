@@ -43,6 +43,9 @@ struct sqlite3_stmt;
 
 namespace vh {
 
+// An object of the game database, by its number (the rules' "010411" is 10411).
+using ObjectId = int64_t;
+
 // A row of tab_frame.
 struct FrameRow {
     int64_t id_frame = 0;

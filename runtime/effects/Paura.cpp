@@ -6,6 +6,7 @@
 #include "runtime/core/SceneChange.h"
 #include "runtime/core/VHDB.h"
 #include "runtime/hud/GameUI.h"
+#include "runtime/scene/VHScene.h"
 
 namespace vh {
 
@@ -66,8 +67,8 @@ void Paura::init(const std::shared_ptr<engine::Group>& layer, FlashCallback onFl
 void Paura::showGhost() {
     // Only an unseen ghost of a frame that has one shows.
     if (!ghost || !statoId || stato != 0) return;
-    // The database only: no redraw, no hook.
-    vhdb().setOggettoStato(*statoId, -1);
+    // Seen: the ghost does not come back (no state hook is called).
+    RoomScene::setState(*statoId, -1);
     // The ghost's cry.
     if (hasGameUI()) gameUI().playAudio("trg_flash", 1);
     // The ghost at the centre of the canvas.

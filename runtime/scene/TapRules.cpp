@@ -1,6 +1,8 @@
 // The tap rules: a touch that ends on a hotspot runs the rule rows of its
 // object's current state that fit the object states and the selected item,
 // each with its effects in a fixed order.
+#include <limits>
+
 #include "runtime/core/Funzioni.h"
 #include "runtime/core/SceneChange.h"
 #include "runtime/core/Settings.h"
@@ -20,6 +22,9 @@ std::optional<Pair> splitPair(const std::string& text) {
     if (parts.size() != 2) return std::nullopt;
     return Pair{parts[0], parts[1]};
 }
+
+// Whether a number read from a rule is a state the database keeps (an int).
+bool fitsState(int64_t v) { return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max(); }
 
 // Keeps a touched hotspot scene's released contents alive until the touch
 // has been handled, also when a handler throws.
@@ -135,27 +140,25 @@ void VHScene::performRule(RoomScene&, const StateRuleRow& rule) {
 
 void VHScene::applySetStato(std::string_view list) {
     RoomScene* scene = current();
-    // One step for the whole list, and one rebuild of the frame's objects
-    // once every pair and its hook have run: the hook reads the states
-    // from the database, where each pair is written before its call.
-    VHDB& db = vhdb();
-    VHDB::Step step(db);
-    {
-        DeferredRedraw redraw;
+    // One step for the whole list, and one batch: the frame's objects are
+    // rebuilt once, after every pair and its hook have run (the hook reads
+    // the states from the database, where each pair is written before its
+    // call), so the states written (the hooks' too) serve the next tap.
+    VHDB::Step step(vhdb());
+    RoomScene::writeStates(scene ? scene->id : std::string(), [&] {
         for (const auto& piece : split(list, ';')) {
             auto pair = splitPair(piece);
             const NumId object = pair ? NumId(pair->first) : NumId(std::string_view{});
             const NumId state = pair ? NumId(pair->second) : NumId(std::string_view{});
-            if (!object || !state) {
+            if (!object || !state || !fitsState(*state.value())) {
                 engine::print("VHScene: setStato pair \"" + piece + "\" is not an object id and a state; skipped");
                 continue;
             }
-            db.setOggettoStato(object, state);
-            if (scene) scene->onState(*object.value(), static_cast<int>(*state.value()));
+            const int value = static_cast<int>(*state.value());
+            RoomScene::setState(*object.value(), value);
+            if (scene) scene->onState(*object.value(), value);
         }
-    }
-    // The states written (the ones of the hooks too) serve the next tap.
-    if (scene) reloadObjects(*scene);
+    });
     step.end();
 }
 

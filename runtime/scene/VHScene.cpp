@@ -110,14 +110,27 @@ nlohmann::json decodeParams(const std::optional<FrameRow>& frame, const std::str
     return j;
 }
 
-// What redraws the frame shown now once deferred work has written its
-// states, if that frame is the one shown then.
-std::function<void()> redrawWhenStillShown() {
+// The batch of state writes open now (RoomScene::writeStates): how deep,
+// the frame it draws, and whether anything was written in it.
+struct StateBatch {
+    int depth = 0;
+    std::string frame;
+    bool written = false;
+};
+StateBatch g_batch;
+
+// The room scene shown now when its objects are drawn (a frame being built
+// is drawn by its will-enter step), else null.
+RoomScene* drawnFrame() {
     RoomScene* shown = VHScene::current();
-    if (!shown) return nullptr;
-    return [frame = shown->id] {
-        if (RoomScene* now = VHScene::current(); now && now->id == frame) VHScene::reloadObjects(*now);
-    };
+    return shown && shown->redraws > 0 ? shown : nullptr;
+}
+
+// The name of the scene shown now; while a scene leaves (its exit step),
+// still its name.
+std::string frameShownNow() {
+    auto* m = engine::loop().findService<engine::SceneManager>();
+    return m ? m->currentName() : std::string();
 }
 
 }  // namespace
@@ -132,7 +145,7 @@ RoomScene* VHScene::current() {
 void VHScene::_createScene(RoomScene& scene) {
     // The darkness module serves this frame from now on.
     darkness = &darknessModule();
-    lendFrameRedraw(redrawWhenStillShown);
+    lendStateWrites({.write = RoomScene::setState, .frameShown = frameShownNow, .batch = RoomScene::writeStates});
 
     // Layers, id and the frame label.
     scene.backGroup = layer("backGroup");
@@ -331,10 +344,25 @@ void VHScene::redrawObjects(RoomScene& scene) {
     scene.pulsantiOggetti->insert(hotspots);
 }
 
-void VHScene::setOggettoStato(const NumId& objectId, const NumId& state, bool /*redraw*/) {
-    RoomScene* scene = current();
-    vhdb().setOggettoStato(objectId, state);
-    if (scene && deferredRedraws_ == 0) reloadObjects(*scene);
+void RoomScene::setState(ObjectId object, int state) {
+    vhdb().setOggettoStato(object, state);
+    if (g_batch.depth > 0) {
+        g_batch.written = true;
+        return;
+    }
+    if (RoomScene* shown = drawnFrame()) VHScene::reloadObjects(*shown);
+}
+
+void RoomScene::writeStates(const std::string& frame, const std::function<void()>& writes) {
+    // A batch inside another is drawn with the outer one.
+    if (g_batch.depth == 0) g_batch = {0, frame, false};
+    ++g_batch.depth;
+    struct Leave {
+        ~Leave() { --g_batch.depth; }
+    } leave;   // also when `writes` throws
+    if (writes) writes();
+    if (g_batch.depth > 1 || !g_batch.written || g_batch.frame.empty()) return;
+    if (RoomScene* shown = drawnFrame(); shown && shown->id == g_batch.frame) VHScene::reloadObjects(*shown);
 }
 
 void VHScene::setOggettoInventario(const std::string& itemKey, std::optional<int64_t> code) {

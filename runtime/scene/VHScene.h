@@ -25,9 +25,9 @@
 //   onDestroy      before the base's destroy.
 // Everything the frame starts in them (timers, tweens, listeners, emitters,
 // loop sounds, effects) belongs to the visit and ends right after the exit
-// step, without the frame listing it (engine/loop/Lifetime.h). A state write
-// that must land after the frame is gone goes through afterFrame()
-// (runtime/core/GameGeneration.h). The plain room scene (rooms/PlainRoom.h)
+// step, without the frame listing it (engine/loop/Lifetime.h). Object states
+// are written with RoomScene::setState; a state write that must land after
+// the frame is gone goes through afterFrame() (runtime/core/GameGeneration.h). The plain room scene (rooms/PlainRoom.h)
 // is a RoomScene without hooks of its own.
 //
 // The hooks a room scene may set on itself are read by the base and never
@@ -54,9 +54,6 @@
 #include "runtime/scene/Darkness.h"
 
 namespace vh {
-
-// An object of the game database, by its number (the rules' "010411" is 10411).
-using ObjectId = int64_t;
 
 // A hotspot: an invisible, hit-testable rectangle carrying its object's id.
 class Hotspot : public engine::Rect {
@@ -126,6 +123,22 @@ public:
     // darkness layer.
     std::shared_ptr<engine::Group> customDarknessLevel;
 
+    // ---- the one state write -------------------------------------------------------
+    // How game code changes an object's state: writes it (the database's
+    // VHDB::setOggettoStato), then redraws the frame shown now once, its
+    // objects and rules read again. Inside writeStates() the redraw waits for
+    // the batch's end. With no room scene shown, or one still being built
+    // (before its will-enter step draws it), the state is only written. No
+    // state hook is called.
+    static void setState(ObjectId object, int state);
+    // Runs `writes` as one batch: the states written inside it (setState, a
+    // tap rule's pairs and what its hook writes, deferred work) are drawn
+    // once, at its end: the frame named `frame` is redrawn then if something
+    // was written and it is the frame shown. A batch opened inside another
+    // is drawn with the outer one. An empty `frame` draws nothing: the caller
+    // draws (a puzzle host shows a solve's world effects in its presentation).
+    static void writeStates(const std::string& frame, const std::function<void()>& writes);
+
     // The frame id as a number (nothing for a name that is not one).
     std::optional<int64_t> frameId() const;
     // The hotspot of an object (the top-most when it has several), or null.
@@ -175,20 +188,6 @@ struct VHScene {
     // Rebuilds the sprites and hotspots from oggetti.
     static void redrawObjects(RoomScene& scene);
 
-    // Writes an object state, then reads the objects and rules of the room
-    // scene shown now again and redraws it. The objects are redrawn whatever
-    // `redraw` says; no hook is called. With no room scene shown, only writes.
-    // While a tap rule's states are written (a state hook calling this), the
-    // rebuild waits for the rule's one rebuild after its last pair.
-    static void setOggettoStato(const NumId& objectId, const NumId& state, bool redraw = true);
-    // While one is alive, setOggettoStato() writes without rebuilding the
-    // frame; its owner rebuilds the frame once when done.
-    struct DeferredRedraw {
-        DeferredRedraw() { ++deferredRedraws_; }
-        ~DeferredRedraw() { --deferredRedraws_; }
-        DeferredRedraw(const DeferredRedraw&) = delete;
-        DeferredRedraw& operator=(const DeferredRedraw&) = delete;
-    };
     // 3: into the bag without its pick-up text; 2: with it, then selected;
     // 1: with it; any other code (or none): out of the bag.
     static void setOggettoInventario(const std::string& itemKey, std::optional<int64_t> code);
@@ -221,9 +220,6 @@ struct VHScene {
     // The screen-view hit of a frame entry. The online services set it when
     // they load; while it is empty no hit is sent.
     static inline std::function<void(const std::string& screenName)> trackEvent;
-
-private:
-    static inline int deferredRedraws_ = 0;
 };
 
 }  // namespace vh

@@ -213,7 +213,7 @@ TEST_P(OptionsResetAfterFrame, LateWriteOfTheOldGameIsDropped) {
     stepFor(1500);
     ASSERT_EQ(scene(), "10000");
     // The frame leaves a write for 4 s after it is gone.
-    vh::afterFrame(4000, [](vh::GameStateWriter& w) { w.setOggettoStato(10102, 1); });
+    vh::afterFrame(4000, [](vh::GameStateWriter& w) { w.setState(10102, 1); });
     vh::gotoScene("options");
     for (int i = 0; i < 500 && scene() != "options"; ++i) stepFor(4);
     ASSERT_EQ(scene(), "options");   // the frame is left now

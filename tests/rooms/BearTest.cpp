@@ -140,9 +140,9 @@ TEST_F(Bear, AnEarthTakenBeforeTheTurnStaysTaken) {
         arrive("220300");
         const engine::Ms created = loop->now();
         stepTo(created + 250);
-        for (int64_t id : kPaw) vh::VHScene::setOggettoStato(id, 1);   // the paw's row
+        for (int64_t id : kPaw) vh::RoomScene::setState(id, 1);   // the paw's row
         stepTo(created + 1000);
-        vh::VHScene::setOggettoStato(220309, 2);                         // the Earth taken
+        vh::RoomScene::setState(220309, 2);                   // the Earth taken
         if (!stays) leaveAtOnce(0);
         step(3000, 10);
         EXPECT_EQ(states(), "2 1 1 1 ");

@@ -7,6 +7,7 @@
 #include "runtime/core/SceneChange.h"
 #include "engine/timer/Timer.h"
 #include "engine/tween/Tween.h"
+#include "rooms/PuzzleHost.h"
 #include "runtime/core/GameGeneration.h"
 #include "runtime/effects/Cielo.h"
 #include "runtime/effects/ParticlePresets.h"
@@ -122,7 +123,7 @@ constexpr int64_t kWritten = 10001;
 struct DeferringFrame : RoomScene {
     void onEnter(const engine::SceneEvent&) override {
         vh::afterFrame(4000, [](vh::GameStateWriter& w) {
-            w.setOggettoStato(kWritten, w.getOggettoStato(kWritten).value_or(0) + 1);
+            w.setState(kWritten, w.getOggettoStato(kWritten).value_or(0) + 1);
         });
     }
 };
@@ -141,8 +142,8 @@ TEST_F(RoomKitTest, AStateWriteMarkedToOutliveTheFrameLandsExactlyOnce) {
 struct DeferringSpriteFrame : RoomScene {
     void onEnter(const engine::SceneEvent&) override {
         vh::afterFrame(1000, [](vh::GameStateWriter& w) {
-            w.setOggettoStato(10401, -1);
-            w.setOggettoStato(kWritten, 1);
+            w.setState(10401, -1);
+            w.setState(kWritten, 1);
         });
     }
 };
@@ -170,6 +171,59 @@ protected:
 
 TEST_F(LateWriteTest, ItsFrameStillShownIsRedrawnOnce) { lateWrite(true); }
 TEST_F(LateWriteTest, AnotherFrameShownIsNotRedrawn) { lateWrite(false); }
+
+// Started in its frame's exit step, a late write still belongs to that
+// frame: shown again when the write lands, the frame is redrawn once.
+struct DeferringAtExitFrame : RoomScene {
+    void onExit(const engine::SceneEvent&) override {
+        vh::afterFrame(4000, [](vh::GameStateWriter& w) { w.setState(10401, -1); });
+    }
+};
+
+TEST_F(LateWriteTest, StartedAtExitItsFrameShownAgainIsRedrawnOnce) {
+    vh::registerRoom(10400, [] { return std::make_unique<DeferringAtExitFrame>(); });
+    startGame({Frame(10400), Frame(10500)}, kitRows());
+    enterFrame(10400);
+    enterFrame(10500);
+    enterFrame(10400);
+    RoomScene* shown = room();
+    ASSERT_EQ(shown->spritesNamed("OB_A").size(), 1u);
+    const uint64_t redraws = shown->redraws;
+    step(3000);
+    ASSERT_EQ(room(), shown);
+    EXPECT_EQ(vh::vhdb().getOggettoStato(10401), -1);
+    EXPECT_EQ(shown->redraws - redraws, 1u);
+    EXPECT_TRUE(shown->spritesNamed("OB_A").empty());
+}
+
+// A puzzle solved as soon as it is checked, whose host writes two states in
+// the solve: they are drawn once, by the host's presentation.
+struct SolvedAtOnce : vh::Minigame {
+    void drawInit() override {}
+    void checkSolution() override { solve(); }
+};
+struct SolvingHost : vh::PuzzleHost {
+    SolvedAtOnce puzzle_;
+    vh::Minigame& module() override { return puzzle_; }
+    void worldEffects(vh::GameStateWriter& w, nlohmann::json&) override {
+        w.setState(10401, -1);
+        w.setState(kWritten, 1);
+    }
+};
+
+TEST_F(RoomKitTest, ASolvesWorldEffectsAreOneRedraw) {
+    vh::registerRoom(10400, [] { return std::make_unique<SolvingHost>(); });
+    startGame({Frame(10400), Frame(10500)}, kitRows());
+    enterFrame(10400);
+    RoomScene* host = room();
+    ASSERT_EQ(host->spritesNamed("OB_A").size(), 1u);
+    const uint64_t redraws = host->redraws;
+    vh::shownPuzzle<SolvedAtOnce>().checkSolution();
+    EXPECT_EQ(vh::vhdb().getOggettoStato(10401), -1);
+    EXPECT_EQ(vh::vhdb().getOggettoStato(kWritten), 1);
+    EXPECT_EQ(host->redraws - redraws, 1u);
+    EXPECT_TRUE(host->spritesNamed("OB_A").empty());
+}
 
 TEST_F(RoomKitTest, AResetAfterLeavingDropsTheOldGamesPendingWrite) {
     vh::registerRoom(10400, [] { return std::make_unique<DeferringFrame>(); });

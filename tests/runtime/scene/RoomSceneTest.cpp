@@ -245,7 +245,10 @@ TEST_F(RoomTest, OneAnalyticsHitAndALastVisitPerEntryEvenWhenEnteredAgainAtOnce)
     EXPECT_NE(vh::vhdb().getFrame(10400)->last_visit, 0);
 }
 
-TEST_F(RoomTest, SetOggettoStatoRedrawsTheFrameShownWhateverTheFlag) {
+// The one state write: the frame shown is redrawn once per write (also when
+// the object is another frame's); with none shown, or a frame still being
+// built, it only writes.
+TEST_F(RoomTest, SetStateRedrawsTheFrameShownOnce) {
     std::string rows = objectSql(10401, 0) + Rule(10401, 0).look("OB_A", 100, 200, 100, 80) +
                        objectSql(100208, 0) +
                        Rule(100208, 0).look("OB_C", 500, 500, 60, 60) +
@@ -256,27 +259,88 @@ TEST_F(RoomTest, SetOggettoStatoRedrawsTheFrameShownWhateverTheFlag) {
     RoomScene* r = room();
     ASSERT_TRUE(r->hotspotOf(100208));
     ASSERT_EQ(r->spritesNamed("OB_C").size(), 1u);
-    VHScene::setOggettoStato(100208, -1, false);
+    uint64_t redraws = r->redraws;
+    RoomScene::setState(100208, -1);
     EXPECT_EQ(state(100208), -1);
+    EXPECT_EQ(r->redraws - redraws, 1u);
     EXPECT_EQ(r->hotspotOf(100208), nullptr);
     EXPECT_TRUE(r->spritesNamed("OB_C").empty());
 
     // Another frame shown: the write happens and that frame is redrawn unchanged.
-    VHScene::setOggettoStato(100208, 0, true);
+    RoomScene::setState(100208, 0);
     enterFrame(10400);
     r = room();
     auto before = r->graficaOggettiContent;
-    VHScene::setOggettoStato("100208", "-1", false);
+    redraws = r->redraws;
+    RoomScene::setState(100208, -1);
     EXPECT_EQ(state(100208), -1);
+    EXPECT_EQ(r->redraws - redraws, 1u);
     EXPECT_NE(r->graficaOggettiContent, before);
     EXPECT_EQ(childNames(*r->graficaOggettiContent), (std::vector<std::string>{"OB_A"}));
     EXPECT_TRUE(r->hotspotOf(10401));
 }
 
-TEST_F(RoomTest, SetOggettoStatoWithNoRoomSceneShownOnlyWrites) {
+// Writes in one batch of the frame shown are one redraw, at its end; a batch
+// of a frame that is not shown, or of none, redraws nothing.
+TEST_F(RoomTest, StatesWrittenInOneBatchAreOneRedrawOfTheirFrameOnly) {
+    startGame({Frame(10400), Frame(10500)}, roomRows());
+    enterFrame(10400);
+    RoomScene* r = room();
+    struct Case {
+        const char* name;
+        std::string frame;
+        uint64_t redraws;
+    };
+    for (const Case& c : {Case{"its frame", "10400", 1}, Case{"another frame", "10500", 0}, Case{"none", "", 0}}) {
+        SCOPED_TRACE(c.name);
+        RoomScene::setState(10401, 0);
+        const uint64_t redraws = r->redraws;
+        RoomScene::writeStates(c.frame, [&] {
+            RoomScene::setState(10401, -1);
+            RoomScene::writeStates("10500", [] { RoomScene::setState(10402, 1); });   // drawn with the outer one
+            EXPECT_EQ(r->redraws, redraws);
+            EXPECT_EQ(r->spritesNamed("OB_A").size(), 1u);
+        });
+        EXPECT_EQ(state(10401), -1);
+        EXPECT_EQ(state(10402), 1);
+        EXPECT_EQ(r->redraws - redraws, c.redraws);
+        EXPECT_EQ(r->spritesNamed("OB_A").empty(), c.redraws == 1);
+    }
+    // A batch that writes nothing draws nothing.
+    const uint64_t redraws = r->redraws;
+    RoomScene::writeStates("10400", [] {});
+    EXPECT_EQ(r->redraws, redraws);
+}
+
+// A frame writing while it is built (before its will-enter step draws it) and
+// in its exit step: the states land, drawn by the will-enter step, and the
+// frame that follows is not redrawn by the write of the one that left.
+TEST_F(RoomTest, AFrameBeingBuiltOrLeavingOnlyWrites) {
+    struct WritingRoom : RoomScene {
+        uint64_t* redrawsAtWillEnter = nullptr;
+        void onCreate(const engine::SceneEvent&) override { setState(10401, -1); }
+        void onWillEnter(const engine::SceneEvent&) override { *redrawsAtWillEnter = redraws; }
+        void onExit(const engine::SceneEvent&) override { setState(10401, 0); }
+    };
+    uint64_t redrawsAtWillEnter = 0;
+    vh::registerRoom(10400, [&] {
+        auto w = std::make_unique<WritingRoom>();
+        w->redrawsAtWillEnter = &redrawsAtWillEnter;
+        return w;
+    });
+    startGame({Frame(10400), Frame(10500)}, roomRows());
+    enterFrame(10400);
+    EXPECT_EQ(redrawsAtWillEnter, 1u);   // the will-enter step's own
+    EXPECT_TRUE(room()->spritesNamed("OB_A").empty());
+    enterFrame(10500);
+    EXPECT_EQ(state(10401), 0);
+    EXPECT_EQ(room()->redraws, 1u);
+}
+
+TEST_F(RoomTest, SetStateWithNoRoomSceneShownOnlyWrites) {
     startGame({Frame(10400)}, roomRows());
     ASSERT_EQ(room(), nullptr);   // the stand-in front end
-    VHScene::setOggettoStato("010401", 1);
+    RoomScene::setState(10401, 1);
     EXPECT_EQ(state(10401), 1);
 }
 
@@ -294,7 +358,7 @@ TEST_F(RoomTest, CustomObjOrderPlacesTheRoomScenesObjectsAmongTheSprites) {
     RoomScene* r = room();
     EXPECT_EQ(childNames(*r->graficaOggettiContent), (std::vector<std::string>{"OB_A", "water", "OB_B", "OB_B"}));
     // Every redraw places it again; releasing the old content does not release it.
-    VHScene::setOggettoStato(10401, -1);
+    RoomScene::setState(10401, -1);
     EXPECT_EQ(childNames(*r->graficaOggettiContent), (std::vector<std::string>{"OB_B", "water", "OB_B"}));
     EXPECT_FALSE(static_cast<WaterRoom*>(r)->water->removed());
 }

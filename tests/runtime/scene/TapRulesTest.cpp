@@ -1,5 +1,6 @@
 // The tap rules on a fixture database: which rows fire for the item selected
 // in the bag and the object states, the order of their effects, the hooks.
+#include <algorithm>
 #include <set>
 
 #include "RoomFixture.h"
@@ -212,7 +213,7 @@ TEST_F(TapTest, TwoPairsCallTheStateHookTwiceAfterEachWriteAndTheFrameIsRebuiltA
     EXPECT_TRUE(room()->spritesNamed("OB_B").empty());
     EXPECT_FALSE(room()->hotspotOf(10412));
     // States written by code do not reach the hook.
-    VHScene::setOggettoStato(10412, 0);
+    RoomScene::setState(10412, 0);
     vh::vhdb().setOggettoStato(10412, -1);
     EXPECT_EQ(calls->size(), 2u);
 }
@@ -247,6 +248,25 @@ TEST_F(TapTest, ARuleOfAHundredPairsIsOneTransactionAndOneRebuild) {
     EXPECT_FALSE(room()->hotspotOf(10412));
 }
 
+// A pair that names no object or no state the database keeps is skipped
+// (the hook is not told a state that was not written); the others land.
+TEST_F(TapTest, APairThatIsNotAnObjectAndAStateIsSkipped) {
+    auto calls = std::make_shared<std::vector<HookCall>>();
+    vh::registerRoom(10400, [calls] {
+        auto r = std::make_unique<HookRoom>();
+        r->calls = calls;
+        return r;
+    });
+    play(Rule(10411, 0).area(200, 200, 200, 200).set("010412=4294967297;x=1;020003=;010412=-1"));
+    ASSERT_TRUE(tapObject(10411));
+    ASSERT_EQ(calls->size(), 1u);
+    EXPECT_EQ((*calls)[0].id, 10412);
+    EXPECT_EQ((*calls)[0].state, -1);
+    EXPECT_EQ(state(10412), -1);
+    EXPECT_EQ(state(20003), 0);
+    EXPECT_TRUE(console("setStato pair \"010412=4294967297\" is not an object id and a state"));
+}
+
 // ---- a rule is one step under a kill or a failing disk ------------------------------------
 
 // The frame's hook writes too (another object's state and the frame's
@@ -254,7 +274,7 @@ TEST_F(TapTest, ARuleOfAHundredPairsIsOneTransactionAndOneRebuild) {
 struct WritingHookRoom : RoomScene {
     void onState(vh::ObjectId id, int) override {
         if (id != 10412) return;
-        VHScene::setOggettoStato(10413, 1);
+        RoomScene::setState(10413, 1);
         vh::vhdb().setFrameParams(10400, {{"seen", 1}});
     }
 };
@@ -306,6 +326,21 @@ TEST_F(RuleStepTest, AKillAtAnyWriteOfARuleLeavesAllOrNone) {
 
 // The disk fails at the n-th write of the rule, for every n: nothing of the
 // rule is kept, and what the player sees follows what is kept.
+// What the hook writes is drawn with the rule's pairs: one rebuild, after
+// the hook, which shows the hook's state too.
+TEST_F(RuleStepTest, TheHooksWritesAreDrawnWithTheRuleInOneRebuild) {
+    playTheRule();
+    const uint64_t redraws = room()->redraws;
+    ASSERT_TRUE(tapObject(10411));
+    EXPECT_EQ(state(10413), 1);
+    EXPECT_EQ(room()->redraws - redraws, 1u);
+    // The objects were read again after the hook had written.
+    const auto& objects = room()->oggetti;
+    auto it = std::find_if(objects.begin(), objects.end(), [](const vh::ObjectRow& o) { return o.id_oggetto == 10413; });
+    ASSERT_NE(it, objects.end());
+    EXPECT_EQ(it->id_stato, 1);
+}
+
 TEST_F(RuleStepTest, AWriteThatFailsAnywhereInARuleKeepsNoneOfIt) {
     playTheRule();
     int writes = 0;
