@@ -17,10 +17,10 @@ namespace {
 class Gramophone100300 : public WeatherRoom {
     void onState(ObjectId id, int state) override {
         if (id == 100304 && state == 3) {
-            if (hasGameUI()) gameUI().closeInventory(200);
+            gameUI().closeInventory(200);
         } else if (id == 100306 && state == 1) {
             unlockAchievement("grammofono");
-            if (hasGameUI()) gameUI().closeInventory(200);
+            gameUI().closeInventory(200);
             sr().suonaGrammofono();
         }
     }

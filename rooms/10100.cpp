@@ -48,11 +48,9 @@ class Trapdoor10100 : public WeatherRoom {
         if (vhdb().getOggettoStato(10105) != 2) return;
         falling_ = true;
         unlockAchievement("dentroCasa");
-        if (hasGameUI()) {
-            gameUI().closeInventory(100);
-            gameUI().hideAllButBoxTesto(100);
-            gameUI().playAudio("trg_01_caduta");
-        }
+        gameUI().closeInventory(100);
+        gameUI().hideAllButBoxTesto(100);
+        gameUI().playAudio("trg_01_caduta");
         if (fall_) fall_->alpha = 1;
         engine::tweens().to(view, {{"y", -3500}},
                             {.time = 800, .easing = "inExpo", .onComplete = [] { gotoScene("20000", "fade", 1500); }});

@@ -88,7 +88,6 @@ class Gate10300 : public WeatherRoom {
     // 1500 ms after each creak has ended, for as long as the pull goes on.
     void creak() {
         engine::print("tira channel");
-        if (!hasGameUI()) return;
         if (!creaked_) {
             creaked_ = true;
             if (auto s = gameUI().playAudio("trg_01_sbarra_tirare")) creakChannel_ = s->channel;
@@ -109,10 +108,8 @@ class Gate10300 : public WeatherRoom {
 
     void release() {
         bar_->rotation = 0;
-        if (hasGameUI()) {
-            gameUI().showText(settings.easy ? "135;136" : "135");
-            gameUI().playAudio("trg_01_sbarra_click");
-        }
+        gameUI().showText(settings.easy ? "135;136" : "135");
+        gameUI().playAudio("trg_01_sbarra_click");
         cancelCreak();
         creakChannel_.reset();
         creaked_ = false;
@@ -121,7 +118,7 @@ class Gate10300 : public WeatherRoom {
 
     void tearOff() {
         cancelCreak();
-        if (hasGameUI()) gameUI().playAudio("trg_01_sbarra_staccata");
+        gameUI().playAudio("trg_01_sbarra_staccata");
         // The bar leaves first, so the drag that tore it off has no further
         // effect: no click, no hint.
         auto bar = std::move(bar_);

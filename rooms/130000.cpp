@@ -50,7 +50,7 @@ class Room13 : public WeatherRoom {
         if (soundTimer_) engine::timers().cancel(soundTimer_);
         soundTimer_ = engine::timers().performWithDelay(gap, [this] {
             soundTimer_ = 0;
-            if (hasGameUI()) gameUI().playAudio(kCrackle, kCrackleVolume);
+            gameUI().playAudio(kCrackle, kCrackleVolume);
         });
         engine::tweens().to(light_, {{"alpha", kFlashAlpha}},
                             {.time = kFlashIn, .delay = gap, .easing = "inOutBounce", .tag = kFlickerTag,

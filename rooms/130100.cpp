@@ -65,7 +65,7 @@ class FacePanel : public RoomScene {
     void startSequence() {
         if (running_) return;
         running_ = true;
-        if (hasGameUI()) gameUI().closeInventory(500);
+        gameUI().closeInventory(500);
         sr().musicPause();
         auto& tw = engine::tweens();
         for (const auto& eye : {rightEye_, leftEye_})

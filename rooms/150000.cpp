@@ -102,7 +102,7 @@ class Room15 : public WeatherRoom {
     // as it stands and of the terrace.
     void strike() {
         auto& rnd = engine::loop().random();
-        if (hasGameUI()) gameUI().playAudio(rnd.uniform() < 0.5 ? "rnd_tuono_interno_1" : "rnd_tuono_interno_2", 1);
+        gameUI().playAudio(rnd.uniform() < 0.5 ? "rnd_tuono_interno_1" : "rnd_tuono_interno_2", 1);
         const engine::Ms t = random(400, 800);
         if (strikeTimer_) engine::timers().cancel(strikeTimer_);
         strikeTimer_ = engine::timers().performWithDelay(random(5000, 15000), [this] { strike(); });

@@ -73,7 +73,7 @@ class Mirror : public WeatherRoom {
     void giveClue() {
         clueGiven_ = true;
         setState(kGhostFlag, 0);
-        if (hasGameUI()) gameUI().newClue();
+        gameUI().newClue();
         VHScene::addPagine("34");
         unlockAchievement("slideSpecchio");
         frameParams = nlohmann::json{{kClueKey, true}};

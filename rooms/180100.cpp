@@ -25,9 +25,9 @@ class Fireplace180100 : public WeatherRoom {
     void onState(ObjectId id, int state) override {
         if (id == kFire && state == 1) {
             gestioneCaminetto().spegni();
-            if (hasGameUI()) gameUI().closeInventory();
+            gameUI().closeInventory();
         } else if (id == kKey && state == 2) {
-            if (hasGameUI()) gameUI().hide();
+            gameUI().hide();
             fadeGlow();
         }
     }
@@ -48,7 +48,7 @@ class Fireplace180100 : public WeatherRoom {
             engine::tweens().cancel(fade_);
             fade_ = 0;
             setState(kKey, 1);
-            if (hasGameUI() && isFrameName(e.toScene)) gameUI().show();
+            if (isFrameName(e.toScene)) gameUI().show();
         }
     }
 
@@ -63,7 +63,7 @@ class Fireplace180100 : public WeatherRoom {
 
     void cooled() {
         setState(kKey, 1);
-        if (hasGameUI()) gameUI().show();
+        gameUI().show();
     }
 
     std::shared_ptr<engine::Image> glow_;

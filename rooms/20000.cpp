@@ -74,7 +74,7 @@ class Tunnel20000 : public WeatherRoom {
         auto sightCleared = [this] {
             if (blocker_) blocker_->removeSelf();
             blocker_.reset();
-            if (hasGameUI()) gameUI().show();
+            gameUI().show();
         };
         if (blur_) engine::tweens().to(blur_, {{"alpha", 0}}, {.time = kClearing, .onComplete = sightCleared});
         else engine::timers().performWithDelay(kClearing, sightCleared);
@@ -105,7 +105,7 @@ public:
 // The view beside the tunnel: the bag closes when a rule sets 20202 to 6.
 class Beside20200 : public RoomScene {
     void onState(ObjectId id, int state) override {
-        if (id == 20202 && state == 6 && hasGameUI()) gameUI().closeInventory(100);
+        if (id == 20202 && state == 6) gameUI().closeInventory(100);
     }
 };
 

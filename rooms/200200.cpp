@@ -38,7 +38,7 @@ class MusicBox : public WeatherRoom {
         if (id != kCrank) return;
         const char* theme = themeOf(state);
         if (!theme) return;
-        if (hasGameUI()) gameUI().playAudio(theme, kThemeVolume);
+        gameUI().playAudio(theme, kThemeVolume);
         setState(kRibbon, 1);
         // The visit's timer redraws this frame; if the frame is gone by
         // then, the write still lands.

@@ -57,7 +57,7 @@ class Plates220100 : public WeatherRoom {
     // ---- the plates --------------------------------------------------------------
 
     void plateDown(size_t i) {
-        if (hasGameUI()) gameUI().playAudio("trg_scrape_pietre", 0.3);
+        gameUI().playAudio("trg_scrape_pietre", 0.3);
         cancelReturn(i);
         const int64_t plate = kPlates[i];
         (*plateReturns().write)[i] = afterFrame(kSpringBack, [plate](GameStateWriter& w) { w.setState(plate, 1); });
@@ -77,7 +77,7 @@ class Plates220100 : public WeatherRoom {
             setState(kGate, 1);
             setState(kGateOpen, 1);
         });
-        if (hasGameUI()) gameUI().playAudio("trg_01_cancello", 0.7);
+        gameUI().playAudio("trg_01_cancello", 0.7);
     }
 
     // ---- the lights ----------------------------------------------------------------

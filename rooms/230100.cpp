@@ -31,7 +31,7 @@ class Drawers230100 : public RoomScene {
             if (db.getOggettoStato(d) != 0) return;
         unlockAchievement("tiretti");
         for (const auto& [id, state] : kSecret) setState(id, state);
-        if (hasGameUI()) gameUI().playAudio("trg_05_porta", 1);
+        gameUI().playAudio("trg_05_porta", 1);
     }
 };
 

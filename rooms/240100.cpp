@@ -172,7 +172,7 @@ class Potion240100 : public RoomScene {
         } else if (object == kFlask && state == 5) {
             fade(flaskFirst_, 1, kFlaskFirst);
         } else if (object == kFlask && state == 6) {
-            if (hasGameUI()) gameUI().closeInventory(500);
+            gameUI().closeInventory(500);
             fade(flaskPotion_, 1, kFlaskPotion);
             fillGlass();
             potionEffects();

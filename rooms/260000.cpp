@@ -40,11 +40,10 @@ class Window260000 : public WeatherRoom {
 
     void onExit(const engine::SceneEvent&) override {
         // Its answers end with the visit: a link still open goes with it.
-        if (linkShown_ && hasGameUI() && gameUI().popupShown()) gameUI().hidePopup();
+        if (linkShown_ && gameUI().popupShown()) gameUI().hidePopup();
     }
 
     void showLink() {
-        if (!hasGameUI()) return;
         gameUI().showPopup(testoLingua(29), testoLingua(31), testoLingua(30), [] { openStorePage(); }, [] {});
         linkShown_ = true;
     }

@@ -148,20 +148,16 @@ private:
         frontGroup->insert(heart);
         heart->setSequence("batteVeloce");
         heart->play();
-        if (hasGameUI()) {
-            heartbeat = gameUI().loopAudio("trg_cuore_veloce", 1);
-            if (heartbeat) engine::audio().resume(heartbeat->channel);
-        }
+        heartbeat = gameUI().loopAudio("trg_cuore_veloce", 1);
+        if (heartbeat) engine::audio().resume(heartbeat->channel);
     }
 
     void inserisciPozione() {
         if (engine::particles().hasEmitter("fumo")) return;
         for (auto& p : {pozione1, pozione2})
             if (p) p->alpha = 1;
-        if (hasGameUI()) {
-            potionLoop = gameUI().loopAudio("trg_pozione_braciere_loop", 0.5);
-            if (potionLoop) engine::audio().resume(potionLoop->channel);
-        }
+        potionLoop = gameUI().loopAudio("trg_pozione_braciere_loop", 0.5);
+        if (potionLoop) engine::audio().resume(potionLoop->channel);
         auto& p = engine::particles();
         p.createEmitter("fumo", 630, 480, 0, true);
         defineRitualType("Clouds", "Clouds");
@@ -210,11 +206,9 @@ private:
         sequenceRunning = true;
         fireCounter = smokeCounter = 100;
         coverAgainstTouches();
-        if (hasGameUI()) {
-            finale = gameUI().playAudio("cinematica_finale", 1);
-            gameUI().closeInventory(100);
-            gameUI().hide();
-        }
+        finale = gameUI().playAudio("cinematica_finale", 1);
+        gameUI().closeInventory(100);
+        gameUI().hide();
         tween(pozione1, {{"alpha", 0}}, 3000, 0, {}, false);
         tween(pozione2, {{"alpha", 0}}, 3000, 0, {}, false);
 

@@ -62,7 +62,6 @@ void startClosingMusic() {
     engine::timers().performWithDelay(kMusicDelay, [] {
         const std::string shown = currentSceneName();
         if (shown != "creditsPage" && shown != "endmail") return;
-        if (!hasGameUI()) return;
         auto played = gameUI().playAudio(kClosingMusic, 0);
         if (!played) return;
         sr().musicaFinaleChan = played->channel;
@@ -87,11 +86,9 @@ protected:
     void onCreate(const engine::SceneEvent&) override {
         markGameFinished();
         makeParticles();
-        if (hasGameUI()) {
-            ambience = gameUI().loopAudio("amb_06_edit", 0.5);
-            if (ambience) engine::audio().resume(ambience->channel);
-            doorLoop = gameUI().loopAudio("fx_porta_metallo", 1);
-        }
+        ambience = gameUI().loopAudio("amb_06_edit", 0.5);
+        if (ambience) engine::audio().resume(ambience->channel);
+        doorLoop = gameUI().loopAudio("fx_porta_metallo", 1);
         buildView();
         engine::particles().startUpdates();
         engine::loop().addFrameListener([](engine::Ms) {
@@ -193,7 +190,7 @@ private:
     // ---- the swing -----------------------------------------------------------------------
 
     void playRope(const char* name) {
-        if (hasGameUI()) gameUI().playAudio(name, 0.1);
+        gameUI().playAudio(name, 0.1);
     }
 
     void oscillaSx() {
@@ -224,7 +221,7 @@ private:
             engine::tweens().to(lit, {{"alpha", was}}, {.time = flashTime, .easing = inOutBounce, .tag = kLampoTag});
         }
         if (VHScene::darkness) VHScene::darkness->lampoIn();
-        if (hasGameUI()) gameUI().playAudio(kThunder[n], 1);
+        gameUI().playAudio(kThunder[n], 1);
     }
 
     // ---- the porthole and the closing ---------------------------------------------------------

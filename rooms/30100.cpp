@@ -92,10 +92,8 @@ private:
     // meanwhile (the frame shown then stays as it is); while this frame is
     // shown, the write redraws it.
     void springBack() {
-        if (hasGameUI()) {
-            gameUI().showText("11;12");
-            gameUI().playAudio("trg_03_leva_down");
-        }
+        gameUI().showText("11;12");
+        gameUI().playAudio("trg_03_leva_down");
         setState(kLever, 4);
         afterFrame(kSpringBack, [](GameStateWriter& w) {
             w.setState(kLever, 2);

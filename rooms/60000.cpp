@@ -48,7 +48,7 @@ class Pantry60000 : public WeatherRoom {
         if (!hook_) return;
         engine::tweens().cancelTarget(hook_);
         static const char* const kCreaks[] = {"rnd_catena_1", "rnd_catena_2", "rnd_catena_3"};
-        if (hasGameUI()) gameUI().playAudio(kCreaks[engine::loop().random().range(0, 2)], volume);
+        gameUI().playAudio(kCreaks[engine::loop().random().range(0, 2)], volume);
         engine::tweens().to(hook_, {{"rotation", rotation}},
                             {.time = kSwingTime, .easing = "inOutQuad", .tag = kSwingTag,
                              .onComplete = [this, next] { (this->*next)(); }});

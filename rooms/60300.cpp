@@ -35,7 +35,7 @@ class ColdRoom60300 : public WeatherRoom {
     void onState(ObjectId id, int state) override {
         if (id == kLeverObject && state == 1) {
             disegnaLeva(1);
-            if (hasGameUI()) gameUI().closeInventory();
+            gameUI().closeInventory();
         }
     }
 
@@ -65,7 +65,7 @@ class ColdRoom60300 : public WeatherRoom {
             p.start("E2");
             p.startUpdates();
         }
-        if (hasGameUI()) scrape_ = gameUI().loopAudio("trg_termostato_loop", 0.2);
+        scrape_ = gameUI().loopAudio("trg_termostato_loop", 0.2);
         if (s > 0) disegnaLeva(s);
     }
 
@@ -100,7 +100,7 @@ class ColdRoom60300 : public WeatherRoom {
         auto smile2 = atOrigin(sheetPicture(*this, "OB_06_D3_orsetto_sorriso2"));
         if (smile1) bearGroup_->insert(smile1);
         if (smile2) bearGroup_->insert(smile2);
-        if (hasGameUI()) gameUI().playAudio("trg_orso_frigo", 1);
+        gameUI().playAudio("trg_orso_frigo", 1);
         auto fadeBear = [this] { engine::tweens().to(bearGroup_, {{"alpha", 0}}, {.time = 300, .tag = kSmileTag}); };
         if (smile2)
             engine::tweens().to(smile2, {{"y", smile2->y + 10}},
@@ -154,7 +154,7 @@ class ColdRoom60300 : public WeatherRoom {
                 dragging_ = false;
                 engine::input().setFocus(nullptr, e.id);
                 returnTween_ = engine::tweens().to(lever_, {{"x", kRestX}, {"y", kRestY}}, {.time = 500});
-                if (hasGameUI()) gameUI().playAudio("trg_termostato_ritorno", 0.5);
+                gameUI().playAudio("trg_termostato_ritorno", 0.5);
                 return;
         }
     }
@@ -187,7 +187,7 @@ class ColdRoom60300 : public WeatherRoom {
     }
 
     void freeze() {
-        if (hasGameUI()) gameUI().hide();
+        gameUI().hide();
         engine::particles().start("E2");
         engine::particles().startUpdates();
         if (clue_)
@@ -197,13 +197,13 @@ class ColdRoom60300 : public WeatherRoom {
                                                  clueFade_ = 0;
                                                  mostraOrsetto();
                                              }});
-        if (hasGameUI()) gameUI().playAudio("trg_freeze", 1);
+        gameUI().playAudio("trg_freeze", 1);
         afterFrame(kHudBack, [](GameStateWriter& w) {
             w.setState(60025, 1);
             w.setState(60301, 1);
         });
         engine::timers().performWithDelay(kHudBack, [] {
-            if (hasGameUI()) gameUI().show();
+            gameUI().show();
         });
     }
 

@@ -36,14 +36,14 @@ class Drawer80500 : public WeatherRoom {
 
     void onState(ObjectId id, int state) override {
         if (id == 80511 && state == 1) {
-            if (hasGameUI()) gameUI().closeInventory();
+            gameUI().closeInventory();
         } else if (id == 80511 && state == 5) {
             if (upper_) engine::tweens().to(upper_, {{"y", kUpperOpenY}}, {.time = kFlapTime});
             if (lower_) engine::tweens().to(lower_, {{"y", kLowerOpenY}}, {.time = kFlapTime});
         } else if (id == 80512 && state == 1) {
             if (gear_) gear_->alpha = 0;
         } else if (id == 80513 && state == -1) {
-            if (hasGameUI()) gameUI().closeInventory(100);
+            gameUI().closeInventory(100);
         }
     }
 

@@ -45,7 +45,6 @@ std::shared_ptr<engine::Image> sheetPicture(RoomScene& scene, std::string_view n
 }
 
 void showStoreLink() {
-    if (!hasGameUI()) return;
     gameUI().showPopup(
         testoLingua(29), testoLingua(31), testoLingua(30),
         [] { engine::device().openURL(testoLingua(isApple ? 56 : 57)); },   // the popup hides itself first
@@ -57,7 +56,6 @@ bool isFrameName(std::string_view sceneName) {
 }
 
 void FadingLoop::start() {
-    if (!hasGameUI()) return;
     engine::Lifetime::Detached outlivesTheVisit;
     if (auto s = gameUI().loopAudio(sound_, volume_)) {
         playing_ = *s;

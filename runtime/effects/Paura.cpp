@@ -70,7 +70,7 @@ void Paura::showGhost() {
     // Seen: the ghost does not come back (no state hook is called).
     RoomScene::setState(*statoId, -1);
     // The ghost's cry.
-    if (hasGameUI()) gameUI().playAudio("trg_flash", 1);
+    gameUI().playAudio("trg_flash", 1);
     // The ghost at the centre of the canvas.
     ghost->alpha = 1;
     ghost->x = 640;

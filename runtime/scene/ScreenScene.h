@@ -18,7 +18,7 @@ public:
     void willEnter(const engine::SceneEvent& e) final { onWillEnter(e); }
     void enter(const engine::SceneEvent& e) final {
         onEnter(e);
-        if (opensCurtain() && hasGameUI()) gameUI().sceneFadeOut();
+        if (opensCurtain()) gameUI().sceneFadeOut();
     }
     void exit(const engine::SceneEvent& e) final { onExit(e); }
     void didExit(const engine::SceneEvent& e) final { onDidExit(e); }

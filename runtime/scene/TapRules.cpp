@@ -76,13 +76,13 @@ bool VHScene::buttonAction(RoomScene& scene, const engine::TouchEvent& event) {
             for (const StateRuleRow& row : rules) {
                 if (row.id_oggetto != objectId) continue;
                 if (!statesHold(row.richiedeStato)) continue;
-                const std::string selected = hasGameUI() ? gameUI().inventoryItemSelected : std::string();
+                const std::string selected = gameUI().inventoryItemSelected;
                 if (selected.empty()) {
                     if (!row.richiedeItem.empty() && row.richiedeItem != "any") continue;
                 } else if (row.richiedeItem != "any" && row.richiedeItem != selected) {
                     if (row.richiedeItem.empty()) engine::print("nessun oggetto richiesto");
                     engine::print("nessuna azione");
-                    if (hasGameUI()) gameUI().showText(kNoEffectTexts);
+                    gameUI().showText(kNoEffectTexts);
                     continue;
                 }
                 performRule(scene, row);
@@ -95,45 +95,40 @@ bool VHScene::buttonAction(RoomScene& scene, const engine::TouchEvent& event) {
 }
 
 void VHScene::performRule(RoomScene&, const StateRuleRow& rule) {
-    const bool ui = hasGameUI();
     // Everything the rule writes (states, bag, pages, and what its state
     // hook writes) is one step: a kill at any moment leaves all or none.
     VHDB& db = vhdb();
     VHDB::Step step(db);
     // The item is used up by the rule, whether it asked for one or not.
-    if (ui) {
-        gameUI().inventoryItemSelected.clear();
-        gameUI().inventorySelectionDraw();
-    }
+    gameUI().inventoryItemSelected.clear();
+    gameUI().inventorySelectionDraw();
     // Text: in easy mode one id of both lists together.
-    if (ui) {
-        if (settings.easy && (!rule.conTesto.empty() || !rule.conTestoEasy.empty())) {
-            std::string list = rule.conTesto;
-            if (!rule.conTestoEasy.empty()) list += (list.empty() ? "" : ";") + rule.conTestoEasy;
-            gameUI().showText(list);
-        } else if (!rule.conTesto.empty()) {
-            gameUI().showText(rule.conTesto);
-        }
+    if (settings.easy && (!rule.conTesto.empty() || !rule.conTestoEasy.empty())) {
+        std::string list = rule.conTesto;
+        if (!rule.conTestoEasy.empty()) list += (list.empty() ? "" : ";") + rule.conTestoEasy;
+        gameUI().showText(list);
+    } else if (!rule.conTesto.empty()) {
+        gameUI().showText(rule.conTesto);
     }
     // Sound.
-    if (ui && !rule.conAudio.empty()) gameUI().playAudio(rule.conAudio, rule.volume);
+    if (!rule.conAudio.empty()) gameUI().playAudio(rule.conAudio, rule.volume);
     // Object states.
     if (!rule.setStato.empty()) applySetStato(rule.setStato);
     // Inventory.
     if (!rule.setItem.empty()) applySetItem(rule.setItem);
     // Clue pages.
     if (rule.addPagine && !rule.addPagine->empty()) {
-        if (ui) gameUI().newClue();
+        gameUI().newClue();
         addPagine(*rule.addPagine);
     }
     if (!step.end()) {
         // Nothing of the rule was kept: what is shown follows the database.
         if (RoomScene* shown = current()) reloadObjects(*shown);
-        if (ui) gameUI().reloadInventario();
+        gameUI().reloadInventario();
     }
     // Change of frame, after the curtain has closed.
     if (!rule.vaiFrame.empty()) {
-        if (ui) gameUI().closeInventory(100);
+        gameUI().closeInventory(100);
         gotoScene(rule.vaiFrame);
     }
 }

@@ -224,39 +224,35 @@ void VHScene::_createScene(RoomScene& scene) {
 void VHScene::_willEnterScene(RoomScene& scene) {
     if (!scene.frame) scene.frame = vhdb().getFrame(scene.id);
     scene.attenuazioneBackgroundAudio = scene.frame ? scene.frame->volume : 1;
-    if (hasGameUI()) {
-        GameUI& ui = gameUI();
-        if (!scene.frame || scene.frame->back == 0) ui.hideBackButton();
-        else ui.showBackButton();
-        ui.soundtrackTable = scene.frame ? split(scene.frame->soundtrack, ',') : std::vector<std::string>{};
-        ui.playSoundtrack(scene.attenuazioneBackgroundAudio);
-    }
+    GameUI& ui = gameUI();
+    if (!scene.frame || scene.frame->back == 0) ui.hideBackButton();
+    else ui.showBackButton();
+    ui.soundtrackTable = scene.frame ? split(scene.frame->soundtrack, ',') : std::vector<std::string>{};
+    ui.playSoundtrack(scene.attenuazioneBackgroundAudio);
     reloadObjects(scene);
     memoryDump();
 }
 
 void VHScene::_enterScene(RoomScene& scene) {
     if (isAndroid) engine::device().setImmersive(true);
-    if (hasGameUI()) gameUI().zizaDispose();
+    gameUI().zizaDispose();
     if (hasSoundDirector()) sr().musicaHandler(scene.frameId());
     if (trackEvent) trackEvent(scene.id);
     vhdb().setLastVisit(scene.id);
-    if (scene.frame && scene.frame->last_visit == 0 && hasGameUI()) gameUI().showText(scene.frame->testo);
+    if (scene.frame && scene.frame->last_visit == 0) gameUI().showText(scene.frame->testo);
     memoryDump();
     darknessModule().pulse();
-    if (hasGameUI()) gameUI().sceneFadeOut();
+    gameUI().sceneFadeOut();
 }
 
 void VHScene::_exitScene(RoomScene& scene) {
     darknessModule().clear();
     darkness = nullptr;
     sceneCleaner(scene);
-    if (hasGameUI()) {
-        // The text box goes at once, without a fade.
-        if (auto& box = gameUI().boxTesto) {
-            engine::tweens().cancelTarget(box);
-            box->alpha = 0;
-        }
+    // The text box goes at once, without a fade.
+    if (auto& box = gameUI().boxTesto) {
+        engine::tweens().cancelTarget(box);
+        box->alpha = 0;
     }
     memoryDump();
 }
@@ -366,7 +362,6 @@ void RoomScene::writeStates(const std::string& frame, const std::function<void()
 }
 
 void VHScene::setOggettoInventario(const std::string& itemKey, std::optional<int64_t> code) {
-    if (!hasGameUI()) return;
     GameUI& ui = gameUI();
     if (code == 3) {
         ui.addInventoryItem(itemKey, false);
