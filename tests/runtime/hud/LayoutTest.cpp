@@ -12,42 +12,13 @@ protected:
         frames({20000, 30000});
         makeGameDb({{20000, 30000, "stk_A", 1}, {30000, 0, "stk_A", 1}});
     }
-    // Bounds in HUD coordinates (from the top-left corner of the view).
-    engine::Bounds hud(const engine::DisplayObject& o) const {
-        auto b = o.contentBounds();
-        return {b.xMin - vh::_viewOriginX, b.yMin - vh::_viewOriginY, b.xMax - vh::_viewOriginX,
-                b.yMax - vh::_viewOriginY};
-    }
 };
 
 TEST_F(LayoutTest, PlacesOnAPhoneViewAtScaleOne) {
     startGame();
     EXPECT_EQ(ui->scale, 1);
     drawHud(1280, 720, 1);
-    EXPECT_EQ(ui->group->x, 0);
-    EXPECT_EQ(ui->group->y, 40);
-    auto back = hud(*ui->backButton);
-    EXPECT_DOUBLE_EQ(back.xMin, 0);
-    EXPECT_DOUBLE_EQ(back.yMin, 0);
-    EXPECT_DOUBLE_EQ(back.xMax, 175);
-    EXPECT_DOUBLE_EQ(back.yMax, 180);
-    EXPECT_DOUBLE_EQ(hud(*ui->menuButton).xMin, 1105);
-    EXPECT_DOUBLE_EQ(hud(*ui->bagClosedButton).yMin, 567);
-    EXPECT_DOUBLE_EQ(hud(*ui->bagOpenButton).yMin, 524);
-    EXPECT_DOUBLE_EQ(ui->inventory.group->x, -1066);
-    EXPECT_DOUBLE_EQ(ui->itemDescription->contentBounds().yMax - vh::_viewOriginY, 564);
-
-    ui->openInventory();
-    stepTo(loop->now() + 600);
-    auto book = hud(*ui->bookButton);
-    EXPECT_DOUBLE_EQ(book.xMin, 1094);
-    EXPECT_DOUBLE_EQ(book.yMin, 524);
-    EXPECT_DOUBLE_EQ(ui->bookGlow->x, ui->bookButton->x);
-    auto strip = hud(*ui->inventory.scrollView);
-    EXPECT_DOUBLE_EQ(strip.xMin, 250);
-    EXPECT_DOUBLE_EQ(strip.xMax, 1030);
-    EXPECT_DOUBLE_EQ(strip.yMin, 574);
-    EXPECT_DOUBLE_EQ(strip.yMax, 678);
+    expectPhoneViewPlaces();
 }
 
 TEST_F(LayoutTest, AnIpadDrawsTheHudAtFourFifths) {

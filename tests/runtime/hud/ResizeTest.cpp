@@ -30,12 +30,6 @@ protected:
                << ") outside the view (" << vh::_viewOriginX << ", " << vh::_viewOriginY << ") " << vh::_viewW
                << " x " << vh::_viewH;
     }
-    // Bounds in HUD coordinates (from the top-left corner of the view).
-    static engine::Bounds hud(const engine::DisplayObject& o) {
-        auto b = o.contentBounds();
-        return {b.xMin - vh::_viewOriginX, b.yMin - vh::_viewOriginY, b.xMax - vh::_viewOriginX,
-                b.yMax - vh::_viewOriginY};
-    }
 };
 
 TEST_F(ResizeTest, TheButtonsLieInsideTheVisibleAreaAtEveryWindowSize) {
@@ -140,30 +134,7 @@ TEST_F(ResizeTest, AResizePlacesAsDrawDoesOnTheNewView) {
     startGame();
     drawOnTheDisplay();
     display->setWindowSize(1920, 1080);
-    EXPECT_EQ(ui->group->x, 0);
-    EXPECT_EQ(ui->group->y, 40);
-    auto back = hud(*ui->backButton);
-    EXPECT_DOUBLE_EQ(back.xMin, 0);
-    EXPECT_DOUBLE_EQ(back.yMin, 0);
-    EXPECT_DOUBLE_EQ(hud(*ui->menuButton).xMin, 1105);
-    EXPECT_DOUBLE_EQ(hud(*ui->bagClosedButton).yMin, 567);
-    EXPECT_DOUBLE_EQ(hud(*ui->bagOpenButton).yMin, 524);
-    EXPECT_DOUBLE_EQ(ui->inventory.group->x, -1066);
-    EXPECT_DOUBLE_EQ(ui->itemDescription->contentBounds().yMax - vh::_viewOriginY, 564);
-    EXPECT_DOUBLE_EQ(ui->bookButton->x, -186);   // parked off the left edge
-    EXPECT_DOUBLE_EQ(hud(*ui->bookButton).yMin, 524);
-
-    ui->openInventory();
-    stepTo(loop->now() + 600);
-    auto book = hud(*ui->bookButton);
-    EXPECT_DOUBLE_EQ(book.xMin, 1094);
-    EXPECT_DOUBLE_EQ(book.yMin, 524);
-    EXPECT_DOUBLE_EQ(ui->bookGlow->x, ui->bookButton->x);
-    auto strip = hud(*ui->inventory.scrollView);
-    EXPECT_DOUBLE_EQ(strip.xMin, 250);
-    EXPECT_DOUBLE_EQ(strip.xMax, 1030);
-    EXPECT_DOUBLE_EQ(strip.yMin, 574);
-    EXPECT_DOUBLE_EQ(strip.yMax, 678);
+    expectPhoneViewPlaces();
 }
 
 // A resize while the bag slides ends the slide where the bag is going, on
