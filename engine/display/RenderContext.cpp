@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/display/Display.h"
+#include "engine/display/SoftwareBlend.h"
 
 namespace engine {
 
@@ -409,89 +410,6 @@ void RenderContext::popClip() {
     }
 }
 
-namespace {
-
-// One pixel of SDL's generic blitter (ARGB8888 to ARGB8888): the source
-// modulated by the colour (mr, mg, mb) and alpha (ma), premultiplied by its
-// alpha, then blended ("blend") or added ("add") onto the destination. No
-// branch: a clear source pixel leaves the destination as it is by the same
-// arithmetic, and the rows below vectorise.
-template <bool Add>
-inline Uint32 blendOne(Uint32 s, Uint32 d, Uint32 mr, Uint32 mg, Uint32 mb, Uint32 ma) {
-    const Uint32 sa = ((s >> 24) * ma) / 255;
-    Uint32 sr = (((s >> 16) & 0xFF) * mr) / 255, sg = (((s >> 8) & 0xFF) * mg) / 255, sb = ((s & 0xFF) * mb) / 255;
-    sr = (sr * sa) / 255;
-    sg = (sg * sa) / 255;
-    sb = (sb * sa) / 255;
-    Uint32 dr = (d >> 16) & 0xFF, dg = (d >> 8) & 0xFF, db = d & 0xFF, da = d >> 24;
-    if (Add) {
-        dr = std::min<Uint32>(dr + sr, 255);
-        dg = std::min<Uint32>(dg + sg, 255);
-        db = std::min<Uint32>(db + sb, 255);
-    } else {
-        const Uint32 k = 255 - sa;
-        dr = sr + (k * dr) / 255;
-        dg = sg + (k * dg) / 255;
-        db = sb + (k * db) / 255;
-        da = sa + (k * da) / 255;
-    }
-    return (da << 24) | (dr << 16) | (dg << 8) | db;
-}
-
-// A rectangle of pixels: w x h from src (stride 0: one pixel for all, a
-// solid colour) onto dst.
-struct BlitRows {
-    Uint8* dst;
-    int dstPitch;
-    const Uint8* src;
-    int srcPitch;
-    bool solid;
-    int w, h;
-    Uint32 mr, mg, mb, ma;
-};
-
-template <bool Add>
-inline void blendRow(Uint32* __restrict d, const Uint32* __restrict s, int n, Uint32 mr, Uint32 mg, Uint32 mb,
-                     Uint32 ma) {
-    for (int x = 0; x < n; ++x) d[x] = blendOne<Add>(s[x], d[x], mr, mg, mb, ma);
-}
-
-template <bool Add>
-inline void blendRowSolid(Uint32* __restrict d, Uint32 s, int n, Uint32 mr, Uint32 mg, Uint32 mb, Uint32 ma) {
-    for (int x = 0; x < n; ++x) d[x] = blendOne<Add>(s, d[x], mr, mg, mb, ma);
-}
-
-template <bool Add>
-inline void blendRows(const BlitRows& b) {
-    const Uint32 mr = b.mr, mg = b.mg, mb = b.mb, ma = b.ma;
-    const int n = b.w;
-    for (int y = 0; y < b.h; ++y) {
-        Uint32* d = reinterpret_cast<Uint32*>(b.dst + size_t(y) * size_t(b.dstPitch));
-        if (b.solid)
-            blendRowSolid<Add>(d, *reinterpret_cast<const Uint32*>(b.src), n, mr, mg, mb, ma);
-        else
-            blendRow<Add>(d, reinterpret_cast<const Uint32*>(b.src + size_t(y) * size_t(b.srcPitch)), n, mr, mg, mb,
-                          ma);
-    }
-}
-
-void blendRowsPlain(const BlitRows& b, bool add) { add ? blendRows<true>(b) : blendRows<false>(b); }
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-// The same rows where the processor has AVX2: eight pixels a step.
-__attribute__((target("avx2"))) void blendRowsAvx2(const BlitRows& b, bool add) {
-    add ? blendRows<true>(b) : blendRows<false>(b);
-}
-void blendRowsBest(const BlitRows& b, bool add) {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    avx2 ? blendRowsAvx2(b, add) : blendRowsPlain(b, add);
-}
-#else
-void blendRowsBest(const BlitRows& b, bool add) { blendRowsPlain(b, add); }
-#endif
-
-}  // namespace
-
 bool RenderContext::Impl::blitDirectly(SDL_Renderer* r) {
     if (mode != SDL_BLENDMODE_BLEND && mode != SDL_BLENDMODE_ADD) return false;
     if (!tex) return false;
@@ -567,9 +485,9 @@ bool RenderContext::Impl::blitDirectly(SDL_Renderer* r) {
     auto* dstBase = static_cast<Uint8*>(target->pixels);
     const int dpitch = target->pitch;
     auto rows = [&](const Blit& b, const Uint8* src, int spitch) {
-        BlitRows r{dstBase + size_t(b.dst.y) * size_t(dpitch) + size_t(b.dst.x) * 4, dpitch, src, spitch, solid,
-                   b.dst.w, b.dst.h, b.c.r, b.c.g, b.c.b, b.c.a};
-        blendRowsBest(r, add);
+        softblend::Rows r{dstBase + size_t(b.dst.y) * size_t(dpitch) + size_t(b.dst.x) * 4, dpitch, src, spitch, solid,
+                          b.dst.w, b.dst.h, b.c.r, b.c.g, b.c.b, b.c.a};
+        softblend::rows(r, add);
     };
     if (solid) {
         static const Uint32 kWhite = 0xFFFFFFFFu;
