@@ -97,6 +97,8 @@ struct RenderContext::Impl {
     struct Blit {
         SDL_Rect src, dst;
         SDL_Color c;
+        bool turned = false;     // a turned quad: its corners (src and dst unused)
+        SDL_Vertex corners[4];
     };
     std::vector<Blit> blits;
 
@@ -413,8 +415,11 @@ void RenderContext::popClip() {
 bool RenderContext::Impl::blitDirectly(SDL_Renderer* r) {
     if (mode != SDL_BLENDMODE_BLEND && mode != SDL_BLENDMODE_ADD) return false;
     if (!tex) return false;
-    const size_t nq = verts.size() / 4;
-    if (nq == 0 || verts.size() != nq * 4 || indices.size() != nq * 6) return false;
+    // Quads, each two triangles (a, b, c) and (a, c, d): the pictures of
+    // the tree, one quad each, and the pieces of a large turned picture,
+    // which share their corners.
+    const size_t nq = indices.size() / 6;
+    if (nq == 0 || indices.size() != nq * 6) return false;
     Uint32 fmt = 0;
     int access = 0, tw = 0, th = 0;
     if (SDL_QueryTexture(tex, &fmt, &access, &tw, &th) != 0 || tw <= 0 || th <= 0) return false;
@@ -425,21 +430,38 @@ bool RenderContext::Impl::blitDirectly(SDL_Renderer* r) {
     if (!solid && (fmt != SDL_PIXELFORMAT_ARGB8888 || access != SDL_TEXTUREACCESS_STREAMING)) return false;
     const SDL_Rect clip = clips.empty() ? output : clips.back().rect;
     blits.clear();
+    const int nv = static_cast<int>(verts.size());
     for (size_t q = 0; q < nq; ++q) {
-        const SDL_Vertex* v = verts.data() + 4 * q;
         const int* ix = indices.data() + 6 * q;
-        const int b = static_cast<int>(4 * q);
-        if (ix[0] != b || ix[1] != b + 1 || ix[2] != b + 2 || ix[3] != b || ix[4] != b + 2 || ix[5] != b + 3)
-            return false;
-        // Upright, its first corner top left (a mirrored quad is drawn
-        // flipped by SDL), one colour.
-        if (!(v[0].position.x == v[3].position.x && v[1].position.x == v[2].position.x &&
-              v[0].position.y == v[1].position.y && v[2].position.y == v[3].position.y &&
-              v[0].position.x < v[1].position.x && v[0].position.y < v[3].position.y))
-            return false;
+        if (ix[3] != ix[0] || ix[4] != ix[2]) return false;
+        const int corner[4] = {ix[0], ix[1], ix[2], ix[5]};
+        SDL_Vertex v[4];
+        for (int k = 0; k < 4; ++k) {
+            if (corner[k] < 0 || corner[k] >= nv) return false;
+            v[k] = verts.data()[corner[k]];
+        }
         const SDL_Color c = v[0].color;
         for (int k = 1; k < 4; ++k)
             if (v[k].color.r != c.r || v[k].color.g != c.g || v[k].color.b != c.b || v[k].color.a != c.a) return false;
+        const bool axisAligned = (v[0].position.x == v[3].position.x && v[1].position.x == v[2].position.x &&
+                                  v[0].position.y == v[1].position.y && v[2].position.y == v[3].position.y) ||
+                                 (v[0].position.x == v[1].position.x && v[2].position.x == v[3].position.x &&
+                                  v[0].position.y == v[3].position.y && v[1].position.y == v[2].position.y);
+        if (!axisAligned) {
+            // Turned: a picture mapped affinely onto a parallelogram (what
+            // the tree makes of a turned image) is filled here; anything
+            // else SDL fills.
+            if (!softblend::isParallelogram(v)) return false;
+            Blit t{};
+            t.c = c;
+            t.turned = true;
+            std::copy(v, v + 4, t.corners);
+            blits.push_back(t);
+            continue;
+        }
+        // Upright, its first corner top left (a mirrored quad is drawn
+        // flipped by SDL).
+        if (!(v[0].position.x < v[1].position.x && v[0].position.y < v[3].position.y)) return false;
         // The rectangles as SDL makes them of the two triangles: the source
         // in whole texels, the destination truncated to whole pixels.
         SDL_Rect sr;
@@ -477,7 +499,11 @@ bool RenderContext::Impl::blitDirectly(SDL_Renderer* r) {
             if (dr.w <= 0 || dr.h <= 0) continue;  // nothing to draw
             return false;
         }
-        blits.push_back(Blit{s2, dr, c});
+        Blit upright{};
+        upright.src = s2;
+        upright.dst = dr;
+        upright.c = c;
+        blits.push_back(upright);
     }
     // What SDL has queued lands first.
     SDL_RenderFlush(r);
@@ -489,17 +515,25 @@ bool RenderContext::Impl::blitDirectly(SDL_Renderer* r) {
                           b.dst.w, b.dst.h, b.c.r, b.c.g, b.c.b, b.c.a};
         softblend::rows(r, add);
     };
-    if (solid) {
-        static const Uint32 kWhite = 0xFFFFFFFFu;
-        for (const Blit& b : blits) rows(b, reinterpret_cast<const Uint8*>(&kWhite), 0);
-        return true;
-    }
-    void* pixels = nullptr;
+    static const Uint32 kWhite = 0xFFFFFFFFu;
+    const Uint8* srcBase = reinterpret_cast<const Uint8*>(&kWhite);
     int spitch = 0;
-    if (SDL_LockTexture(tex, nullptr, &pixels, &spitch) != 0) return false;
-    const auto* srcBase = static_cast<const Uint8*>(pixels);
-    for (const Blit& b : blits) rows(b, srcBase + size_t(b.src.y) * size_t(spitch) + size_t(b.src.x) * 4, spitch);
-    SDL_UnlockTexture(tex);
+    void* pixels = nullptr;
+    if (!solid) {
+        if (SDL_LockTexture(tex, nullptr, &pixels, &spitch) != 0) return false;
+        srcBase = static_cast<const Uint8*>(pixels);
+    }
+    const softblend::Picture picture{srcBase, spitch, solid ? 1 : tw, solid ? 1 : th};
+    const softblend::Surface surface{dstBase, dpitch, target->w, target->h, clip};
+    for (const Blit& b : blits) {
+        if (b.turned)
+            softblend::parallelogram(surface, picture, b.corners, add);
+        else if (solid)
+            rows(b, srcBase, 0);
+        else
+            rows(b, srcBase + size_t(b.src.y) * size_t(spitch) + size_t(b.src.x) * 4, spitch);
+    }
+    if (!solid) SDL_UnlockTexture(tex);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/display/SoftwareBlend.h"
 
 #include <algorithm>
+#include <cmath>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
@@ -73,7 +74,18 @@ __attribute__((target("avx2"))) inline __m256i fourPixels(__m256i s, __m256i d, 
     return _mm256_add_epi16(p, div255(_mm256_mullo_epi16(_mm256_sub_epi16(c255, a), d)));
 }
 
-// Eight pixels a step. A step whose source is clear leaves the destination
+template <bool Add, bool Modulated>
+__attribute__((target("avx2"))) inline __m256i eightPixels(__m256i s, __m256i d, __m256i mod, __m256i alphaOf) {
+    const __m256i zero = _mm256_setzero_si256(), c255 = _mm256_set1_epi16(255);
+    const __m256i lo = fourPixels<Add, Modulated>(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero), mod,
+                                                  alphaOf, c255);
+    const __m256i hi = fourPixels<Add, Modulated>(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero), mod,
+                                                  alphaOf, c255);
+    return _mm256_packus_epi16(lo, hi);
+}
+
+// Eight pixels a step (the last of a row as many as are left). A step
+// whose source is clear leaves the destination
 // as it is, and one all opaque, neither faded nor tinted, blended, is the
 // source itself: both skip the sums, with the same result.
 template <bool Add, bool Modulated>
@@ -82,8 +94,6 @@ __attribute__((target("avx2"))) void rowsAvx2(const Rows& b) {
     const __m256i mod = _mm256_setr_epi16(mb, mg, mr, ma, mb, mg, mr, ma, mb, mg, mr, ma, mb, mg, mr, ma);
     const __m256i alphaOf = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15,  //
                                              6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
-    const __m256i c255 = _mm256_set1_epi16(255);
-    const __m256i zero = _mm256_setzero_si256();
     const __m256i alphaBits = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     const bool opaqueIsCopy = !Add && b.mr == 255 && b.mg == 255 && b.mb == 255 && b.ma == 255;
     const int n = b.w;
@@ -101,13 +111,16 @@ __attribute__((target("avx2"))) void rowsAvx2(const Rows& b) {
                 continue;
             }
             const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + x));
-            const __m256i lo =
-                fourPixels<Add, Modulated>(_mm256_unpacklo_epi8(sv, zero), _mm256_unpacklo_epi8(dv, zero), mod, alphaOf, c255);
-            const __m256i hi =
-                fourPixels<Add, Modulated>(_mm256_unpackhi_epi8(sv, zero), _mm256_unpackhi_epi8(dv, zero), mod, alphaOf, c255);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), _mm256_packus_epi16(lo, hi));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), eightPixels<Add, Modulated>(sv, dv, mod, alphaOf));
         }
-        for (; x < n; ++x) d[x] = one<Add>(b.solid ? *s : s[x], d[x], b.mr, b.mg, b.mb, b.ma);
+        if (x < n) {
+            // The short last step: only its own pixels are read and written.
+            const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+            const __m256i sv = b.solid ? _mm256_and_si256(solid, mask)
+                                       : _mm256_maskload_epi32(reinterpret_cast<const int*>(s + x), mask);
+            const __m256i dv = _mm256_maskload_epi32(reinterpret_cast<const int*>(d + x), mask);
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(d + x), mask, eightPixels<Add, Modulated>(sv, dv, mod, alphaOf));
+        }
     }
 }
 
@@ -117,6 +130,103 @@ __attribute__((target("avx2"))) void rowsAvx2(const Rows& b) {
 
 Uint32 pixel(bool add, Uint32 s, Uint32 d, Uint32 mr, Uint32 mg, Uint32 mb, Uint32 ma) {
     return add ? one<true>(s, d, mr, mg, mb, ma) : one<false>(s, d, mr, mg, mb, ma);
+}
+
+bool isParallelogram(const SDL_Vertex* v) {
+    // The fourth corner where the other three put it, to a hundredth of a
+    // pixel and of a texture's side.
+    auto near = [](float a, float b, float tolerance) { return std::fabs(a - b) <= tolerance; };
+    const SDL_FPoint &p0 = v[0].position, &p1 = v[1].position, &p2 = v[2].position, &p3 = v[3].position;
+    const SDL_FPoint &t0 = v[0].tex_coord, &t1 = v[1].tex_coord, &t2 = v[2].tex_coord, &t3 = v[3].tex_coord;
+    return near(p2.x, p1.x + p3.x - p0.x, 0.01f) && near(p2.y, p1.y + p3.y - p0.y, 0.01f) &&
+           near(t2.x, t1.x + t3.x - t0.x, 1e-4f) && near(t2.y, t1.y + t3.y - t0.y, 1e-4f);
+}
+
+void parallelogram(const Surface& s, const Picture& p, const SDL_Vertex* v, bool add) {
+    // A point is P0 + a E1 + b E3 with E1 = P1 - P0 and E3 = P3 - P0; it is
+    // inside for 0 <= a < 1 and 0 <= b < 1, and its texel is T0 + a (T1 - T0)
+    // + b (T3 - T0). a and b are linear in the pixel: their steps along x
+    // and y come from the inverse of (E1 E3).
+    const double x0 = v[0].position.x, y0 = v[0].position.y;
+    const double e1x = v[1].position.x - x0, e1y = v[1].position.y - y0;
+    const double e3x = v[3].position.x - x0, e3y = v[3].position.y - y0;
+    const double det = e1x * e3y - e1y * e3x;
+    if (!(std::fabs(det) > 1e-9)) return;  // no area
+    const double adx = e3y / det, ady = -e3x / det, bdx = -e1y / det, bdy = e1x / det;
+    const double aPerX = adx != 0 ? 1 / adx : 0, bPerX = bdx != 0 ? 1 / bdx : 0;
+    const double u0 = double(v[0].tex_coord.x) * p.w, v0 = double(v[0].tex_coord.y) * p.h;
+    const double ua = (double(v[1].tex_coord.x) - v[0].tex_coord.x) * p.w, va = (double(v[1].tex_coord.y) - v[0].tex_coord.y) * p.h;
+    const double ub = (double(v[3].tex_coord.x) - v[0].tex_coord.x) * p.w, vb = (double(v[3].tex_coord.y) - v[0].tex_coord.y) * p.h;
+    const SDL_Color c = v[0].color;
+
+    // The rows and columns the corners span, inside the clip and the surface.
+    double minX = x0, maxX = x0, minY = y0, maxY = y0;
+    for (int k = 1; k < 4; ++k) {
+        minX = std::min(minX, double(v[k].position.x)), maxX = std::max(maxX, double(v[k].position.x));
+        minY = std::min(minY, double(v[k].position.y)), maxY = std::max(maxY, double(v[k].position.y));
+    }
+    // (Clamped as doubles first: a corner far off the surface must not
+    // overflow an int.)
+    auto whole = [](double x, int lo, int hi) { return int(std::clamp(x, double(lo), double(hi))); };
+    const int left = std::max(whole(std::floor(minX), 0, s.w), s.clip.x);
+    const int right = std::min(whole(std::ceil(maxX), 0, s.w), s.clip.x + s.clip.w);
+    const int top = std::max(whole(std::floor(minY), 0, s.h), s.clip.y);
+    const int bottom = std::min(whole(std::ceil(maxY), 0, s.h), s.clip.y + s.clip.h);
+    if (left >= right || top >= bottom) return;
+
+    for (int y = top; y < bottom; ++y) {
+        // a and b at the centre of the row's first pixel; the span of the
+        // row where both lie in [0, 1), from the two pairs of edges.
+        const double cx = left + 0.5 - x0, cy = y + 0.5 - y0;
+        const double a = cx * adx + cy * ady, b = cx * bdx + cy * bdy;
+        double from = 0, to = right - left;
+        bool empty = false;
+        auto within = [&](double start, double step, double perStep) {
+            if (step == 0) {
+                if (!(start >= 0 && start < 1)) empty = true;
+                return;
+            }
+            double t0 = -start * perStep, t1 = (1 - start) * perStep;
+            if (t0 > t1) std::swap(t0, t1);
+            from = std::max(from, t0);
+            to = std::min(to, t1);
+        };
+        within(a, adx, aPerX);
+        within(b, bdx, bPerX);
+        if (empty || !(from < to)) continue;
+        // A pixel more each way, each pixel tested: the span's ends are only
+        // as exact as the sums that found them. (Both ends are at least 0
+        // here, so truncating takes the floor.)
+        const int i0 = std::max(0, int(from) - 1), i1 = std::min(right - left, int(to) + 2);
+        auto* d = reinterpret_cast<Uint32*>(s.pixels + size_t(y) * size_t(s.pitch)) + left;
+        // The texel coordinates of the row's first pixel and their step;
+        // clamped into the picture, truncating is taking the floor.
+        const double tu = u0 + a * ua + b * ub, tv = v0 + a * va + b * vb;
+        const double tuStep = adx * ua + bdx * ub, tvStep = adx * va + bdx * vb;
+        const double uMax = p.w - 1, vMax = p.h - 1;
+        // The texels of the span gathered into a row of their own, a clear
+        // pixel where a centre lies outside (which leaves its pixel as it
+        // is), then blended as the upright rows are.
+        constexpr int kChunk = 256;
+        Uint32 texels[kChunk];
+        for (int first = i0; first < i1; first += kChunk) {
+            const int n = std::min(kChunk, i1 - first);
+            for (int k = 0; k < n; ++k) {
+                const int i = first + k;
+                const double pa = a + i * adx, pb = b + i * bdx;
+                if (!(pa >= 0 && pa < 1 && pb >= 0 && pb < 1)) {
+                    texels[k] = 0;
+                    continue;
+                }
+                const int tx = int(std::clamp(tu + i * tuStep, 0.0, uMax));
+                const int ty = int(std::clamp(tv + i * tvStep, 0.0, vMax));
+                texels[k] = reinterpret_cast<const Uint32*>(p.pixels + size_t(ty) * size_t(p.pitch))[tx];
+            }
+            const Rows r{reinterpret_cast<Uint8*>(d + first), 0, reinterpret_cast<const Uint8*>(texels), 0, false, n, 1,
+                         c.r, c.g, c.b, c.a};
+            rows(r, add);
+        }
+    }
 }
 
 void rowsPortable(const Rows& r, bool add) { add ? rowsOneByOne<true>(r) : rowsOneByOne<false>(r); }

@@ -28,4 +28,26 @@ void rows(const Rows& r, bool add);
 // The rows one pixel at a time, on any processor.
 void rowsPortable(const Rows& r, bool add);
 
+// A picture's pixels (a solid colour is one white pixel) and a surface's,
+// with the rectangle drawing is clipped to.
+struct Picture {
+    const Uint8* pixels;
+    int pitch, w, h;
+};
+struct Surface {
+    Uint8* pixels;
+    int pitch, w, h;
+    SDL_Rect clip;
+};
+
+// Whether the four corners of a quad (first, its right, opposite, its
+// below) make a parallelogram on screen whose texture coordinates follow
+// it: the quads of a turned, scaled or sheared image.
+bool isParallelogram(const SDL_Vertex* v);
+// Such a quad filled onto the surface, one colour: every pixel whose centre
+// lies inside takes the texel under its centre, by the same sums as the
+// rows. The edges are half open (a centre on the far edges is outside), so
+// quads side by side do not both fill the pixels along their shared edge.
+void parallelogram(const Surface& s, const Picture& p, const SDL_Vertex* v, bool add);
+
 }  // namespace engine::softblend

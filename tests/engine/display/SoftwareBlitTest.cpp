@@ -7,12 +7,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "engine/display/Display.h"
+#include "engine/display/SoftwareBlend.h"
 
 namespace {
 
@@ -170,6 +173,100 @@ TEST_P(SoftwareBlit, LandsOnSdlsPixels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Quads, SoftwareBlit, ::testing::ValuesIn(kCases), [](const auto& info) {
+    std::string n = info.param.name;
+    for (char& ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+});
+
+// Turned pictures are filled straight too: each pixel whose centre lies
+// inside the quad takes the texel under its centre, by the same sums (the
+// nearest texel at the pixel's centre, as a GL renderer samples); nothing
+// outside is touched.
+struct TurnedCase {
+    std::string name;
+    double degrees, scale;
+    bool mirrored;
+    BlendMode mode;
+    float alpha;
+};
+
+const TurnedCase kTurned[] = {
+    {"a twelfth of a turn", 30, 2, false, BlendMode::Normal, 1},
+    {"a little, faded", 10, 1.5, false, BlendMode::Normal, 0.6f},
+    {"steeply, added", 70, 1.25, false, BlendMode::Add, 0.8f},
+    {"mirrored", -25, 2, true, BlendMode::Normal, 0.8f},
+};
+
+void PrintTo(const TurnedCase& c, std::ostream* os) { *os << c.name; }
+
+class TurnedBlit : public ::testing::TestWithParam<TurnedCase> {};
+
+TEST_P(TurnedBlit, EachPixelInsideTakesTheTexelUnderItsCentre) {
+    const TurnedCase& k = GetParam();
+    // Corners: the picture's top left, top right, bottom right, bottom
+    // left, turned about the canvas's centre.
+    const double cx = kW / 2.0, cy = kH / 2.0, hw = kTexW * k.scale / 2, hh = kTexH * k.scale / 2;
+    const double cs = std::cos(k.degrees * M_PI / 180), sn = std::sin(k.degrees * M_PI / 180);
+    double xs[4], ys[4];
+    const double lx[4] = {-hw, hw, hw, -hw}, ly[4] = {-hh, -hh, hh, hh};
+    for (int i = 0; i < 4; ++i) {
+        xs[i] = cx + lx[i] * cs - ly[i] * sn;
+        ys[i] = cy + lx[i] * sn + ly[i] * cs;
+    }
+    double u[4] = {0, double(kTexW), double(kTexW), 0};
+    const double v[4] = {0, 0, double(kTexH), double(kTexH)};
+    if (k.mirrored) std::swap(u[0], u[1]), std::swap(u[2], u[3]);
+    const engine::Color color{1, 1, 1, k.alpha};
+    // SDL's own drawing goes to another surface: a quad left to SDL leaves
+    // this one untouched.
+    auto drawOn = [&](Canvas& c, bool straight) {
+        engine::RenderContext rc(c.renderer);
+        rc.setSolidTexture(c.white);
+        if (straight) rc.setSoftwareTarget(c.surface);
+        rc.quad(c.picture, kTexW, kTexH, u, v, xs, ys, color, k.mode);
+        rc.flush();
+        SDL_RenderFlush(c.renderer);
+    };
+    Canvas straight(true), untouched(false);
+    drawOn(straight, true);
+
+    const auto texels = picturePixels();
+    auto at = [](SDL_Surface* s, int x, int y) {
+        return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x];
+    };
+    // Where a point lies in the picture: the inverse of the corners' map.
+    const double e1x = xs[1] - xs[0], e1y = ys[1] - ys[0], e3x = xs[3] - xs[0], e3y = ys[3] - ys[0];
+    const double det = e1x * e3y - e1y * e3x;
+    const double margin = 1.0 / (std::min(kTexW, kTexH) * k.scale);  // a pixel, in parts of a side
+    int inside = 0, checked = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const double px = x + 0.5 - xs[0], py = y + 0.5 - ys[0];
+            const double a = (px * e3y - py * e3x) / det, b = (e1x * py - e1y * px) / det;
+            const Uint32 before = at(untouched.surface, x, y), got = at(straight.surface, x, y);
+            inside += a >= 0 && a < 1 && b >= 0 && b < 1;
+            if (a < -2 * margin || a > 1 + 2 * margin || b < -2 * margin || b > 1 + 2 * margin) {
+                ASSERT_EQ(got, before) << "outside the quad at (" << x << ", " << y << ")";
+                continue;
+            }
+            // Well inside, and away from a texel's side: the texel under
+            // the centre, by the one-pixel sums.
+            const double tu = (u[0] + a * (u[1] - u[0])), tv = b * kTexH;
+            const double fu = tu - std::floor(tu), fv = tv - std::floor(tv);
+            if (a < margin || a > 1 - margin || b < margin || b > 1 - margin || fu < 0.2 || fu > 0.8 || fv < 0.2 ||
+                fv > 0.8)
+                continue;
+            const Uint32 texel = texels[size_t(std::floor(tv)) * kTexW + size_t(std::floor(tu))];
+            const Uint32 c = Uint32(std::lround(k.alpha * 255));
+            ASSERT_EQ(got, engine::softblend::pixel(k.mode == BlendMode::Add, texel, before, 255, 255, 255, c))
+                << "at (" << x << ", " << y << ")";
+            ++checked;
+        }
+    EXPECT_GT(checked, inside / 4) << "too few pixels away from the edges to tell";
+}
+
+INSTANTIATE_TEST_SUITE_P(Quads, TurnedBlit, ::testing::ValuesIn(kTurned), [](const auto& info) {
     std::string n = info.param.name;
     for (char& ch : n)
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
