@@ -2,14 +2,19 @@
 // frames of its own room scene (rain, splashes, clouds, night sky, thunder)
 // against the same steps of the plain room scene on the same frame, each in
 // a visit of its own that ends as the scene manager ends it.
-//   BM_Room_Enter_Storm/own/drawn:0    the frame's room scene, not drawn
-//   BM_Room_Enter_Storm/plain/drawn:0  the plain room scene, not drawn
+//   BM_Room_Enter_Storm/own:1/drawn:0  the frame's room scene, not drawn
+//   BM_Room_Enter_Storm/own:0/drawn:0  the plain room scene, not drawn
 //   .../drawn:1                        the same, every loop frame drawn as a
 //                                      window draws it (software renderer)
+//   .../cold:1                         not drawn, every visit arriving with
+//                                      none of the frame's pictures decoded
+//                                      (as from the menu, with no picture
+//                                      decoded ahead): the visit decodes them
 // The counter "ratio" of an own run is its time over the plain one's of the
 // same kind (measured on the same fixture just before); the goal is 1.3.
 // Not drawn, the ratio is the storm's particles and effects against a frame
-// that runs nothing; drawn, it is what a player's frame costs.
+// that runs nothing; drawn, it is what a player's frame costs; cold, it is
+// the storm's pictures and particles against the frame's own pictures.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -40,6 +45,7 @@ namespace fs = std::filesystem;
 struct StormBench : vhbench::ShippedGame {
     bool ok = false;
     bool drawn = false;
+    bool cold = false;
 
     StormBench() : ShippedGame("storm") { ok = started(); }
 
@@ -72,6 +78,9 @@ struct StormBench : vhbench::ShippedGame {
         lifetime->end();
         s->destroy(e);
         s->view->removeSelf();
+        // What no one shows any longer goes now, as at the end of the loop
+        // frame in which the visit ends; the HUD keeps its own.
+        if (cold) display->releaseUnusedTextures();
         state.ResumeTiming();
         return took;
     }
@@ -82,7 +91,7 @@ StormBench& bench() {
     return b;
 }
 
-double plainSeconds[2] = {0, 0};
+double plainSeconds[3] = {0, 0, 0};  // not drawn, drawn, cold
 
 void BM_Room_Enter_Storm(benchmark::State& state) {
     StormBench& b = bench();
@@ -91,21 +100,27 @@ void BM_Room_Enter_Storm(benchmark::State& state) {
         return;
     }
     const bool own = state.range(0) == 1;
-    const int drawn = state.range(1) == 1 ? 1 : 0;
-    b.drawn = drawn == 1;
+    b.drawn = state.range(1) == 1;
+    b.cold = state.range(2) == 1;
+    const int kind = b.cold ? 2 : (b.drawn ? 1 : 0);
+    // A cold run starts cold too.
+    if (b.cold) b.display->releaseUnusedTextures();
     double total = 0;
     for (auto _ : state) total += b.visit(own ? vh::rooms::makeRoom_10000() : std::make_unique<vh::RoomScene>(), state);
     const double per = total / static_cast<double>(state.iterations());
-    if (!own) plainSeconds[drawn] = per;
-    else if (plainSeconds[drawn] > 0) state.counters["ratio"] = per / plainSeconds[drawn];
-    state.SetLabel(std::string(own ? "own" : "plain") + (drawn ? ", drawn" : ""));
+    if (!own) plainSeconds[kind] = per;
+    else if (plainSeconds[kind] > 0) state.counters["ratio"] = per / plainSeconds[kind];
+    static const char* const kKinds[] = {"", ", drawn", ", cold"};
+    state.SetLabel(std::string(own ? "own" : "plain") + kKinds[kind]);
 }
 BENCHMARK(BM_Room_Enter_Storm)
-    ->ArgNames({"own", "drawn"})
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({0, 1})
-    ->Args({1, 1})
+    ->ArgNames({"own", "drawn", "cold"})
+    ->Args({0, 0, 0})
+    ->Args({1, 0, 0})
+    ->Args({0, 1, 0})
+    ->Args({1, 1, 0})
+    ->Args({0, 0, 1})
+    ->Args({1, 0, 1})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

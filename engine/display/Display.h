@@ -533,8 +533,11 @@ public:
     // The surface a software renderer draws into. Given, the upright quads
     // that SDL would blit one pixel at a time through its generic path (a
     // picture faded or tinted, "add", a solid colour) are drawn straight
-    // into it by the same arithmetic, in draw order; the rest still goes
-    // to SDL. Only for a surface and textures of SDL_PIXELFORMAT_ARGB8888.
+    // into it by the same arithmetic, in draw order, and so are turned
+    // quads ("blend" or "add"), each pixel taking the texel under its
+    // centre; the rest (stretched upright pictures, quarter turns,
+    // "multiply") still goes to SDL. Only for a surface and textures of
+    // SDL_PIXELFORMAT_ARGB8888.
     void setSoftwareTarget(SDL_Surface* target);
     // For measuring the tree's own cost: every batch goes to `sink` instead
     // of SDL_RenderGeometry (the renderer draws nothing; the batch still
