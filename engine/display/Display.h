@@ -126,21 +126,17 @@ private:
     mutable bool premultipliedTried_ = false;
 };
 
-// The content-to-pixel mapping and the clip a render context draws with, as
-// a key: a quad worked out under an equal key lands on the same pixels.
-struct RenderViewKey {
-    double scale = 1, offX = 0, offY = 0;
-    int clipX = 0, clipY = 0, clipW = 0, clipH = 0;
-    bool operator==(const RenderViewKey&) const = default;
-};
-
 // What RenderContext::quad() makes of a quad, kept by a drawer to send again
 // while nothing of it changes: Kind::Plain, its four vertices as quad()
 // emits them (without their colour); Kind::Culled, nothing (it lies outside
 // the clip); Kind::Other, a quad that must go through quad() itself.
 struct PreparedQuad {
     enum class Kind { Other, Plain, Culled } kind = Kind::Other;
-    float x[4] = {}, y[4] = {}, u[4] = {}, v[4] = {};
+    // A plain quad is upright: its corners (x0, y0), (x1, y0), (x1, y1),
+    // (x0, y1) in pixels, with the texture coordinates (u0, v0) to (u1, v1)
+    // alike.
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
 };
 
 // One packed rectangle of an atlas; trimmed frames carry their source canvas.
@@ -164,22 +160,30 @@ private:
     std::vector<SheetFrame> frames_;
 };
 
-// Base of everything in the tree.
-class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
+// Base of everything in the tree. Aligned to a cache line, so that what a
+// draw reads lies in known lines of the object (see Group::draw).
+class alignas(64) DisplayObject : public std::enable_shared_from_this<DisplayObject> {
 public:
     virtual ~DisplayObject();
 
     // -- transform and look --
+    // (What a draw reads comes first and together, in the object's first
+    // two cache lines.)
     double x = 0, y = 0;
     double rotation = 0;          // degrees, clockwise
     double xScale = 1, yScale = 1;
     double alpha = 1;
+    double anchorX = 0.5, anchorY = 0.5;
+    Color fill{1, 1, 1, 1};       // tint for images, colour for shapes and texts
+    BlendMode blendMode = BlendMode::Normal;
     bool isVisible = true;
     // Invisible (alpha 0 or isVisible false) objects take touches only when set.
     bool isHitTestable = false;
-    double anchorX = 0.5, anchorY = 0.5;
-    BlendMode blendMode = BlendMode::Normal;
-    Color fill{1, 1, 1, 1};       // tint for images, colour for shapes and texts
+protected:
+    // Set on the objects that Image::draw draws as they stand (images and
+    // sprites, by their makers): a group draws those without a virtual call.
+    bool drawsAsImage_ = false;
+public:
     std::string name;             // for debugging and the driver
 
     // Natural size in local units (before scaling). Setting width/height
@@ -247,9 +251,9 @@ protected:
     DisplayObject() = default;
     friend class Group;
     Group* parent_ = nullptr;
-    bool removed_ = false;
     std::vector<TouchListener> touchListeners_;
     uint64_t listenerClears_ = 0;   // clearTouchListeners calls so far
+    bool removed_ = false;
     // Offset of the anchor point in local units, from anchorBox().
     void anchorOffset(double& ox, double& oy) const;
     // The box that anchorX/anchorY refer to; localBounds() unless the object
@@ -307,6 +311,11 @@ public:
 
 protected:
     Group() = default;
+    // The children's transform at the last draw, and its number (see
+    // RenderContext::ParentStamp).
+    mutable Transform drawnT_;
+    mutable uint64_t drawnStamp_ = 0;
+    mutable bool drawnStampValid_ = false;
     Bounds anchorBox() const override;
     void localOrigin(double& ox, double& oy) const override { ox = oy = 0; }
     std::vector<ObjectPtr> children_;
@@ -341,24 +350,36 @@ public:
 
 protected:
     Image() = default;
+    // The picture: set when the image is made, never changed after.
+    std::shared_ptr<Texture> tex_;
     // The last draw's quad and everything it was worked out from: drawn
     // again with nothing of that changed, the image sends the same
-    // vertices without working them out again.
+    // vertices without working them out again. The picture's own size,
+    // frame and canvas are not kept: what changes them (setSheetFrame,
+    // setWidth, setHeight) drops the quad instead. Laid out for the draw of
+    // an unchanged image to read two cache lines here, after tex_.
     struct DrawCache {
-        Transform parent;
-        double x = 0, y = 0, rotation = 0, xScale = 0, yScale = 0, anchorX = 0, anchorY = 0;
-        double w = 0, h = 0, offX = 0, offY = 0, canvasW = 0, canvasH = 0;
-        const Texture* tex = nullptr;
-        int frameIndex = -1;
-        RenderViewKey view;
+        uint64_t viewStamp = 0;
+        // The number of the parent transform (see RenderContext::
+        // ParentStamp), or 0 with the transform itself in `parent`.
+        uint64_t parentStamp = 0;
+        // x, y, rotation, xScale, yScale, anchorX, anchorY.
+        double key[7] = {};
+        // Kind::Other until worked out (and again once dropped).
         PreparedQuad quad;
-        bool valid = false;
+        Transform parent;
     };
     mutable DrawCache cache_;
+    friend class Group;
+    // What draw() does, inlined into a group's loop over its children.
+    void drawHere(RenderContext& rc, const Transform& parentT, double parentAlpha) const;
+    // The quad worked out again (and kept) and sent: the part of draw() for
+    // an image that changed, apart so that the rest stays small.
+    [[gnu::noinline]] void drawChanged(RenderContext& rc, const Transform& parentT, const Color& c,
+                                       SDL_Texture* sdl) const;
     Bounds anchorBox() const override;
     // Sets the picture to a sheet frame at w x h (the canvas scales along).
     void setSheetFrame(int frameIndex, double w, double h);
-    std::shared_ptr<Texture> tex_;
     std::shared_ptr<ImageSheet> sheet_;
     int frameIndex_ = 0;
     double w_ = 0, h_ = 0;        // shown size of the picture's pixels
@@ -506,10 +527,29 @@ public:
     // c is the final colour (tint and alpha already multiplied in).
     void quad(SDL_Texture* tex, int texW, int texH, const double u[4], const double v[4],
               const double xs[4], const double ys[4], const Color& c, BlendMode mode);
-    // The place and clip in force (see RenderViewKey).
-    using ViewKey = RenderViewKey;
+    // The content-to-pixel mapping and the clip in force, as a number: a
+    // quad worked out under an equal number lands on the same pixels. Equal
+    // mappings and clips have equal numbers, in this context and in every
+    // later one of the thread; 0 is never one.
+    uint64_t viewStamp() const { return viewStamp_; }
+    // The transform a group draws its children with, and a number that a
+    // group gives it anew whenever its value changes (never 0, never given
+    // twice). A drawer handed that very transform can tell from the number
+    // alone that it is the one it last drew under; any other transform has
+    // to be looked at.
+    struct ParentStamp {
+        const Transform* transform = nullptr;
+        uint64_t stamp = 0;
+    };
+    const ParentStamp& parentStamp() const { return parentStamp_; }
+    // Sets the transform and number in force; returns the ones before.
+    ParentStamp swapParentStamp(ParentStamp p) {
+        const ParentStamp before = parentStamp_;
+        parentStamp_ = p;
+        return before;
+    }
+    static uint64_t newParentStamp();
     using QuadVertices = PreparedQuad;
-    ViewKey viewKey() const;
     void prepareQuad(int texW, int texH, const double u[4], const double v[4], const double xs[4],
                      const double ys[4], QuadVertices& out) const;
     // Sends a quad prepared as Kind::Plain under the key in force, in colour c.
@@ -545,11 +585,19 @@ public:
     using BatchSink = std::function<void(SDL_Texture* tex, const SDL_Vertex* verts, int nverts,
                                          const int* indices, int nindices)>;
     void discardBatchesInto(BatchSink sink);
-private:
+    // The batch itself, for the display's own drawers (see RenderBatch.h).
     struct Impl;
+    Impl& impl() const { return *impl_; }
+private:
     std::unique_ptr<Impl> impl_;
     SDL_Renderer* r_;
     uint64_t calls_ = 0;
+    // Kept up to date by every change of the mapping or the clip, so that
+    // a drawer reads it without a call.
+    uint64_t viewStamp_ = 0;
+    ParentStamp parentStamp_;
+    void refreshViewStamp();
+
 };
 
 // Window or headless surface, the stage, the view globals.

@@ -68,6 +68,9 @@ struct Display::Impl {
     ListenerId nextResizeListener = 1;
 };
 
+// Axis-aligned bounds of a local rectangle under a transform.
+Bounds transformBounds(const Transform& t, const Bounds& b);
+
 // The arithmetic of Transform and of an object's local transform, inline for
 // the draw path (the out-of-line members use the same, so both agree to the
 // last bit).

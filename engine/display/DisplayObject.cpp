@@ -3,6 +3,7 @@
 #include "engine/display/DisplayInternal.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <limits>
 
@@ -40,7 +41,9 @@ bool singular(const Transform& t) {
     return det == 0 || !std::isfinite(det);
 }
 
-// Axis-aligned bounds of a local rectangle under a transform.
+
+}  // namespace
+
 Bounds transformBounds(const Transform& t, const Bounds& b) {
     double xs[4], ys[4];
     t.apply(b.xMin, b.yMin, xs[0], ys[0]);
@@ -56,8 +59,6 @@ Bounds transformBounds(const Transform& t, const Bounds& b) {
     }
     return r;
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // DisplayObject
@@ -297,19 +298,5 @@ Bounds Group::localBounds() const {
 }
 
 Bounds Group::anchorBox() const { return anchorChildren ? localBounds() : Bounds{}; }
-
-void Group::draw(RenderContext& rc, const Transform& parentT, double parentAlpha) const {
-    if (!isVisible) return;
-    double a = parentAlpha * std::clamp(alpha, 0.0, 1.0);
-    if (a <= 0) return;
-    Transform t = composed(parentT, localTransform());
-    if (mask) {
-        rc.pushClip(transformBounds(t, *mask));
-        for (auto& c : children_) c->draw(rc, t, a);
-        rc.popClip();
-    } else {
-        for (auto& c : children_) c->draw(rc, t, a);
-    }
-}
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cctype>
 #include <climits>
@@ -19,6 +20,7 @@
 #include "engine/display/DisplayInternal.h"
 #include "engine/display/PictureDecoder.h"
 #include "engine/display/PngDecode.h"
+#include "engine/display/RenderBatch.h"
 #include "engine/files/Files.h"
 
 namespace engine {
@@ -396,6 +398,7 @@ std::shared_ptr<Image> Image::create(std::shared_ptr<Texture> tex, double w, dou
         return nullptr;
     }
     auto img = std::shared_ptr<Image>(new Image());
+    img->drawsAsImage_ = true;
     img->tex_ = std::move(tex);
     img->w_ = img->canvasW_ = w;
     img->h_ = img->canvasH_ = h;
@@ -417,6 +420,7 @@ std::shared_ptr<Image> Image::create(std::shared_ptr<ImageSheet> sheet, int fram
         return nullptr;
     }
     auto img = std::shared_ptr<Image>(new Image());
+    img->drawsAsImage_ = true;
     img->tex_ = sheet->texture();
     img->sheet_ = std::move(sheet);
     img->setSheetFrame(frameIndex, w, h);
@@ -426,6 +430,7 @@ std::shared_ptr<Image> Image::create(std::shared_ptr<ImageSheet> sheet, int fram
 void Image::setSheetFrame(int frameIndex, double w, double h) {
     const SheetFrame* f = sheet_ ? sheet_->frame(frameIndex) : nullptr;
     if (!f) return;
+    cache_.quad.kind = PreparedQuad::Kind::Other;
     frameIndex_ = frameIndex;
     w_ = w;
     h_ = h;
@@ -450,6 +455,7 @@ void Image::setWidth(double w) {
         setSheetFrame(frameIndex_, w, h_);
     else
         w_ = canvasW_ = w;
+    cache_.quad.kind = PreparedQuad::Kind::Other;
 }
 
 void Image::setHeight(double h) {
@@ -457,6 +463,7 @@ void Image::setHeight(double h) {
         setSheetFrame(frameIndex_, w_, h);
     else
         h_ = canvasH_ = h;
+    cache_.quad.kind = PreparedQuad::Kind::Other;
 }
 
 Bounds Image::localBounds() const { return Bounds{offX_, offY_, offX_ + w_, offY_ + h_}; }
@@ -466,6 +473,11 @@ Bounds Image::anchorBox() const { return Bounds{0, 0, canvasW_, canvasH_}; }
 bool Image::hitTest(double cx, double cy) const { return DisplayObject::hitTest(cx, cy); }
 
 void Image::draw(RenderContext& rc, const Transform& parentT, double parentAlpha) const {
+    drawHere(rc, parentT, parentAlpha);
+}
+
+[[gnu::always_inline]] inline void Image::drawHere(RenderContext& rc, const Transform& parentT,
+                                                   double parentAlpha) const {
     const Texture* tex = tex_.get();
     if (!isVisible || !tex || !tex->sdl()) return;
     double a = parentAlpha * std::clamp(alpha, 0.0, 1.0) * fill.a;
@@ -473,20 +485,39 @@ void Image::draw(RenderContext& rc, const Transform& parentT, double parentAlpha
     const Color c{fill.r, fill.g, fill.b, static_cast<float>(a)};
     // Only "multiply" draws with a twin; skip the call for the rest.
     SDL_Texture* sdl = blendMode == BlendMode::Multiply ? tex->sdlFor(blendMode) : tex->sdl();
-    const RenderViewKey view = rc.viewKey();
+    const uint64_t view = rc.viewStamp();
     DrawCache& k = cache_;
     const Transform& p = parentT;
-    const bool same = k.valid && k.tex == tex && k.frameIndex == frameIndex_ && k.x == x && k.y == y &&
-                      k.rotation == rotation && k.xScale == xScale && k.yScale == yScale && k.anchorX == anchorX &&
-                      k.anchorY == anchorY && k.w == w_ && k.h == h_ && k.offX == offX_ && k.offY == offY_ &&
-                      k.canvasW == canvasW_ && k.canvasH == canvasH_ && k.parent.a == p.a && k.parent.b == p.b &&
-                      k.parent.c == p.c && k.parent.d == p.d && k.parent.tx == p.tx && k.parent.ty == p.ty &&
-                      k.view == view;
+    // Compared bit for bit and without branching: most images are unchanged
+    // from the last frame, and the test runs for every one of them every
+    // frame. (Bits that differ for equal numbers, 0 and -0, only cost a
+    // quad worked out again.)
+    const double* kk = k.key;
+    auto bits = [](double d) { return std::bit_cast<uint64_t>(d); };
+    uint64_t differ = k.viewStamp ^ view;
+    differ |= (bits(x) ^ bits(kk[0])) | (bits(y) ^ bits(kk[1])) | (bits(rotation) ^ bits(kk[2])) |
+              (bits(xScale) ^ bits(kk[3])) | (bits(yScale) ^ bits(kk[4])) | (bits(anchorX) ^ bits(kk[5])) |
+              (bits(anchorY) ^ bits(kk[6]));
+    const RenderContext::ParentStamp& ps = rc.parentStamp();
+    if (ps.transform == &parentT) {
+        differ |= ps.stamp ^ k.parentStamp;
+    } else {
+        const Transform& q = k.parent;
+        differ |= k.parentStamp | (bits(p.a) ^ bits(q.a)) | (bits(p.b) ^ bits(q.b)) | (bits(p.c) ^ bits(q.c)) |
+                  (bits(p.d) ^ bits(q.d)) | (bits(p.tx) ^ bits(q.tx)) | (bits(p.ty) ^ bits(q.ty));
+    }
+    const bool same = differ == 0;
     if (same && k.quad.kind == PreparedQuad::Kind::Plain) {
-        rc.plainQuad(sdl, k.quad, c, blendMode);
+        if (!rc.impl().appendToRun(sdl, k.quad, c, blendMode)) rc.plainQuad(sdl, k.quad, c, blendMode);
         return;
     }
     if (same && k.quad.kind == PreparedQuad::Kind::Culled) return;
+    drawChanged(rc, parentT, c, sdl);
+}
+
+void Image::drawChanged(RenderContext& rc, const Transform& parentT, const Color& c, SDL_Texture* sdl) const {
+    const Texture* tex = tex_.get();
+    DrawCache& k = cache_;
     double ps = tex->pixelScale();
     double u0 = 0, v0 = 0, u1 = tex->pixelWidth(), v1 = tex->pixelHeight();
     if (sheet_) {
@@ -508,30 +539,55 @@ void Image::draw(RenderContext& rc, const Transform& parentT, double parentAlpha
     const double ys[4] = {t.b * x0 + t.d * y0 + t.ty, t.b * x1 + t.d * y0 + t.ty, t.b * x1 + t.d * y1 + t.ty,
                           t.b * x0 + t.d * y1 + t.ty};
     const double u[4] = {u0, u1, u1, u0}, v[4] = {v0, v0, v1, v1};
-    // Kept for the next draw: the vertices depend on nothing else.
+    // Kept for the next draw: with the picture's own size and frame, the
+    // vertices depend on nothing else.
+    const double key[7] = {x, y, rotation, xScale, yScale, anchorX, anchorY};
+    std::copy(key, key + 7, k.key);
+    const RenderContext::ParentStamp& stamped = rc.parentStamp();
+    k.parentStamp = stamped.transform == &parentT ? stamped.stamp : 0;
     k.parent = parentT;
-    k.x = x;
-    k.y = y;
-    k.rotation = rotation;
-    k.xScale = xScale;
-    k.yScale = yScale;
-    k.anchorX = anchorX;
-    k.anchorY = anchorY;
-    k.w = w_;
-    k.h = h_;
-    k.offX = offX_;
-    k.offY = offY_;
-    k.canvasW = canvasW_;
-    k.canvasH = canvasH_;
-    k.tex = tex;
-    k.frameIndex = frameIndex_;
-    k.view = view;
+    k.viewStamp = rc.viewStamp();
     rc.prepareQuad(tex->pixelWidth(), tex->pixelHeight(), u, v, xs, ys, k.quad);
-    k.valid = true;
     if (k.quad.kind == PreparedQuad::Kind::Plain)
         rc.plainQuad(sdl, k.quad, c, blendMode);
     else if (k.quad.kind == PreparedQuad::Kind::Other)
         rc.quad(sdl, tex->pixelWidth(), tex->pixelHeight(), u, v, xs, ys, c, blendMode);
+}
+
+// ---------------------------------------------------------------------------
+// Group drawing, beside the image's so that the loop over the children
+// draws an unchanged image without a call.
+
+void Group::draw(RenderContext& rc, const Transform& parentT, double parentAlpha) const {
+    if (!isVisible) return;
+    double a = parentAlpha * std::clamp(alpha, 0.0, 1.0);
+    if (a <= 0) return;
+    Transform t = composed(parentT, localTransform());
+    // The children's transform gets a new number whenever its value changes,
+    // so that a child tells that it is unchanged from the number alone.
+    if (!drawnStampValid_ || std::memcmp(&t, &drawnT_, sizeof t) != 0) {
+        drawnT_ = t;
+        drawnStamp_ = RenderContext::newParentStamp();
+        drawnStampValid_ = true;
+    }
+    const RenderContext::ParentStamp outer = rc.swapParentStamp({&t, drawnStamp_});
+    if (mask) rc.pushClip(transformBounds(t, *mask));
+    const size_t n = children_.size();
+    for (size_t i = 0; i < n; ++i) {
+        // The objects lie apart on the heap: ask for the ones a few children
+        // on while this one draws.
+        if (i + 8 < n) {
+            const char* ahead = reinterpret_cast<const char*>(children_[i + 8].get());
+            for (int line : {0, 1, 3, 4}) __builtin_prefetch(ahead + 64 * line);
+        }
+        const DisplayObject* c = children_[i].get();
+        if (c->drawsAsImage_)
+            static_cast<const Image*>(c)->drawHere(rc, t, a);
+        else
+            c->draw(rc, t, a);
+    }
+    if (mask) rc.popClip();
+    rc.swapParentStamp(outer);
 }
 
 // ---------------------------------------------------------------------------
@@ -561,6 +617,7 @@ std::shared_ptr<Sprite> Sprite::create(std::shared_ptr<ImageSheet> sheet, std::v
         }
     }
     auto sp = std::shared_ptr<Sprite>(new Sprite());
+    sp->drawsAsImage_ = true;
     sp->tex_ = sheet->texture();
     sp->sheet_ = std::move(sheet);
     sp->seqs_ = std::move(seqs);

@@ -7,11 +7,14 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <cmath>
 #include <memory>
 #include <vector>
 
 #include "engine/display/Display.h"
+#include "engine/display/RenderBatch.h"
 #include "engine/display/SoftwareBlend.h"
 
 namespace engine {
@@ -27,10 +30,6 @@ Uint8 channel(float v) {
     return static_cast<Uint8>(static_cast<int>(static_cast<double>(p) + 0.5));
 }
 
-SDL_Color toSdl(const Color& c, bool premultiply) {
-    float k = premultiply ? std::clamp(c.a, 0.0f, 1.0f) : 1.0f;
-    return SDL_Color{channel(c.r * k), channel(c.g * k), channel(c.b * k), channel(c.a)};
-}
 
 // The largest side, in pixels on screen and in texels, of a piece of a
 // turned quad (see quad()).
@@ -48,124 +47,17 @@ int piecesAlong(double dx, double dy, double du, double dv) {
 
 }  // namespace
 
-// A growing array of plain values that hands out room for the next n
-// without initialising it (the caller fills it at once).
-template <class T>
-struct Buffer {
-    std::unique_ptr<T[]> items;
-    size_t count = 0, room = 0;
-    T* extend(size_t n) {
-        if (count + n > room) regrow(count + n);
-        T* p = items.get() + count;
-        count += n;
-        return p;
-    }
-    void regrow(size_t need) {
-        size_t r = std::max(need, room * 2);
-        std::unique_ptr<T[]> bigger(new T[r]);
-        if (count) std::copy(items.get(), items.get() + count, bigger.get());
-        items = std::move(bigger);
-        room = r;
-    }
-    void reserve(size_t n) {
-        if (n > room) regrow(n);
-    }
-    T* data() { return items.get(); }
-    size_t size() const { return count; }
-    bool empty() const { return count == 0; }
-    void clear() { count = 0; }
-};
-
-struct RenderContext::Impl {
-    Buffer<SDL_Vertex> verts;
-    Buffer<int> indices;
-    SDL_Texture* tex = nullptr;
-    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
-    SDL_Texture* white = nullptr;
-    double scale = 1, offX = 0, offY = 0;
-    struct Clip {
-        SDL_Rect rect;
-    };
-    std::vector<Clip> clips;
-    SDL_Rect output{0, 0, 0, 0};  // the renderer's whole output
-    RenderContext::BatchSink sink;  // set: batches go here, not to the renderer
-    SDL_Surface* target = nullptr;  // the software renderer's surface (see setSoftwareTarget)
-    // A batch drawn straight into the target: every quad of it as SDL's
-    // software renderer would blit it. False (nothing drawn) when the
-    // batch is not all such quads, or SDL would take a path of its own.
-    bool blitDirectly(SDL_Renderer* r);
-    struct Blit {
-        SDL_Rect src, dst;
-        SDL_Color c;
-        bool turned = false;     // a turned quad: its corners (src and dst unused)
-        SDL_Vertex corners[4];
-    };
-    std::vector<Blit> blits;
-
-    SDL_BlendMode sdlMode(BlendMode m) const {
-        switch (m) {
-            case BlendMode::Add: return SDL_BLENDMODE_ADD;
-            case BlendMode::Multiply: return SDL_BLENDMODE_MUL;
-            case BlendMode::Screen: return SDL_BLENDMODE_ADD;  // see Display.cpp
-            case BlendMode::Normal: break;
-        }
-        return SDL_BLENDMODE_BLEND;
-    }
-    // "multiply" blends premultiplied colours.
-    bool premultiplied(SDL_BlendMode m) const { return m == SDL_BLENDMODE_MUL; }
-    bool clippedAway() const { return !clips.empty() && (clips.back().rect.w <= 0 || clips.back().rect.h <= 0); }
-    // Makes the batch draw with this texture and blend mode, sending what it
-    // holds first when either changes; the vertex colour of c in that mode.
-    SDL_Color use(RenderContext& rc, SDL_Texture* t, BlendMode blend, const Color& c) {
-        SDL_BlendMode bm = sdlMode(blend);
-        if (t != tex || bm != mode) {
-            rc.flush();
-            tex = t;
-            mode = bm;
-        }
-        // Runs of one tint are the rule: convert a colour once per run.
-        bool pm = premultiplied(bm);
-        if (!haveLast || pm != lastPremultiplied || c.r != lastColor.r || c.g != lastColor.g || c.b != lastColor.b ||
-            c.a != lastColor.a) {
-            lastSdl = toSdl(c, pm);
-            lastColor = c;
-            lastPremultiplied = pm;
-            haveLast = true;
-        }
-        return lastSdl;
-    }
-    // 1 / texW and 1 / texH (0 for a size of 0 or less), kept for the size
-    // last asked: the quads of a batch share their texture.
-    void texelSize(int texW, int texH, double& iw, double& ih) {
-        if (texW != lastTexW || texH != lastTexH) {
-            lastTexW = texW;
-            lastTexH = texH;
-            lastIw = texW > 0 ? 1.0 / texW : 0;
-            lastIh = texH > 0 ? 1.0 / texH : 0;
-        }
-        iw = lastIw;
-        ih = lastIh;
-    }
-    int lastTexW = 0, lastTexH = 0;
-    double lastIw = 0, lastIh = 0;
-    // The last colour use() converted, and what it gave.
-    Color lastColor;
-    SDL_Color lastSdl{255, 255, 255, 255};
-    bool lastPremultiplied = false, haveLast = false;
-    // Room for n more vertices and ni more indices; returns the first new
-    // vertex, whose index is base.
-    SDL_Vertex* grow(int n, int ni, int*& idx, int& base) {
-        base = static_cast<int>(verts.size());
-        idx = indices.extend(ni);
-        return verts.extend(n);
-    }
-};
+SDL_Color toSdl(const Color& c, bool premultiply) {
+    float k = premultiply ? std::clamp(c.a, 0.0f, 1.0f) : 1.0f;
+    return SDL_Color{channel(c.r * k), channel(c.g * k), channel(c.b * k), channel(c.a)};
+}
 
 RenderContext::RenderContext(SDL_Renderer* r) : impl_(std::make_unique<Impl>()), r_(r) {
     impl_->verts.reserve(4096);
     impl_->indices.reserve(6144);
     int w = 0, h = 0;
     if (r_ && SDL_GetRendererOutputSize(r_, &w, &h) == 0) impl_->output = SDL_Rect{0, 0, w, h};
+    refreshViewStamp();
 }
 
 RenderContext::~RenderContext() { flush(); }
@@ -175,6 +67,7 @@ void RenderContext::setViewTransform(double scale, double offX, double offY) {
     impl_->scale = scale;
     impl_->offX = offX;
     impl_->offY = offY;
+    refreshViewStamp();
 }
 
 void RenderContext::setSolidTexture(SDL_Texture* white) { impl_->white = white; }
@@ -294,10 +187,42 @@ void RenderContext::quad(SDL_Texture* tex, int texW, int texH, const double u[4]
     for (int k = 0; k < 6; ++k) idx[k] = base + q[k];
 }
 
-RenderContext::ViewKey RenderContext::viewKey() const {
+uint64_t RenderContext::newParentStamp() {
+    thread_local uint64_t last = 0;
+    return ++last;
+}
+
+void RenderContext::refreshViewStamp() {
+    struct Key {
+        double scale, offX, offY;
+        SDL_Rect clip;
+    };
     const Impl& m = *impl_;
     const SDL_Rect& cr = m.clips.empty() ? m.output : m.clips.back().rect;
-    return ViewKey{m.scale, m.offX, m.offY, cr.x, cr.y, cr.w, cr.h};
+    const Key key{m.scale, m.offX, m.offY, cr};
+    // The mappings and clips seen last, with their numbers: a frame goes
+    // back and forth between a few (the stage, a mask, the stage again).
+    struct Seen {
+        Key key;
+        uint64_t stamp;
+    };
+    constexpr size_t kKept = 16;
+    thread_local Seen seen[kKept];
+    thread_local size_t used = 0, next = 0;
+    thread_local uint64_t lastStamp = 0;
+    for (size_t i = 0; i < used; ++i) {
+        const Key& k = seen[i].key;
+        if (k.scale == key.scale && k.offX == key.offX && k.offY == key.offY && k.clip.x == cr.x &&
+            k.clip.y == cr.y && k.clip.w == cr.w && k.clip.h == cr.h) {
+            viewStamp_ = seen[i].stamp;
+            return;
+        }
+    }
+    // A new one takes the place of the oldest; numbers are never reused.
+    viewStamp_ = ++lastStamp;
+    seen[next] = Seen{key, viewStamp_};
+    next = (next + 1) % kKept;
+    used = std::max(used, next == 0 ? kKept : next);
 }
 
 void RenderContext::prepareQuad(int texW, int texH, const double u[4], const double v[4], const double xs[4],
@@ -324,35 +249,28 @@ void RenderContext::prepareQuad(int texW, int texH, const double u[4], const dou
         return;
     }
     if (cl > l || crr < r || ct > t || cb < b) return;  // cut by the clip: quad() does it
-    for (int i = 0; i < 4; ++i) {
-        out.x[i] = static_cast<float>(px[i]);
-        out.y[i] = static_cast<float>(py[i]);
-        out.u[i] = static_cast<float>(u[i] * iw);
-        out.v[i] = static_cast<float>(v[i] * ih);
-    }
+    // The texture's rectangle must be upright with the corners too.
+    if (u[0] != u[3] || u[1] != u[2] || v[0] != v[1] || v[2] != v[3]) return;
+    out.x0 = static_cast<float>(px[0]);
+    out.y0 = static_cast<float>(py[0]);
+    out.x1 = static_cast<float>(px[1]);
+    out.y1 = static_cast<float>(py[2]);
+    out.u0 = static_cast<float>(u[0] * iw);
+    out.v0 = static_cast<float>(v[0] * ih);
+    out.u1 = static_cast<float>(u[1] * iw);
+    out.v1 = static_cast<float>(v[2] * ih);
     out.kind = QuadVertices::Kind::Plain;
 }
 
 void RenderContext::plainQuad(SDL_Texture* tex, const QuadVertices& q, const Color& c, BlendMode mode) {
     Impl& m = *impl_;
+    if (m.appendToRun(tex, q, c, mode)) return;
     if (c.a <= 0 || m.clippedAway()) return;
     const SDL_Color col = m.use(*this, tex, mode, c);
     int base = 0;
     int* idx = nullptr;
     SDL_Vertex* vx = m.grow(4, 6, idx, base);
-    for (int i = 0; i < 4; ++i) {
-        vx[i].position.x = q.x[i];
-        vx[i].position.y = q.y[i];
-        vx[i].color = col;
-        vx[i].tex_coord.x = q.u[i];
-        vx[i].tex_coord.y = q.v[i];
-    }
-    idx[0] = base;
-    idx[1] = base + 1;
-    idx[2] = base + 2;
-    idx[3] = base;
-    idx[4] = base + 2;
-    idx[5] = base + 3;
+    appendPlain(vx, idx, base, q, col);
 }
 
 void RenderContext::triangles(SDL_Texture* tex, const float* xy, const float* uv, int nverts, const Color& c,
@@ -396,6 +314,7 @@ void RenderContext::pushClip(const Bounds& b) {
     }
     SDL_Rect r{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
     m.clips.push_back({r});
+    refreshViewStamp();
     if (r.w > 0 && r.h > 0) SDL_RenderSetClipRect(r_, &r);
 }
 
@@ -404,6 +323,7 @@ void RenderContext::popClip() {
     Impl& m = *impl_;
     if (m.clips.empty()) return;
     m.clips.pop_back();
+    refreshViewStamp();
     // Find the clip in force below (skipping empty ones, which draw nothing).
     if (m.clips.empty()) {
         SDL_RenderSetClipRect(r_, nullptr);

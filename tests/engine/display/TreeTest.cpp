@@ -1,6 +1,8 @@
 // The display tree: order, removal, transforms, bounds, alpha, visibility,
 // masks and the view rule.
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "engine/display/DisplayFixture.h"
 
@@ -20,6 +22,84 @@ std::shared_ptr<Rect> rect(const std::string& name, double x, double y, double w
     auto r = Rect::create(x, y, w, h);
     r->name = name;
     return r;
+}
+
+// What a drawing hands to the renderer: each batch's texture, vertices and
+// indices, in order.
+struct Sent {
+    std::vector<SDL_Texture*> textures;
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+};
+
+bool sameVertices(const std::vector<SDL_Vertex>& a, const std::vector<SDL_Vertex>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const SDL_Vertex& p, const SDL_Vertex& q) {
+        return p.position.x == q.position.x && p.position.y == q.position.y && p.color.r == q.color.r &&
+               p.color.g == q.color.g && p.color.b == q.color.b && p.color.a == q.color.a &&
+               p.tex_coord.x == q.tex_coord.x && p.tex_coord.y == q.tex_coord.y;
+    });
+}
+bool operator==(const Sent& a, const Sent& b) {
+    return a.textures == b.textures && sameVertices(a.vertices, b.vertices) && a.indices == b.indices;
+}
+
+// A view of a few pictures: a sheet image and a sprite (trimmed frames) in
+// a group inside a turned, scaled root, a plain image beside them, and an
+// empty group for moving pictures into.
+struct Pictures {
+    std::shared_ptr<Group> root, inner, other;
+    std::shared_ptr<engine::Image> image, plain;
+    std::shared_ptr<engine::Sprite> sprite;
+    double scale = 1, offX = 0, offY = 0;  // the view
+
+    explicit Pictures(const std::shared_ptr<engine::ImageSheet>& sheet) {
+        root = Group::create();
+        root->x = 20;
+        root->xScale = 1.5;
+        inner = Group::create(root.get());
+        inner->x = 100;
+        inner->y = 60;
+        other = Group::create(root.get());
+        other->x = 100;
+        other->y = 60;
+        image = engine::Image::create(sheet, 1);
+        image->x = 30;
+        image->y = 40;
+        inner->insert(image);
+        sprite = engine::Sprite::create(sheet, {});
+        sprite->x = 200;
+        sprite->y = 90;
+        inner->insert(sprite);
+        plain = engine::Image::create(sheet->texture(), 64, 32);
+        plain->x = 400;
+        plain->y = 300;
+        root->insert(plain);
+    }
+
+    Sent send(SDL_Renderer* r) const {
+        Sent out;
+        engine::RenderContext rc(r);
+        rc.setViewTransform(scale, offX, offY);
+        rc.discardBatchesInto([&out](SDL_Texture* t, const SDL_Vertex* v, int n, const int* i, int ni) {
+            out.textures.push_back(t);
+            out.vertices.insert(out.vertices.end(), v, v + n);
+            out.indices.insert(out.indices.end(), i, i + ni);
+        });
+        root->draw(rc, engine::Transform{}, 1.0);
+        rc.flush();
+        return out;
+    }
+};
+
+// A sheet of two trimmed frames and a plain one.
+std::shared_ptr<engine::ImageSheet> pictureSheet() {
+    SDL_Surface* s = newSurface(128, 64);
+    fillRect(s, 0, 0, 128, 64, {200, 40, 40, 255});
+    auto tex = engine::Texture::fromSurface(s);
+    SDL_FreeSurface(s);
+    return engine::ImageSheet::create(tex, {{0, 0, 40, 30, true, 5, 7, 64, 48},
+                                            {40, 0, 30, 30, true, 10, 2, 64, 48},
+                                            {70, 0, 58, 64}});
 }
 
 }  // namespace
@@ -401,6 +481,93 @@ TEST_F(Tree, BatchesDrawCallsByTextureAndBlendMode) {
     stage().insert(rect("after", 600, 500, 10, 10));
     capture();
     EXPECT_EQ(display->lastDrawCalls(), 3u);
+}
+
+// A picture keeps the quad it drew while nothing that places it changes.
+// Each case changes one thing of a view drawn before, and the view must then
+// send what the same view made anew with that change sends.
+TEST_F(Tree, APictureDrawnAgainFollowsWhateverChangedSinceItsLastDraw) {
+    const auto sheet = pictureSheet();
+    using P = Pictures;
+    const std::vector<std::pair<std::string, std::function<void(P&)>>> cases = {
+        {"x", [](P& p) { p.image->x += 0.25; }},
+        {"y", [](P& p) { p.image->y = -3; }},
+        {"rotation", [](P& p) { p.image->rotation = 30; }},
+        {"xScale", [](P& p) { p.image->xScale = -1; }},
+        {"yScale", [](P& p) { p.image->yScale = 2; }},
+        {"anchorX", [](P& p) { p.image->anchorX = 0; }},
+        {"anchorY", [](P& p) { p.image->anchorY = 1; }},
+        {"width", [](P& p) { p.image->setWidth(80); }},
+        {"height", [](P& p) { p.plain->setHeight(10); }},
+        {"sprite frame", [](P& p) { p.sprite->setFrame(2); }},
+        {"parent moved", [](P& p) { p.inner->y += 1; }},
+        {"grandparent turned", [](P& p) { p.root->rotation = 90; }},
+        {"grandparent scaled", [](P& p) { p.root->yScale = 0.5; }},
+        {"moved to a group placed alike", [](P& p) { p.other->insert(p.image); }},
+        {"moved to the root", [](P& p) { p.root->insert(p.image); }},
+        {"view zoomed", [](P& p) { p.scale = 2; }},
+        {"view moved", [](P& p) { p.offX = 7; }},
+        {"clip cutting it", [](P& p) { p.inner->mask = engine::Bounds{0, 0, 50, 200}; }},
+        {"clip hiding it", [](P& p) { p.inner->mask = engine::Bounds{0, 0, 0, 0}; }},
+        {"alpha", [](P& p) { p.image->alpha = 0.5; }},
+        {"tint", [](P& p) { p.image->fill = engine::Color{0.5f, 1, 1, 1}; }},
+        {"blend mode", [](P& p) { p.image->blendMode = engine::BlendMode::Add; }},
+        {"hidden", [](P& p) { p.image->isVisible = false; }},
+    };
+    const Sent before = P(sheet).send(display->renderer());
+    ASSERT_FALSE(before.vertices.empty());
+    for (const auto& [what, change] : cases) {
+        SCOPED_TRACE(what);
+        P drawn(sheet);
+        drawn.send(display->renderer());
+        change(drawn);
+        const Sent again = drawn.send(display->renderer());
+        P anew(sheet);
+        change(anew);
+        EXPECT_TRUE(again == anew.send(display->renderer()));
+        EXPECT_FALSE(again == before);  // the change shows
+    }
+    // Nothing changed: the same quads again.
+    P still(sheet);
+    still.send(display->renderer());
+    EXPECT_TRUE(still.send(display->renderer()) == before);
+}
+
+// A picture drawn outside a group (straight, with a transform of the
+// caller's) looks at the transform itself.
+TEST_F(Tree, APictureDrawnStraightFollowsTheTransformItIsGiven) {
+    const auto sheet = pictureSheet();
+    auto image = engine::Image::create(sheet, 1);
+    image->x = 300;
+    image->y = 200;
+    auto sendWith = [&](const engine::Transform& t) {
+        Sent out;
+        engine::RenderContext rc(display->renderer());
+        rc.discardBatchesInto([&out](SDL_Texture*, const SDL_Vertex* v, int n, const int*, int) {
+            out.vertices.insert(out.vertices.end(), v, v + n);
+        });
+        image->draw(rc, t, 1.0);
+        rc.flush();
+        return out;
+    };
+    const Sent first = sendWith(engine::Transform{1, 0, 0, 1, 10, 10});
+    const Sent moved = sendWith(engine::Transform{1, 0, 0, 1, 11, 10});
+    ASSERT_EQ(first.vertices.size(), 4u);
+    ASSERT_EQ(moved.vertices.size(), 4u);
+    EXPECT_EQ(moved.vertices[0].position.x, first.vertices[0].position.x + 1);
+    // In a group after that, and straight again.
+    auto g = Group::create();
+    g->insert(image);
+    Sent inGroup;
+    {
+        engine::RenderContext rc(display->renderer());
+        rc.discardBatchesInto([&inGroup](SDL_Texture*, const SDL_Vertex* v, int n, const int*, int) {
+            inGroup.vertices.insert(inGroup.vertices.end(), v, v + n);
+        });
+        g->draw(rc, engine::Transform{1, 0, 0, 1, 10, 10}, 1.0);
+    }
+    EXPECT_TRUE(sameVertices(inGroup.vertices, first.vertices));
+    EXPECT_TRUE(sameVertices(sendWith(engine::Transform{1, 0, 0, 1, 11, 10}).vertices, moved.vertices));
 }
 
 TEST_F(Tree, LoopFramesAdvanceSpritesAndRenderOnlyWhenAsked) {
