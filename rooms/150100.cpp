@@ -62,8 +62,8 @@ class Mirror : public WeatherRoom {
                 if (sum_ < kThreshold) sum_ += e.x;
                 else thresholdReached_ = true;
             }
-            curtain_->x = std::clamp(curtain_->x, kMinX, kMaxX);
-            curtain_->y = std::clamp(curtain_->y, kMinY, kMaxY);
+            curtain_->x = std::clamp(curtain_->x.value(), kMinX, kMaxX);
+            curtain_->y = std::clamp(curtain_->y.value(), kMinY, kMaxY);
         } else if (e.phase == engine::TouchPhase::Ended || e.phase == engine::TouchPhase::Cancelled) {
             engine::input().setFocus(nullptr, e.id);
             if (!clueGiven_ && thresholdReached_) giveClue();

@@ -160,6 +160,37 @@ private:
     std::vector<SheetFrame> frames_;
 };
 
+// One of a display object's placing numbers (x, y, rotation, the scales and
+// the anchor). It reads and writes as a double; every write counts in its
+// object's count of moves, from which a drawer tells that the object has not
+// moved since its last draw without looking at the numbers.
+class PlacedNumber {
+public:
+    PlacedNumber(uint64_t* moves, double v) : moves_(moves), v_(v) {}
+    // An object's numbers stay its own: they are not copied with it.
+    PlacedNumber(const PlacedNumber&) = delete;
+    // Never made from a number: so a conditional with a placing number on
+    // one side and another number on the other (`p ? p->x : 0`, which would
+    // take the int's type) does not compile; such a side reads value().
+    PlacedNumber(double) = delete;
+    PlacedNumber& operator=(const PlacedNumber& o) { return *this = o.v_; }
+    PlacedNumber& operator=(double v) {
+        v_ = v;
+        ++*moves_;
+        return *this;
+    }
+    PlacedNumber& operator+=(double d) { return *this = v_ + d; }
+    PlacedNumber& operator-=(double d) { return *this = v_ - d; }
+    PlacedNumber& operator*=(double d) { return *this = v_ * d; }
+    PlacedNumber& operator/=(double d) { return *this = v_ / d; }
+    operator double() const { return v_; }
+    double value() const { return v_; }
+
+private:
+    uint64_t* moves_;
+    double v_;
+};
+
 // Base of everything in the tree. Aligned to a cache line, so that what a
 // draw reads lies in known lines of the object (see Group::draw).
 class alignas(64) DisplayObject : public std::enable_shared_from_this<DisplayObject> {
@@ -167,13 +198,13 @@ public:
     virtual ~DisplayObject();
 
     // -- transform and look --
-    // (What a draw reads comes first and together, in the object's first
-    // two cache lines.)
-    double x = 0, y = 0;
-    double rotation = 0;          // degrees, clockwise
-    double xScale = 1, yScale = 1;
+    // (What the draw of an unmoved picture reads comes first, in the
+    // object's first cache line.)
+protected:
+    // Writes of the placing numbers so far (see PlacedNumber).
+    uint64_t moves_ = 0;
+public:
     double alpha = 1;
-    double anchorX = 0.5, anchorY = 0.5;
     Color fill{1, 1, 1, 1};       // tint for images, colour for shapes and texts
     BlendMode blendMode = BlendMode::Normal;
     bool isVisible = true;
@@ -184,6 +215,10 @@ protected:
     // sprites, by their makers): a group draws those without a virtual call.
     bool drawsAsImage_ = false;
 public:
+    PlacedNumber x{&moves_, 0}, y{&moves_, 0};
+    PlacedNumber rotation{&moves_, 0};  // degrees, clockwise
+    PlacedNumber xScale{&moves_, 1}, yScale{&moves_, 1};
+    PlacedNumber anchorX{&moves_, 0.5}, anchorY{&moves_, 0.5};
     std::string name;             // for debugging and the driver
 
     // Natural size in local units (before scaling). Setting width/height
@@ -350,26 +385,25 @@ public:
 
 protected:
     Image() = default;
-    // The picture: set when the image is made, never changed after.
-    std::shared_ptr<Texture> tex_;
-    // The last draw's quad and everything it was worked out from: drawn
-    // again with nothing of that changed, the image sends the same
-    // vertices without working them out again. The picture's own size,
-    // frame and canvas are not kept: what changes them (setSheetFrame,
-    // setWidth, setHeight) drops the quad instead. Laid out for the draw of
-    // an unchanged image to read two cache lines here, after tex_.
+    // The last draw's quad and what it was worked out from: drawn again
+    // unmoved, under the same parent transform and view, the image sends the
+    // same vertices without working them out again. What changes the
+    // picture's own size or frame (setSheetFrame, setWidth, setHeight) drops
+    // the quad. Laid out, with tex_, for the draw of an unmoved image to read
+    // two cache lines here.
     struct DrawCache {
+        uint64_t moves = 0;  // the object's moves_ then
         uint64_t viewStamp = 0;
         // The number of the parent transform (see RenderContext::
         // ParentStamp), or 0 with the transform itself in `parent`.
         uint64_t parentStamp = 0;
-        // x, y, rotation, xScale, yScale, anchorX, anchorY.
-        double key[7] = {};
         // Kind::Other until worked out (and again once dropped).
         PreparedQuad quad;
         Transform parent;
     };
     mutable DrawCache cache_;
+    // The picture: set when the image is made, never changed after.
+    std::shared_ptr<Texture> tex_;
     friend class Group;
     // What draw() does, inlined into a group's loop over its children.
     void drawHere(RenderContext& rc, const Transform& parentT, double parentAlpha) const;

@@ -480,7 +480,8 @@ void Image::draw(RenderContext& rc, const Transform& parentT, double parentAlpha
                                                    double parentAlpha) const {
     const Texture* tex = tex_.get();
     if (!isVisible || !tex || !tex->sdl()) return;
-    double a = parentAlpha * std::clamp(alpha, 0.0, 1.0) * fill.a;
+    // (std::clamp's result, without its branches.)
+    double a = parentAlpha * std::min(std::max(alpha, 0.0), 1.0) * fill.a;
     if (a <= 0) return;
     const Color c{fill.r, fill.g, fill.b, static_cast<float>(a)};
     // Only "multiply" draws with a twin; skip the call for the rest.
@@ -488,20 +489,16 @@ void Image::draw(RenderContext& rc, const Transform& parentT, double parentAlpha
     const uint64_t view = rc.viewStamp();
     DrawCache& k = cache_;
     const Transform& p = parentT;
-    // Compared bit for bit and without branching: most images are unchanged
-    // from the last frame, and the test runs for every one of them every
-    // frame. (Bits that differ for equal numbers, 0 and -0, only cost a
-    // quad worked out again.)
-    const double* kk = k.key;
-    auto bits = [](double d) { return std::bit_cast<uint64_t>(d); };
-    uint64_t differ = k.viewStamp ^ view;
-    differ |= (bits(x) ^ bits(kk[0])) | (bits(y) ^ bits(kk[1])) | (bits(rotation) ^ bits(kk[2])) |
-              (bits(xScale) ^ bits(kk[3])) | (bits(yScale) ^ bits(kk[4])) | (bits(anchorX) ^ bits(kk[5])) |
-              (bits(anchorY) ^ bits(kk[6]));
+    // Without branching: most images are unmoved from the last frame, and
+    // the test runs for every one of them every frame.
+    uint64_t differ = (k.viewStamp ^ view) | (k.moves ^ moves_);
     const RenderContext::ParentStamp& ps = rc.parentStamp();
     if (ps.transform == &parentT) {
         differ |= ps.stamp ^ k.parentStamp;
     } else {
+        // Bit for bit: numbers equal with other bits (0 and -0) only cost a
+        // quad worked out again.
+        auto bits = [](double d) { return std::bit_cast<uint64_t>(d); };
         const Transform& q = k.parent;
         differ |= k.parentStamp | (bits(p.a) ^ bits(q.a)) | (bits(p.b) ^ bits(q.b)) | (bits(p.c) ^ bits(q.c)) |
                   (bits(p.d) ^ bits(q.d)) | (bits(p.tx) ^ bits(q.tx)) | (bits(p.ty) ^ bits(q.ty));
@@ -541,8 +538,7 @@ void Image::drawChanged(RenderContext& rc, const Transform& parentT, const Color
     const double u[4] = {u0, u1, u1, u0}, v[4] = {v0, v0, v1, v1};
     // Kept for the next draw: with the picture's own size and frame, the
     // vertices depend on nothing else.
-    const double key[7] = {x, y, rotation, xScale, yScale, anchorX, anchorY};
-    std::copy(key, key + 7, k.key);
+    k.moves = moves_;
     const RenderContext::ParentStamp& stamped = rc.parentStamp();
     k.parentStamp = stamped.transform == &parentT ? stamped.stamp : 0;
     k.parent = parentT;
@@ -576,10 +572,8 @@ void Group::draw(RenderContext& rc, const Transform& parentT, double parentAlpha
     for (size_t i = 0; i < n; ++i) {
         // The objects lie apart on the heap: ask for the ones a few children
         // on while this one draws.
-        if (i + 8 < n) {
-            const char* ahead = reinterpret_cast<const char*>(children_[i + 8].get());
-            for (int line : {0, 1, 3, 4}) __builtin_prefetch(ahead + 64 * line);
-        }
+        const char* ahead = reinterpret_cast<const char*>(children_[std::min(i + 8, n - 1)].get());
+        for (int line : {0, 4, 5}) __builtin_prefetch(ahead + 64 * line);
         const DisplayObject* c = children_[i].get();
         if (c->drawsAsImage_)
             static_cast<const Image*>(c)->drawHere(rc, t, a);

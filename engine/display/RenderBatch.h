@@ -130,11 +130,12 @@ struct RenderContext::Impl {
         idx = indices.extend(ni);
         return verts.extend(n);
     }
-    // Adds an upright prepared quad to the batch when it continues the run
-    // as it is: the texture, mode and colour of the batch's last quad, and
-    // room left. Then use() would neither send the batch nor convert the
-    // colour. False, adding nothing, otherwise. (The last colour never has
-    // an alpha of 0 or less, and is never kept under a clip that hides all.)
+    // Adds a quad prepared as Kind::Plain under the view in force (so it lies
+    // inside the clip) to the batch when it continues the run as it is: the
+    // texture, mode and colour of the batch's last quad, and room left. Then
+    // use() would neither send the batch nor convert the colour. False,
+    // adding nothing, otherwise. (The last colour never has an alpha of 0 or
+    // less.)
     bool appendToRun(SDL_Texture* t, const PreparedQuad& q, const Color& c, BlendMode blend);
 };
 
@@ -155,7 +156,7 @@ inline void appendPlain(SDL_Vertex* vx, int* idx, int base, const PreparedQuad& 
 inline bool RenderContext::Impl::appendToRun(SDL_Texture* t, const PreparedQuad& q, const Color& c,
                                              BlendMode blend) {
     if (t != tex || blend != lastBlend || !haveLast || std::memcmp(&c, &lastColor, sizeof c) != 0 ||
-        clippedAway() || verts.count + 4 > verts.room || indices.count + 6 > indices.room)
+        verts.count + 4 > verts.room || indices.count + 6 > indices.room)
         return false;
     const size_t base = verts.count;
     appendPlain(verts.items.get() + base, indices.items.get() + indices.count, static_cast<int>(base), q, lastSdl);

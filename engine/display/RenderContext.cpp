@@ -264,7 +264,6 @@ void RenderContext::prepareQuad(int texW, int texH, const double u[4], const dou
 
 void RenderContext::plainQuad(SDL_Texture* tex, const QuadVertices& q, const Color& c, BlendMode mode) {
     Impl& m = *impl_;
-    if (m.appendToRun(tex, q, c, mode)) return;
     if (c.a <= 0 || m.clippedAway()) return;
     const SDL_Color col = m.use(*this, tex, mode, c);
     int base = 0;

@@ -104,7 +104,7 @@ void Tomba::drawInit() {
 
 double Tomba::ringAngle() const {
     if (segniCompleto) return segniCompleto->rotation;
-    return segniIncompleto ? segniIncompleto->rotation : 0;
+    return segniIncompleto ? segniIncompleto->rotation.value() : 0;
 }
 
 void Tomba::setRing(double a) {

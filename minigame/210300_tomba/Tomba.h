@@ -80,9 +80,9 @@ public:
     std::shared_ptr<engine::Rect> area;
     PuzzleLoop gearSound;
     double ringAngle() const;
-    double upperAngle() const { return su ? su->rotation : 0; }
-    double wheelAngle() const { return ruota ? ruota->rotation : 0; }
-    double lowerAngle() const { return giu ? giu->rotation : 0; }
+    double upperAngle() const { return su ? su->rotation.value() : 0; }
+    double wheelAngle() const { return ruota ? ruota->rotation.value() : 0; }
+    double lowerAngle() const { return giu ? giu->rotation.value() : 0; }
 
 protected:
     void readParams() override;

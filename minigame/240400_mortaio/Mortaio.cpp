@@ -246,8 +246,8 @@ void Mortaio::split(const engine::Body* piece) {
     if (at < 0) return;
     const std::string ingredient = elementi[at].elemento;
     const int level = elementi[at].frame;
-    const double x = elementi[at].image ? elementi[at].image->x : 540;
-    const double y = elementi[at].image ? elementi[at].image->y : 400;
+    const double x = elementi[at].image ? elementi[at].image->x.value() : 540;
+    const double y = elementi[at].image ? elementi[at].image->y.value() : 400;
     removePiece(static_cast<size_t>(at));
     inserisciElemento(ingredient, level + 1, 2, x, y);
 }
@@ -285,7 +285,7 @@ void Mortaio::checkSolution() {
 void Mortaio::writeRecord(nlohmann::json& record) {
     nlohmann::json list = nlohmann::json::array();
     for (const Piece& p : elementi) {
-        const double x = p.image ? p.image->x : 540, y = p.image ? p.image->y : 400;
+        const double x = p.image ? p.image->x.value() : 540, y = p.image ? p.image->y.value() : 400;
         list.push_back({{"x", x}, {"y", y}, {"frame", p.frame}, {"elemento", p.elemento}});
     }
     record["actualSolution"] = list;

@@ -66,7 +66,7 @@ void Carillon::writeRecord(nlohmann::json& record) {
     record["stecchePositionX"] = stripX();
 }
 
-double Carillon::stripX() const { return steccheNoteGrp ? steccheNoteGrp->x : savedX_; }
+double Carillon::stripX() const { return steccheNoteGrp ? steccheNoteGrp->x.value() : savedX_; }
 
 int Carillon::pinCount() const {
     int n = 0;

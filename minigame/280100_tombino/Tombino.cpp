@@ -38,7 +38,7 @@ void Tombino::readParams() {
     if (!actualSolution.is_number()) actualSolution = kStartAngle;
 }
 
-double Tombino::angle() const { return ruota_segni ? ruota_segni->rotation : actualSolution.get<double>(); }
+double Tombino::angle() const { return ruota_segni ? ruota_segni->rotation.value() : actualSolution.get<double>(); }
 
 void Tombino::createGroups() {
     const CentredLayers layers = makeCentredContainer();

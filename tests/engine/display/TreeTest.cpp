@@ -491,7 +491,11 @@ TEST_F(Tree, APictureDrawnAgainFollowsWhateverChangedSinceItsLastDraw) {
     using P = Pictures;
     const std::vector<std::pair<std::string, std::function<void(P&)>>> cases = {
         {"x", [](P& p) { p.image->x += 0.25; }},
+        {"x lessened", [](P& p) { p.image->x -= 1; }},
+        {"x from another picture's", [](P& p) { p.image->x = p.plain->x; }},
         {"y", [](P& p) { p.image->y = -3; }},
+        {"y multiplied", [](P& p) { p.image->y *= 2; }},
+        {"y divided", [](P& p) { p.image->y /= 2; }},
         {"rotation", [](P& p) { p.image->rotation = 30; }},
         {"xScale", [](P& p) { p.image->xScale = -1; }},
         {"yScale", [](P& p) { p.image->yScale = 2; }},
