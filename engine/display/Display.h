@@ -347,10 +347,9 @@ public:
 protected:
     Group() = default;
     // The children's transform at the last draw, and its number (see
-    // RenderContext::ParentStamp).
+    // RenderContext::ParentStamp; 0 before the first draw).
     mutable Transform drawnT_;
     mutable uint64_t drawnStamp_ = 0;
-    mutable bool drawnStampValid_ = false;
     Bounds anchorBox() const override;
     void localOrigin(double& ox, double& oy) const override { ox = oy = 0; }
     std::vector<ObjectPtr> children_;

@@ -561,18 +561,17 @@ void Group::draw(RenderContext& rc, const Transform& parentT, double parentAlpha
     Transform t = composed(parentT, localTransform());
     // The children's transform gets a new number whenever its value changes,
     // so that a child tells that it is unchanged from the number alone.
-    if (!drawnStampValid_ || std::memcmp(&t, &drawnT_, sizeof t) != 0) {
+    if (drawnStamp_ == 0 || std::memcmp(&t, &drawnT_, sizeof t) != 0) {
         drawnT_ = t;
         drawnStamp_ = RenderContext::newParentStamp();
-        drawnStampValid_ = true;
     }
     const RenderContext::ParentStamp outer = rc.swapParentStamp({&t, drawnStamp_});
     if (mask) rc.pushClip(transformBounds(t, *mask));
-    const size_t n = children_.size();
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < children_.size(); ++i) {
         // The objects lie apart on the heap: ask for the ones a few children
         // on while this one draws.
-        const char* ahead = reinterpret_cast<const char*>(children_[std::min(i + 8, n - 1)].get());
+        const size_t on = std::min(i + 8, children_.size() - 1);
+        const char* ahead = reinterpret_cast<const char*>(children_[on].get());
         for (int line : {0, 4, 5}) __builtin_prefetch(ahead + 64 * line);
         const DisplayObject* c = children_[i].get();
         if (c->drawsAsImage_)
