@@ -561,9 +561,10 @@ public:
     void quad(SDL_Texture* tex, int texW, int texH, const double u[4], const double v[4],
               const double xs[4], const double ys[4], const Color& c, BlendMode mode);
     // The content-to-pixel mapping and the clip in force, as a number: a
-    // quad worked out under an equal number lands on the same pixels. Equal
-    // mappings and clips have equal numbers, in this context and in every
-    // later one of the thread; 0 is never one.
+    // quad worked out under an equal number lands on the same pixels. A
+    // number stands for one mapping and clip only, in this context and in
+    // every later one of the thread; the ones seen last keep their numbers
+    // (an older one comes back with a new number). 0 is never one.
     uint64_t viewStamp() const { return viewStamp_; }
     // The transform a group draws its children with, and a number that a
     // group gives it anew whenever its value changes (never 0, never given
